@@ -1,0 +1,13 @@
+#include "app/CliCommands.h"
+
+namespace ostrel {
+
+const std::vector<CliCommand>& cliCommands()
+{
+    static const std::vector<CliCommand> commands = {
+        {"generate", runGenerate},
+    };
+    return commands;
+}
+
+} // namespace ostrel

@@ -1,0 +1,114 @@
+#include "app/CliSupport.h"
+
+#include "model/RepairNode.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <cstdio>
+
+namespace ostrel {
+
+CliArguments parseCliArguments(const QStringList& args, const QStringList& valueOptions)
+{
+    CliArguments result;
+    bool onlyPositional = false;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString& a = args[i];
+        if (onlyPositional || !a.startsWith(QLatin1Char('-')) || a == QLatin1String("-")) {
+            result.positional << a;
+            continue;
+        }
+        if (a == QLatin1String("--")) {
+            onlyPositional = true;
+            continue;
+        }
+        QString name = a.startsWith(QLatin1String("--")) ? a.mid(2) : a.mid(1);
+        std::optional<QString> inlineValue;
+        if (const qsizetype eq = name.indexOf(QLatin1Char('=')); eq >= 0) {
+            inlineValue = name.mid(eq + 1);
+            name = name.left(eq);
+        }
+        if (name == QLatin1String("output"))
+            name = QStringLiteral("o");
+        if (!valueOptions.contains(name)) {
+            result.error = QStringLiteral("unknown option '%1'").arg(a);
+            return result;
+        }
+        if (inlineValue) {
+            result.options[name] = *inlineValue;
+        } else if (i + 1 < args.size()) {
+            result.options[name] = args[++i];
+        } else {
+            result.error = QStringLiteral("option '%1' needs a value").arg(a);
+            return result;
+        }
+    }
+    return result;
+}
+
+void printError(const QString& message)
+{
+    const QByteArray text = message.toLocal8Bit() + '\n';
+    std::fwrite(text.constData(), 1, size_t(text.size()), stderr);
+    std::fflush(stderr);
+}
+
+int usageError(const QString& command, const QString& message)
+{
+    printError(QStringLiteral("ostrel %1: %2").arg(command, message));
+    printError(QStringLiteral("Try 'ostrel --help' for more information."));
+    return ExitUsage;
+}
+
+bool loadProject(ProjectDocument& document, const QString& path)
+{
+    if (QFileInfo(path).isDir()) {
+        printError(QStringLiteral("Cannot open %1: it is a folder, not a project file.").arg(path));
+        return false;
+    }
+    if (Result r = document.load(path); !r) {
+        printError(r.error());
+        return false;
+    }
+    document.setFileName(path);
+    RepairNode(document.root());
+    return true;
+}
+
+bool loadSettings(const CliArguments& args, TVornConfig& settings)
+{
+    if (auto ini = args.option(QStringLiteral("settings"))) {
+        QFile file(*ini);
+        if (QFileInfo(*ini).isDir() || !file.open(QIODevice::ReadOnly)) {
+            printError(QStringLiteral("Cannot read settings file %1: %2")
+                           .arg(*ini, QFileInfo(*ini).isDir() ? QStringLiteral("it is a folder") : file.errorString()));
+            return false;
+        }
+        settings = ReadSettings(*ini);
+        return true;
+    }
+    settings = ReadSettings(settingsFilePath());
+    return true;
+}
+
+bool writeOutput(const QString& path, const QByteArray& bytes)
+{
+    if (path.isEmpty() || path == QLatin1String("-")) {
+        if (std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout) != size_t(bytes.size()) ||
+            std::fflush(stdout) != 0) {
+            printError(QStringLiteral("Cannot write to standard output."));
+            return false;
+        }
+        return true;
+    }
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        printError(QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()));
+        return false;
+    }
+    return true;
+}
+
+} // namespace ostrel

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "model/ProjectDocument.h"
+#include "settings/TVornConfig.h"
+
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace ostrel {
+
+enum ExitStatus { ExitSuccess = 0, ExitFailure = 1, ExitUsage = 2 };
+
+// The arguments of one subcommand: positional arguments and "--name value" / "-o value" options.
+struct CliArguments
+{
+    QStringList positional;
+    QMap<QString, QString> options; // keyed by the long name without dashes ("o" for -o)
+    QString error;                  // set when the arguments could not be parsed
+
+    std::optional<QString> option(const QString& name) const
+    {
+        auto it = options.find(name);
+        return it == options.end() ? std::nullopt : std::optional<QString>(*it);
+    }
+};
+
+// Parses `args`; every option in `valueOptions` takes a value ("o" stands for -o and --output).
+CliArguments parseCliArguments(const QStringList& args, const QStringList& valueOptions);
+
+// One line on standard error.
+void printError(const QString& message);
+// A usage error: the message and a hint to --help on standard error; returns ExitUsage.
+int usageError(const QString& command, const QString& message);
+
+// Loads and repairs a project file; prints the reason and returns false when it is unusable.
+bool loadProject(ProjectDocument& document, const QString& path);
+// The settings from --settings INI, or from the program's own "Options.ini". A settings file
+// named on the command line must exist and be readable; prints the reason and returns false.
+bool loadSettings(const CliArguments& args, TVornConfig& settings);
+// Writes bytes to OUT, or to standard output when `path` is empty; prints the reason on failure.
+bool writeOutput(const QString& path, const QByteArray& bytes);
+
+} // namespace ostrel

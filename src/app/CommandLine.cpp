@@ -1,0 +1,105 @@
+#include "app/CommandLine.h"
+
+#include "app/CliCommands.h"
+#include "app/CliSupport.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+
+#include <cstdio>
+#include <memory>
+
+namespace ostrel {
+
+namespace {
+
+const char kUsage[] =
+    "Usage: ostrel [FILE]\n"
+    "       ostrel generate FILE [--language NAME] [--settings INI] [-o OUT]\n"
+    "       ostrel export FILE -o OUT [--format svg|bmp|png|docx|vsdx] [--zoom Z] [--root PATH] [--settings INI]\n"
+    "       ostrel layout FILE [-o OUT] [--zoom Z] [--root PATH] [--settings INI]\n"
+    "\n"
+    "Ostrel turns a tree of structured statements into a flowchart and source code.\n"
+    "\n"
+    "Commands:\n"
+    "  generate   write the source code of the project FILE (CR LF line breaks)\n"
+    "  export     draw the chart of FILE into OUT as SVG, BMP, PNG, Word (.docx) or Visio (.vsdx)\n"
+    "  layout     write FILE with the chart positions (X, Y, W, H, E) of a fresh layout\n"
+    "\n"
+    "Options:\n"
+    "  --language NAME  Java, C/Cpp, CSharp, Delphi or JavaScript (default: the file's Language,\n"
+    "                   else C/Cpp); short forms such as cpp, cs, pascal and js work too\n"
+    "  --settings INI   read chart settings and code options from INI instead of Options.ini\n"
+    "  -o, --output OUT write to OUT instead of standard output\n"
+    "  --format F       export format; by default taken from OUT's extension\n"
+    "  --zoom Z         chart zoom factor (default 1)\n"
+    "  --root PATH      chart root as child indexes from Root, such as 0/1 (default: Root)\n"
+    "  -h, --help       show this help and exit\n"
+    "  -V, --version    show the version and exit\n"
+    "\n"
+    "Exit status: 0 on success, 1 when an input or output fails, 2 for a usage error.\n";
+
+// Headless runs keep standard error for Ostrel's own messages: Qt's notes about the platform
+// (a missing runtime folder and the like) are dropped unless OSTREL_DEBUG is set.
+void quietMessageHandler(QtMsgType type, const QMessageLogContext&, const QString& message)
+{
+    if (type == QtFatalMsg || qEnvironmentVariableIsSet("OSTREL_DEBUG")) {
+        const QByteArray text = message.toLocal8Bit() + '\n';
+        std::fwrite(text.constData(), 1, size_t(text.size()), stderr);
+    }
+}
+
+void printUsage(FILE* to)
+{
+    std::fputs(kUsage, to);
+    std::fflush(to);
+}
+
+} // namespace
+
+int runCommandLine(int argc, char* argv[])
+{
+    QStringList args;
+    for (int i = 1; i < argc; ++i)
+        args << QString::fromLocal8Bit(argv[i]);
+
+    if (args.isEmpty()) {
+        printUsage(stderr);
+        return ExitUsage;
+    }
+    const QString command = args.takeFirst();
+    if (command == QLatin1String("-h") || command == QLatin1String("--help") ||
+        command == QLatin1String("help")) {
+        printUsage(stdout);
+        return ExitSuccess;
+    }
+    if (command == QLatin1String("-V") || command == QLatin1String("--version")) {
+        std::printf("ostrel %s\n", OSTREL_VERSION);
+        return ExitSuccess;
+    }
+    if (args.contains(QLatin1String("-h")) || args.contains(QLatin1String("--help"))) {
+        printUsage(stdout);
+        return ExitSuccess;
+    }
+
+    // Charts need fonts and images, so the subcommands run a GUI application on whatever
+    // platform is available; without a display the offscreen platform stands in.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
+        qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    qInstallMessageHandler(quietMessageHandler);
+    QCoreApplication::setApplicationName(QStringLiteral("Ostrel"));
+    QCoreApplication::setOrganizationName(QStringLiteral("Ostrel"));
+    QGuiApplication app(argc, argv);
+
+    for (const CliCommand& c : cliCommands()) {
+        if (command == QLatin1String(c.name))
+            return c.run(args);
+    }
+    if (command.startsWith(QLatin1Char('-')))
+        return usageError(QStringLiteral("ostrel"), QStringLiteral("unknown option '%1'").arg(command));
+    return usageError(QStringLiteral("ostrel"),
+                      QStringLiteral("unknown command '%1' (the window is not part of this build)").arg(command));
+}
+
+} // namespace ostrel

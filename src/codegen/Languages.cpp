@@ -1,0 +1,74 @@
+#include "codegen/Languages.h"
+
+namespace ostrel {
+
+namespace {
+
+constexpr LanguageItem kItems[LanguageCount] = {
+    {0, "Java", 1, GeneratorUnit::XMLJava},
+    {1, "C/Cpp", 4, GeneratorUnit::XMLCpp},
+    {2, "CSharp", 6, GeneratorUnit::XMLCpp},
+    {3, "Delphi", 11, GeneratorUnit::XMLPascal},
+    {4, "JavaScript", 8, GeneratorUnit::XMLJavaScript},
+};
+
+struct Alias
+{
+    const char* alias;
+    int index;
+};
+
+constexpr Alias kAliases[] = {
+    {"c", 1},      {"cpp", 1},    {"c++", 1},        {"cs", 2},     {"c#", 2},
+    {"pascal", 3}, {"pas", 3},    {"js", 4},         {"ecmascript", 4},
+};
+
+} // namespace
+
+const LanguageItem* languageItems()
+{
+    return kItems;
+}
+
+const LanguageItem* findLanguageByText(const QString& text)
+{
+    const QString t = text.trimmed();
+    for (const LanguageItem& item : kItems) {
+        if (t == QLatin1String(item.text))
+            return &item;
+    }
+    return nullptr;
+}
+
+const LanguageItem* findLanguageByName(const QString& name)
+{
+    const QString t = name.trimmed();
+    for (const LanguageItem& item : kItems) {
+        if (t.compare(QLatin1String(item.text), Qt::CaseInsensitive) == 0)
+            return &item;
+    }
+    for (const Alias& a : kAliases) {
+        if (t.compare(QLatin1String(a.alias), Qt::CaseInsensitive) == 0)
+            return &kItems[a.index];
+    }
+    return nullptr;
+}
+
+const LanguageItem* findLanguageByGeneratorId(int generatorId)
+{
+    for (const LanguageItem& item : kItems) {
+        if (item.generatorId == generatorId)
+            return &item;
+    }
+    return nullptr;
+}
+
+QStringList languageTexts()
+{
+    QStringList texts;
+    for (const LanguageItem& item : kItems)
+        texts << QLatin1String(item.text);
+    return texts;
+}
+
+} // namespace ostrel

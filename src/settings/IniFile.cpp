@@ -1,0 +1,120 @@
+#include "settings/IniFile.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+namespace ostrel {
+
+namespace {
+
+bool isSectionHeader(const QString& line, QString* name = nullptr)
+{
+    const QString t = line.trimmed();
+    if (t.size() < 2 || !t.startsWith(QLatin1Char('[')) || !t.endsWith(QLatin1Char(']')))
+        return false;
+    if (name)
+        *name = t.mid(1, t.size() - 2).trimmed();
+    return true;
+}
+
+} // namespace
+
+IniFile IniFile::read(const QString& path)
+{
+    IniFile ini;
+    if (path.isEmpty())
+        return ini;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return ini;
+    QString text = QString::fromUtf8(file.readAll());
+    if (text.startsWith(QChar(0xFEFF)))
+        text.remove(0, 1);
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    ini.m_lines = text.split(QLatin1Char('\n'));
+    if (!ini.m_lines.isEmpty() && ini.m_lines.last().isEmpty())
+        ini.m_lines.removeLast();
+    return ini;
+}
+
+int IniFile::findSection(const QString& section) const
+{
+    for (int i = 0; i < m_lines.size(); ++i) {
+        QString name;
+        if (isSectionHeader(m_lines[i], &name) && name.compare(section, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}
+
+int IniFile::findKey(int header, const QString& key) const
+{
+    for (int i = header + 1; i < m_lines.size() && !isSectionHeader(m_lines[i]); ++i) {
+        const QString& line = m_lines[i];
+        const qsizetype eq = line.indexOf(QLatin1Char('='));
+        if (eq < 0 || line.trimmed().startsWith(QLatin1Char(';')))
+            continue;
+        if (line.left(eq).trimmed().compare(key, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}
+
+std::optional<QString> IniFile::value(const QString& section, const QString& key) const
+{
+    const int header = findSection(section);
+    if (header < 0)
+        return std::nullopt;
+    const int at = findKey(header, key);
+    if (at < 0)
+        return std::nullopt;
+    const QString& line = m_lines[at];
+    return line.mid(line.indexOf(QLatin1Char('=')) + 1).trimmed();
+}
+
+void IniFile::setValue(const QString& section, const QString& key, const QString& value)
+{
+    const QString line = key + QLatin1Char('=') + value;
+    int header = findSection(section);
+    if (header < 0) {
+        m_lines.append(QLatin1Char('[') + section + QLatin1Char(']'));
+        m_lines.append(line);
+        return;
+    }
+    const int at = findKey(header, key);
+    if (at >= 0) {
+        m_lines[at] = line;
+        return;
+    }
+    // Append after the section's last key, before any blank lines that separate it from the next.
+    int end = header + 1;
+    while (end < m_lines.size() && !isSectionHeader(m_lines[end]))
+        ++end;
+    while (end > header + 1 && m_lines[end - 1].trimmed().isEmpty())
+        --end;
+    m_lines.insert(end, line);
+}
+
+bool IniFile::write(const QString& path, QString* error) const
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    QByteArray out;
+    for (const QString& line : m_lines) {
+        out += line.toUtf8();
+        out += "\r\n";
+    }
+    if (file.write(out) != out.size() || !file.commit()) {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    return true;
+}
+
+} // namespace ostrel

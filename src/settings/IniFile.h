@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace ostrel {
+
+// A small INI file: sections in brackets, "key=value" lines. Keys and section names match
+// without regard to case, as Windows INI files do. Lines this class does not understand and keys
+// it is not asked about are kept as they are when the file is written back.
+class IniFile
+{
+public:
+    // A missing or unreadable file gives an empty INI file.
+    static IniFile read(const QString& path);
+
+    std::optional<QString> value(const QString& section, const QString& key) const;
+    void setValue(const QString& section, const QString& key, const QString& value);
+    // Writes the whole file; false with a reason when it cannot be written.
+    bool write(const QString& path, QString* error = nullptr) const;
+
+    const QStringList& lines() const { return m_lines; }
+
+private:
+    // Index of the section header line, or -1.
+    int findSection(const QString& section) const;
+    // Index of the key's line inside the section starting at `header`, or -1.
+    int findKey(int header, const QString& key) const;
+
+    QStringList m_lines;
+};
+
+} // namespace ostrel

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+
+namespace ostrel {
+
+// The chart look and the code options: one record that the window keeps for the whole session.
+// Colours are Windows colour values, 0x00BBGGRR.
+struct TVornConfig
+{
+    // Never set by anything; kept so the record's layout and its readers stay as they were.
+    std::uint8_t LanguageByte = 0;
+    std::uint8_t Indent = 5;
+    std::int32_t BaseWidth = 50;
+    std::int32_t BaseHeight = 24;
+    std::int32_t SpaceVert = 20;
+    std::int32_t SpaceHorz = 15;
+    QString FontName = QStringLiteral("MS Sans Serif");
+    std::uint8_t FontSize = 10;
+    std::int32_t FontColor = 0;
+    std::int32_t LineColor = 0;
+    std::int32_t IFColor = 65280;
+    std::int32_t SelectedColor = 16776960;
+    float Zoom = 1.0f;
+    bool DefaultShowDetail = true;
+    bool AddCaption = true;
+    bool AddComment = true;
+
+    bool operator==(const TVornConfig&) const = default;
+};
+
+// Fills a record from the file; every key that is missing or not a number keeps its default.
+// An empty path or a missing file gives all defaults.
+TVornConfig ReadSettings(const QString& path);
+// Writes the thirteen keys to section [Main], keeping everything else in the file (the
+// remembered language among it). Returns false when the file cannot be written.
+bool WriteSettings(const QString& path, const TVornConfig& config);
+
+// Where "Options.ini" lives: beside the program when that folder already holds it or is
+// writable, otherwise in the user's configuration folder for Ostrel.
+QString settingsFilePath();
+
+// The INI file's own integer form: decimal, or hexadecimal with "$" or "0x".
+std::optional<long long> parseIniInteger(const QString& text);
+
+} // namespace ostrel
