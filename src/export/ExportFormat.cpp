@@ -1,0 +1,28 @@
+#include "export/ExportFormat.h"
+
+#include <QFileInfo>
+
+namespace ostrel {
+
+const std::vector<ExportFormat>& exportFormats()
+{
+    static const std::vector<ExportFormat> formats = {
+    };
+    return formats;
+}
+
+const ExportFormat* findExportFormat(const QString& idOrFileName)
+{
+    const QString suffix = QFileInfo(idOrFileName).suffix();
+    for (const ExportFormat& f : exportFormats()) {
+        if (idOrFileName.compare(f.id, Qt::CaseInsensitive) == 0)
+            return &f;
+    }
+    for (const ExportFormat& f : exportFormats()) {
+        if (!suffix.isEmpty() && suffix.compare(f.id, Qt::CaseInsensitive) == 0)
+            return &f;
+    }
+    return nullptr;
+}
+
+} // namespace ostrel

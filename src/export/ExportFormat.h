@@ -1,0 +1,39 @@
+#pragma once
+
+#include "model/Result.h"
+#include "settings/TVornConfig.h"
+
+#include <QImage>
+#include <QString>
+#include <pugixml.hpp>
+
+#include <vector>
+
+namespace ostrel {
+
+// What an export needs: the chart root with the positions of the last refresh, the settings of
+// that refresh with `Zoom` set to the scale it actually drew at (the user's zoom times the fit
+// factor), and the picture as shown (used by the bitmap formats).
+struct ExportInput
+{
+    pugi::xml_node chartRoot;
+    TVornConfig settings;
+    QImage image;
+};
+
+// One export format. The window, the command line and the tests look formats up here.
+struct ExportFormat
+{
+    QString id;        // "svg", "bmp", "png", "docx", "vsdx"
+    QString filter;    // file-dialog filter, such as "SVG document(*.svg)"
+    QString extension; // default extension with its dot, such as ".svg"
+    QString successMessage; // shown after a successful export; empty for none
+    // Writes the file completely or not at all.
+    Result (*write)(const ExportInput& input, const QString& path);
+};
+
+const std::vector<ExportFormat>& exportFormats();
+// By id ("svg") or by a file name's extension ("chart.SVG"); nullptr when none matches.
+const ExportFormat* findExportFormat(const QString& idOrFileName);
+
+} // namespace ostrel
