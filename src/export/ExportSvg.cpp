@@ -1,0 +1,112 @@
+#include "export/ExportSvg.h"
+
+#include "chart/DrawNode.h"
+#include "export/SvgSurface.h"
+#include "model/XmlAttributes.h"
+
+#include <QSaveFile>
+
+#include <array>
+#include <string>
+
+namespace ostrel {
+
+namespace {
+
+struct ByteWriter : pugi::xml_writer
+{
+    QByteArray bytes;
+    void write(const void* data, size_t size) override
+    {
+        bytes.append(static_cast<const char*>(data), qsizetype(size));
+    }
+};
+
+// The chart attributes the export starts from, read from the chart root.
+struct RootBox
+{
+    double X = 0, Y = 0, W = 0, H = 0, E = 0;
+};
+
+Result readRootBox(pugi::xml_node chartRoot, RootBox& box)
+{
+    if (!chartRoot || chartRoot.type() != pugi::node_element)
+        return Result::failure(QStringLiteral("There is no chart to export."));
+    const std::array<std::pair<const char*, double*>, 5> fields{
+        {{"X", &box.X}, {"Y", &box.Y}, {"W", &box.W}, {"H", &box.H}, {"E", &box.E}}};
+    for (const auto& [name, target] : fields) {
+        const std::optional<std::string_view> text = attrText(chartRoot, name);
+        if (!text) {
+            return Result::failure(QStringLiteral("The chart has not been laid out: its root element has no "
+                                                  "%1 attribute. Refresh the chart, then export it again.")
+                                       .arg(QLatin1String(name)));
+        }
+        const std::optional<double> value = parseDouble(*text);
+        if (!value) {
+            return Result::failure(QStringLiteral("The chart cannot be exported: the %1 attribute of its root "
+                                                  "element, \"%2\", is not a number.")
+                                       .arg(QLatin1String(name), toQString(*text)));
+        }
+        *target = *value;
+    }
+    return Result::success();
+}
+
+} // namespace
+
+Result BuildChartSVG(pugi::xml_node chartRoot, const TVornConfig& settings, QByteArray& svg)
+{
+    RootBox box;
+    if (Result read = readRootBox(chartRoot, box); !read)
+        return read;
+
+    const TVornConfig config = settings;
+    const ScaledLengths lengths = SvgSurface::exportLengths(config);
+    const long double BH = lengths.BH;
+    const long double SH = lengths.SH;
+    const long double SV = lengths.SV;
+
+    pugi::xml_document doc;
+    pugi::xml_node decl = doc.append_child(pugi::node_declaration);
+    decl.append_attribute("version").set_value("1.0");
+    decl.append_attribute("encoding").set_value("UTF-8");
+    pugi::xml_node root = doc.append_child("svg");
+    // The picture is the chart's bounding box with a margin of SH left and right, START above
+    // it and END plus a small margin below it.
+    const long double width = static_cast<long double>(box.E) + box.W + 2 * SH;
+    const long double height = static_cast<long double>(box.H) + 2 * BH + 3 * SV + 4;
+    root.append_attribute("width").set_value(SvgSurface::formatNumber(double(width)).c_str());
+    root.append_attribute("height").set_value(SvgSurface::formatNumber(double(height)).c_str());
+    root.append_attribute("xmlns").set_value(SvgNamespace);
+
+    SvgSurface surface(root, lengths, config);
+    surface.DrawTerminator(QStringLiteral("START"), box.X, double(SV));
+    surface.DrawPolyline({QPointF(box.X, double(SV + BH)), QPointF(box.X, double(2 * SV + BH))});
+    const long long endY = surface.r(box.Y) + surface.r(box.H);
+    surface.DrawTerminator(QStringLiteral("END"), box.X, double(endY));
+    DrawNode(chartRoot, surface, lengths, config);
+    if (!surface.numberError().isEmpty())
+        return Result::failure(surface.numberError());
+
+    ByteWriter writer;
+    // Control characters other than tab and line breaks cannot appear in an XML 1.0 file at all,
+    // not even as references, so they are left out rather than making the file unreadable.
+    doc.save(writer, "", pugi::format_raw | pugi::format_skip_control_chars, pugi::encoding_utf8);
+    svg = std::move(writer.bytes);
+    return Result::success();
+}
+
+Result ExportChartSVG(pugi::xml_node chartRoot, const QString& fileName, const TVornConfig& settings)
+{
+    QByteArray svg;
+    if (Result built = BuildChartSVG(chartRoot, settings, svg); !built)
+        return built;
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly))
+        return Result::failure(QStringLiteral("Cannot write %1: %2").arg(fileName, file.errorString()));
+    if (file.write(svg) != svg.size() || !file.commit())
+        return Result::failure(QStringLiteral("Cannot write %1: %2").arg(fileName, file.errorString()));
+    return Result::success();
+}
+
+} // namespace ostrel
