@@ -1,0 +1,214 @@
+#include "chart/ChartMetrics.h"
+
+#include "chart/ChartNumbers.h"
+#include "chart/ChartText.h"
+#include "model/NodeKinds.h"
+#include "model/XmlAttributes.h"
+
+#include <QStringList>
+
+#include <algorithm>
+#include <vector>
+
+namespace ostrel {
+
+namespace {
+
+struct Metrics
+{
+    double W = 0;
+    double H = 0;
+    double E = 0;
+};
+
+NodeWHE rounded(const Metrics& m)
+{
+    return {roundToInt32(m.W), roundToInt32(m.H), roundToInt32(m.E)};
+}
+
+NodeWHE store(pugi::xml_node element, const Metrics& m)
+{
+    setAttrDouble(element, "W", m.W);
+    setAttrDouble(element, "H", m.H);
+    setAttrDouble(element, "E", m.E);
+    return rounded(m);
+}
+
+Metrics standardBox(const ScaledLengths& l)
+{
+    return {2.0 * double(l.BW), double(l.BH) + double(l.SV), 0.0};
+}
+
+// A detailed Code element is as wide as its widest caption line (plus a margin the width of
+// "A   A") and as high as its lines plus two spare lines; it also keeps the trimmed lines in
+// `Text` for the drawing walk.
+NodeWHE measureDetailedCode(pugi::xml_node element, const MetricsContext& context)
+{
+    const ScaledLengths& l = context.lengths;
+    QStringList lines = splitTextLines(attrQString(element, "Caption"));
+    double w = 2.0 * double(l.BW);
+    for (QString& line : lines) {
+        line = trimBlanksAndControls(line);
+        w = std::max(w, context.surface.MeasureText(line + QStringLiteral("A   A")).width());
+    }
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    QString text;
+    for (const QString& line : lines)
+        text += line + QStringLiteral("\r\n");
+    setAttr(element, "Text", text);
+
+    const double textHeight =
+        context.surface.MeasureText(text + QStringLiteral("\rAA\rAA")).height();
+    const double h = std::max(textHeight, double(l.BH)) + double(l.SV);
+    return store(element, {roundHalfEven(w), roundHalfEven(h), 0.0});
+}
+
+bool isSection(int mode)
+{
+    return IsModeInList(mode, SectionModes);
+}
+
+} // namespace
+
+bool IsCodeDetailed(pugi::xml_node element, bool defaultShowDetail)
+{
+    const std::optional<int> show = attrInt(element, "ShowDetailCode");
+    if (show == 1)
+        return true;
+    if (show == 2)
+        return false;
+    return defaultShowDetail;
+}
+
+void ClearNodeWHE(pugi::xml_node element)
+{
+    removeAttr(element, "W");
+    removeAttr(element, "H");
+    removeAttr(element, "E");
+    for (pugi::xml_node c = element.first_child(); c; c = c.next_sibling())
+        ClearNodeWHE(c);
+}
+
+Result GetNodeWHE(pugi::xml_node element, const MetricsContext& context, NodeWHE& result)
+{
+    if (hasAttr(element, "W")) {
+        const ChartBox b = readChartBox(element);
+        result = rounded({b.W, b.H, b.E});
+        return Result::success();
+    }
+
+    const ScaledLengths& l = context.lengths;
+    const double BW = l.BW, BH = l.BH, SH = l.SH, SV = l.SV;
+    const int mode = modeOf(element);
+
+    if (mode == ModeCode) {
+        result = IsCodeDetailed(element, context.defaultShowDetail) ? measureDetailedCode(element, context)
+                                                                     : store(element, standardBox(l));
+        return Result::success();
+    }
+
+    const int count = childCount(element);
+    const bool expanded = isExpanded(element);
+    if (count == 0 && !isSection(mode)) {
+        result = store(element, standardBox(l));
+        return Result::success();
+    }
+    if (!expanded && count > 0) {
+        // A collapsed element is one box; its subtree is not visited. (A collapsed CASE item
+        // without statements falls through to its own rule below.)
+        result = store(element, standardBox(l));
+        return Result::success();
+    }
+
+    if (mode == ModeIf && count != 2) {
+        const QString message = QStringLiteral("GetNodeWHE error! IF ChildCount = %1").arg(count);
+        if (context.report)
+            context.report(message);
+        // Without a NO branch there is nothing to place the IF's right-hand column on.
+        if (count < 2)
+            return Result::failure(message);
+    }
+    if (mode == ModeTry && count != 2 && context.report)
+        context.report(QStringLiteral("GetNodeWHE error! TRY ChildCount = %1").arg(count));
+
+    // Loops and IF measure only the children they place; every other kind measures them all.
+    int measured = count;
+    if (mode == ModeIf)
+        measured = 2;
+    else if (mode == ModeFor || mode == ModeWhile || mode == ModeRepeat)
+        measured = 1;
+
+    std::vector<NodeWHE> c;
+    c.reserve(size_t(measured));
+    pugi::xml_node child = element.first_child();
+    for (int i = 0; i < measured && child; ++i, child = child.next_sibling()) {
+        NodeWHE m;
+        if (Result r = GetNodeWHE(child, context, m); !r)
+            return r;
+        c.push_back(m);
+    }
+
+    double maxW = 0, maxE = 0, sumH = 0, sumTailH = 0;
+    for (size_t i = 0; i < c.size(); ++i) {
+        maxW = i == 0 ? c[i].W : std::max(maxW, double(c[i].W));
+        maxE = i == 0 ? c[i].E : std::max(maxE, double(c[i].E));
+        sumH += c[i].H;
+        if (i >= 1)
+            sumTailH += c[i].H;
+    }
+
+    Metrics m;
+    switch (mode) {
+    case ModeIf:
+        m.W = c[0].W + SH + c[1].E + c[1].W;
+        m.H = std::max(c[0].H, c[1].H) + 2 * BH + 2 * SV;
+        m.E = c[0].E;
+        break;
+    case ModeFor:
+        m.W = c[0].W + SH;
+        m.H = c[0].H + BH + 3 * SV;
+        m.E = c[0].E + SH;
+        break;
+    case ModeWhile:
+    case ModeRepeat:
+        m.W = c[0].W + SH;
+        m.H = c[0].H + 2 * BH + 4 * SV;
+        m.E = c[0].E + SH;
+        break;
+    case ModeSwitch: {
+        double w = c[0].W;
+        double tallest = 0;
+        for (size_t i = 0; i < c.size(); ++i) {
+            if (i >= 1)
+                w += 2 * SH + c[i].E + c[i].W;
+            const double columnH = 2 * BH + 2 * SV + c[i].H;
+            tallest = i == 0 ? columnH : std::max(tallest, columnH);
+        }
+        m = {w, tallest + 2 * SV, double(c[0].E)};
+        break;
+    }
+    case ModeCaseItem:
+    case ModeCaseDefault:
+        // A CASE item without statements has no figure of its own: only its diamond in the
+        // SWITCH's row shows it.
+        m = count == 0 ? Metrics{2 * BW, 0.0, 0.0} : Metrics{maxW, sumH, maxE};
+        break;
+    case ModeTry:
+        m = {maxW, c[0].H + 2 * BH + 2 * SV + sumTailH, maxE};
+        break;
+    case ModeCatch:
+    case ModeFinally:
+        // An expanded part without statements has nothing to measure; it is drawn as its
+        // header alone, so it takes the header's room.
+        m = count == 0 ? standardBox(l) : Metrics{maxW, BH + SV + sumH, maxE};
+        break;
+    default:
+        m = {maxW, sumH, maxE};
+        break;
+    }
+    result = store(element, m);
+    return Result::success();
+}
+
+} // namespace ostrel

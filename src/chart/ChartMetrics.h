@@ -1,0 +1,51 @@
+#pragma once
+
+#include "chart/ChartSurface.h"
+#include "model/Result.h"
+
+#include <QString>
+#include <pugixml.hpp>
+
+#include <cstdint>
+#include <functional>
+
+namespace ostrel {
+
+// Where the chart reports the inconsistencies it finds in a document: the window shows a message
+// box, the command line prints to standard error. An empty reporter drops the messages.
+using ChartReporter = std::function<void(const QString& message)>;
+
+// The metrics of one element as its parent sees them: rounded to integers.
+struct NodeWHE
+{
+    std::int32_t W = 0;
+    std::int32_t H = 0;
+    std::int32_t E = 0;
+
+    bool operator==(const NodeWHE&) const = default;
+};
+
+// What one metrics pass needs besides the tree: the scaled lengths of the drawing, the surface
+// whose regular font measures the texts of detailed Code elements, and the detail default.
+struct MetricsContext
+{
+    ChartSurface& surface;
+    ScaledLengths lengths;
+    bool defaultShowDetail = true;
+    ChartReporter report;
+};
+
+// Whether a Code element shows its caption text instead of a plain box: `ShowDetailCode` 1
+// always does, 2 never does, anything else follows the settings' default.
+bool IsCodeDetailed(pugi::xml_node element, bool defaultShowDetail);
+
+// Removes `W`, `H` and `E` from the element and every descendant, so that no value of an earlier
+// pass serves as the memo of the next one.
+void ClearNodeWHE(pugi::xml_node element);
+
+// Computes and stores `W`, `H` and `E` of the element and of its visible descendants and gives
+// the element's values rounded. An element that already carries `W` is not computed again.
+// Fails (after reporting) when the subtree cannot be measured: an expanded IF with one child.
+Result GetNodeWHE(pugi::xml_node element, const MetricsContext& context, NodeWHE& result);
+
+} // namespace ostrel

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "chart/ChartSurface.h"
+
+#include <pugixml.hpp>
+
+namespace ostrel {
+
+// Places the children of an expanded element relative to the element's own `X` and `Y` (which
+// must be set) from their stored metrics, writing their `X` and `Y`, and recurses. Children
+// that the metrics did not measure (beyond the two branches of an IF or the body of a loop)
+// get no position and are not drawn.
+void SetNodeXY(pugi::xml_node element, const ScaledLengths& lengths);
+
+} // namespace ostrel

@@ -1,0 +1,203 @@
+#include "chart/DrawNode.h"
+
+#include "chart/ChartMetrics.h"
+#include "chart/ChartNumbers.h"
+#include "model/NodeKinds.h"
+#include "model/XmlAttributes.h"
+
+namespace ostrel {
+
+namespace {
+
+using Points = std::vector<QPointF>;
+
+class Walk
+{
+public:
+    Walk(ChartSurface& surface, const ScaledLengths& lengths, const TVornConfig& settings)
+        : s(surface), cfg(settings), exportStyle(surface.ExportStyle()), BW(lengths.BW), BH(lengths.BH),
+          SH(lengths.SH), SV(lengths.SV)
+    {
+    }
+
+    void draw(pugi::xml_node element)
+    {
+        const ChartBox b = readChartBox(element);
+        const int mode = modeOf(element);
+        const bool expanded = isExpanded(element);
+        const bool hasChildren = bool(element.first_child());
+        const bool section = IsModeInList(mode, SectionModes);
+
+        if (mode == ModeCode) {
+            // Code is a leaf for the metrics whatever it holds, so it is drawn as one.
+            drawLeafCode(element, b);
+            return;
+        }
+        if ((!hasChildren || !expanded) && !section)
+            plainFigure(element, b);
+        else
+            figure(element, mode, expanded, hasChildren, b);
+
+        if (!expanded)
+            return;
+        for (pugi::xml_node c = element.first_child(); c; c = c.next_sibling()) {
+            // Children beyond those an IF or a loop places have no position to be drawn at.
+            if (isPlaced(c) && hasAttr(c, "W"))
+                draw(c);
+        }
+    }
+
+private:
+    void line(double x1, double y1, double x2, double y2) { s.DrawPolyline({{x1, y1}, {x2, y2}}); }
+
+    void plainFigure(pugi::xml_node element, const ChartBox& b)
+    {
+        s.DrawBox(GetModeName(modeOf(element)), false, b.X, b.Y, b.W, b.H);
+        line(b.X, b.Y + BH, b.X, b.Y + BH + SV);
+    }
+
+    void drawLeafCode(pugi::xml_node element, const ChartBox& b)
+    {
+        if (IsCodeDetailed(element, cfg.DefaultShowDetail)) {
+            s.DrawTextBox(attrQString(element, "Text"), b.X, b.Y, b.W, b.H - SV);
+            line(b.X, b.Y + b.H - SV, b.X, b.Y + b.H);
+        } else {
+            plainFigure(element, b);
+        }
+    }
+
+    void figure(pugi::xml_node element, int mode, bool expanded, bool hasChildren, const ChartBox& b)
+    {
+        switch (mode) {
+        case ModeIf:
+            drawIf(element, b);
+            break;
+        case ModeFor:
+            drawFor(element, b);
+            break;
+        case ModeWhile:
+            drawWhile(element, b);
+            break;
+        case ModeRepeat:
+            drawRepeat(element, b);
+            break;
+        case ModeSwitch:
+            drawSwitch(element, b);
+            break;
+        case ModeCaseItem:
+        case ModeCaseDefault:
+            if (hasChildren && !expanded) {
+                s.DrawBox(QStringLiteral("... ..."), true, b.X, b.Y, b.W, b.H);
+                line(b.X, b.Y + BH, b.X, b.Y + BH + SV);
+            }
+            break;
+        case ModeTry:
+            s.DrawLoopShape(GetModeName(ModeTry), LoopShapeKind::TopSlant, false, b.X, b.Y);
+            s.DrawLoopShape(QStringLiteral("TRY END"), LoopShapeKind::BottomSlant, false, b.X, b.Y + b.H - BH - SV);
+            break;
+        case ModeCatch:
+        case ModeFinally:
+            s.DrawLoopShape(GetModeName(mode), LoopShapeKind::Notched, !expanded, b.X, b.Y);
+            break;
+        default:
+            // Sequences (file, function, branches, bodies) have no figure of their own.
+            break;
+        }
+    }
+
+    void drawIf(pugi::xml_node element, const ChartBox& b)
+    {
+        const double X = b.X, Y = b.Y, H = b.H;
+        pugi::xml_node yes = element.first_child();
+        pugi::xml_node no = yes.next_sibling();
+        s.DrawDecision(attrQString(element, "Caption"), X, Y);
+        line(X, Y + 2 * BH, X, Y + 2 * BH + SV);
+        const ChartBox n = readChartBox(no);
+        s.DrawPolyline({{X + BW, Y + BH}, {n.X, Y + BH}, {n.X, n.Y}});
+        s.DrawPolyline({{n.X, n.Y + n.H}, {n.X, Y + H - SV}, {X, Y + H - SV}, {X, Y + H}});
+        const ChartBox y = readChartBox(yes);
+        line(X, y.Y + y.H, X, Y + H);
+    }
+
+    void drawFor(pugi::xml_node element, const ChartBox& b)
+    {
+        const double X = b.X, Y = b.Y, W = b.W, H = b.H, E = b.E;
+        const double tip = X + W - BW - SH;
+        const Points header{{X - BW, Y}, {tip - BH, Y}, {tip, Y + BH / 2}, {tip - BH, Y + BH}, {X - BW, Y + BH}, {X - BW, Y}};
+        const QString caption = attrQString(element, "Caption");
+        if (exportStyle) {
+            s.DrawPolyline(header);
+            s.DrawLabel(QStringLiteral("for %1").arg(caption), X - BW, Y, W - SH - BH / 2, BH);
+        } else {
+            s.FillPolygon(header, cfg.IFColor);
+            s.DrawLabel(caption, X - BW, Y, W - SH - BH / 2, BH);
+        }
+        line(X, Y + BH, X, Y + BH + SV);
+        s.DrawPolyline({{tip, Y + BH / 2}, {X + W - BW, Y + BH / 2}, {X + W - BW, Y + H - SV}, {X, Y + H - SV}, {X, Y + H}});
+        s.DrawArrowHead(X + W - BW, Y + H / 2, true);
+        s.DrawPolyline({{X, Y + H - 3 * SV}, {X, Y + H - 2 * SV}, {X - BW - E, Y + H - 2 * SV}, {X - BW - E, Y + BH / 2}, {X - BW, Y + BH / 2}});
+        s.DrawArrowHead(X - BW - E, Y + H / 2, false);
+    }
+
+    void drawWhile(pugi::xml_node element, const ChartBox& b)
+    {
+        const double X = b.X, Y = b.Y, W = b.W, H = b.H, E = b.E;
+        const ChartBox body = readChartBox(element.first_child());
+        s.DrawDecision(attrQString(element, "Caption"), X, Y + SV);
+        line(X, Y + 2 * BH + SV, X, Y + 2 * BH + 2 * SV);
+        s.DrawPolyline({{X + BW, Y + BH + SV}, {X + W - BW, Y + BH + SV}, {X + W - BW, Y + H - SV}, {X, Y + H - SV}, {X, Y + H}});
+        s.DrawArrowHead(X + W - BW, Y + H / 2, true);
+        s.DrawPolyline({{X, body.Y + body.H}, {X, Y + H - 2 * SV}, {X - BW - E, Y + H - 2 * SV}, {X - BW - E, Y}, {X, Y}, {X, Y + SV}});
+        s.DrawArrowHead(X - BW - E, Y + H / 2, false);
+    }
+
+    void drawRepeat(pugi::xml_node element, const ChartBox& b)
+    {
+        const double X = b.X, Y = b.Y, W = b.W, H = b.H, E = b.E;
+        const ChartBox body = readChartBox(element.first_child());
+        const double bodyEnd = body.Y + body.H;
+        s.DrawDecision(attrQString(element, "Caption"), X, bodyEnd);
+        line(X, bodyEnd + 2 * BH, X, bodyEnd + 2 * BH + SV);
+        const double exitY = Y + H - 3 * SV - BH;
+        s.DrawPolyline({{X + BW, exitY}, {X + W - BW, exitY}, {X + W - BW, Y + H - SV}, {X, Y + H - SV}, {X, Y + H}});
+        s.DrawArrowHead(X + W - BW, Y + H - 2 * SV - BH / 2, true);
+        s.DrawPolyline({{X, Y + H - 3 * SV}, {X, Y + H - 2 * SV}, {X - BW - E, Y + H - 2 * SV}, {X - BW - E, Y}, {X, Y}, {X, Y + SV}});
+        s.DrawArrowHead(X - BW - E, Y + (H - 2 * SV) / 2, false);
+    }
+
+    // Every item gets a diamond in the SWITCH's top row on its own axis; the diamonds are linked
+    // into one horizontal line, and every column runs down to the join line above the exit.
+    void drawSwitch(pugi::xml_node element, const ChartBox& S)
+    {
+        const double joinY = S.Y + S.H - SV;
+        for (pugi::xml_node item = element.first_child(); item; item = item.next_sibling()) {
+            const ChartBox i = readChartBox(item);
+            s.DrawDecision(attrQString(item, "Caption"), i.X, i.Y - 2 * BH - 2 * SV);
+            line(i.X, i.Y - 2 * SV, i.X, i.Y);
+            if (!exportStyle)
+                line(i.X - BW, i.Y - 2 * SV - BH, i.X - BW - i.E, i.Y - 2 * SV - BH);
+            if (item.next_sibling())
+                line(i.X + BW, i.Y - BH - 2 * SV, i.X + i.W - BW + 2 * SH, i.Y - BH - 2 * SV);
+            else
+                s.DrawPolyline({{i.X, joinY}, {S.X, joinY}, {S.X, S.Y + S.H}});
+            line(i.X, i.Y + i.H, i.X, joinY);
+            // The offset is fixed, not scaled: it puts the tip of the arrow head on the column's foot.
+            s.DrawArrowHead(i.X, i.Y + i.H - (exportStyle ? 3.0 : 3.5), true);
+        }
+    }
+
+    ChartSurface& s;
+    const TVornConfig& cfg;
+    const bool exportStyle;
+    const double BW, BH, SH, SV;
+};
+
+} // namespace
+
+void DrawNode(pugi::xml_node element, ChartSurface& surface, const ScaledLengths& lengths,
+              const TVornConfig& settings)
+{
+    Walk(surface, lengths, settings).draw(element);
+}
+
+} // namespace ostrel
