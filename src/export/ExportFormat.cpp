@@ -1,5 +1,7 @@
 #include "export/ExportFormat.h"
 
+#include "export/ExportSvg.h"
+
 #include <QFileInfo>
 
 namespace ostrel {
@@ -7,6 +9,8 @@ namespace ostrel {
 const std::vector<ExportFormat>& exportFormats()
 {
     static const std::vector<ExportFormat> formats = {
+        {QStringLiteral("svg"), QStringLiteral("SVG document(*.svg)"), QStringLiteral(".svg"),
+         QStringLiteral("\r   ---   Export SVG successfully!   ---   \r"), writeSvgExport},
     };
     return formats;
 }

@@ -109,4 +109,9 @@ Result ExportChartSVG(pugi::xml_node chartRoot, const QString& fileName, const T
     return Result::success();
 }
 
+Result writeSvgExport(const ExportInput& input, const QString& path)
+{
+    return ExportChartSVG(input.chartRoot, path, input.settings);
+}
+
 } // namespace ostrel

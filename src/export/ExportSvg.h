@@ -1,5 +1,6 @@
 #pragma once
 
+#include "export/ExportFormat.h"
 #include "model/Result.h"
 #include "settings/TVornConfig.h"
 
@@ -17,5 +18,8 @@ Result BuildChartSVG(pugi::xml_node chartRoot, const TVornConfig& settings, QByt
 
 // Writes that document to `fileName`: the file is replaced by a complete document or left alone.
 Result ExportChartSVG(pugi::xml_node chartRoot, const QString& fileName, const TVornConfig& settings);
+
+// The "svg" entry of the export formats: ExportChartSVG on the input's chart root and settings.
+Result writeSvgExport(const ExportInput& input, const QString& path);
 
 } // namespace ostrel

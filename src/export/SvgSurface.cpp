@@ -307,9 +307,10 @@ void SvgSurface::DrawLabel(const QString& text, double x, double y, double w, do
                text);
 }
 
-QSizeF SvgSurface::MeasureText(const QString& text)
+QSizeF SvgSurface::MeasureText(const QString&)
 {
-    (void)text;
+    // Only the layout measures text, and the export never lays out: it draws from the sizes the
+    // last refresh stored. The file names no font either, so there is nothing to measure with.
     return {};
 }
 
