@@ -1,0 +1,65 @@
+#pragma once
+
+#include "chart/ChartSurface.h"
+#include "settings/TVornConfig.h"
+
+#include <QString>
+#include <QStringList>
+#include <pugixml.hpp>
+
+#include <memory>
+#include <string>
+
+#include <ostream>
+
+// Readable QString values in the failure messages of the tests.
+inline void PrintTo(const QString& text, std::ostream* os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+
+namespace ostrel::test {
+
+// A chart document built from XML text; fails the test when the text does not parse.
+std::unique_ptr<pugi::xml_document> parseChart(const char* xml);
+
+// The scaled lengths of the default settings at scale 1.
+inline ScaledLengths defaultLengths()
+{
+    return {50, 24, 15, 20};
+}
+
+// The element reached from the document element by child indexes.
+pugi::xml_node nodeAt(const pugi::xml_document& doc, std::initializer_list<int> path);
+
+// Measures the chart (with the recording surface's text measure), puts its root at (x, y) and
+// places the rest.
+void layOut(pugi::xml_node root, double x, double y, ScaledLengths lengths = defaultLengths());
+
+// A surface that records every call as one line of text, numbers in their shortest form, and
+// measures text with a fixed pitch: 7 pixels per character of the longest line, 10 per line.
+class RecordingSurface : public ChartSurface
+{
+public:
+    explicit RecordingSurface(bool exportStyle = false) : m_export(exportStyle) {}
+
+    bool ExportStyle() const override { return m_export; }
+    void DrawPolyline(const std::vector<QPointF>& points) override;
+    void FillPolygon(const std::vector<QPointF>& points, std::int32_t colour) override;
+    void DrawArrowHead(double x, double y, bool down) override;
+    void DrawDecision(const QString& text, double x, double y) override;
+    void DrawBox(const QString& text, bool bars, double x, double y, double w, double h) override;
+    void DrawTextBox(const QString& text, double x, double y, double w, double h) override;
+    void DrawTerminator(const QString& text, double x, double y) override;
+    void DrawLoopShape(const QString& text, LoopShapeKind kind, bool bar, double x, double y) override;
+    void DrawLabel(const QString& text, double x, double y, double w, double h) override;
+    QSizeF MeasureText(const QString& text) override;
+
+    QStringList calls;
+    QStringList measured;
+
+private:
+    bool m_export;
+};
+
+} // namespace ostrel::test
