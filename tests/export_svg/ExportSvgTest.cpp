@@ -1,6 +1,8 @@
 #include "export/ExportFormat.h"
 #include "export/ExportSvg.h"
 
+#include "SvgRenderCheck.h"
+
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -155,4 +157,26 @@ TEST(ExportChartSvg, IsTheSvgEntryOfTheExportFormats)
     QByteArray direct;
     ASSERT_TRUE(BuildChartSVG(input.chartRoot, input.settings, direct));
     EXPECT_EQ(readAll(path), direct);
+}
+
+TEST(ExportChartSvg, ReferenceFileRendersInAnIndependentRenderer)
+{
+    if (!test::haveSvgRenderer())
+        GTEST_SKIP() << "rsvg-convert is not installed";
+    pugi::xml_document doc;
+    ASSERT_TRUE(doc.load_string(R"(<Code Mode="210" ShowDetailCode="2" X="65" Y="64" W="100" H="44" E="0"/>)"));
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("chart.svg"));
+    ASSERT_TRUE(ExportChartSVG(doc.document_element(), path, TVornConfig{}));
+    QString error;
+    const QImage image = test::renderSvg(path, &error);
+    ASSERT_FALSE(image.isNull()) << error.toStdString();
+    EXPECT_EQ(image.size(), QSize(130, 156));
+    // The Code box's top edge, the connector below START and the END figure are drawn where the
+    // chart put them; the margins left of the box and below END stay blank.
+    EXPECT_GT(test::darkPixels(image, 20, 63, 90, 3), 80);
+    EXPECT_GT(test::darkPixels(image, 63, 48, 4, 12), 10);
+    EXPECT_GT(test::darkPixels(image, 30, 107, 70, 26), 100);
+    EXPECT_EQ(test::darkPixels(image, 0, 0, 12, 156), 0);
+    EXPECT_EQ(test::darkPixels(image, 0, 135, 130, 21), 0);
 }
