@@ -1,6 +1,7 @@
 #include "export/ExportFormat.h"
 
 #include "export/ExportSvg.h"
+#include "export/ExportWord.h"
 
 #include <QFileInfo>
 
@@ -11,6 +12,8 @@ const std::vector<ExportFormat>& exportFormats()
     static const std::vector<ExportFormat> formats = {
         {QStringLiteral("svg"), QStringLiteral("SVG document(*.svg)"), QStringLiteral(".svg"),
          QStringLiteral("\r   ---   Export SVG successfully!   ---   \r"), writeSvgExport},
+        {QStringLiteral("docx"), QStringLiteral("Ms Word document (*.docx)"), QStringLiteral(".docx"),
+         QStringLiteral("\r\r   ---   Export Word successfully!   ---   \r\r"), writeDocxExport},
     };
     return formats;
 }
