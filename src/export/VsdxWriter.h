@@ -1,0 +1,15 @@
+#pragma once
+
+#include "export/VisioAutomation.h"
+
+#include <memory>
+
+namespace ostrel {
+
+// The application behind the Visio export on every platform: it keeps the drawing in memory,
+// shape by shape, as the automation calls build it, and SaveAsex writes it as a .vsdx package
+// that Visio and LibreOffice Draw open. It knows the basic flowchart template by name only and
+// brings its own "Decision" and "Start/End" masters, drawn from Ostrel's own geometry.
+std::unique_ptr<VisioApplication> createVsdxApplication();
+
+} // namespace ostrel
