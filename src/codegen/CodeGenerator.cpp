@@ -3,6 +3,8 @@
 #include "model/NodeKinds.h"
 #include "model/XmlAttributes.h"
 
+#include <QStringList>
+
 #include <string_view>
 #include <vector>
 
@@ -72,6 +74,11 @@ QString describeNode(pugi::xml_node node)
                             : QStringLiteral("path ") + path.join(QLatin1Char('/')));
 }
 
+std::string sourceOf(pugi::xml_node node)
+{
+    return std::string(attrTextOrEmpty(node, "Source"));
+}
+
 // One entry of the output. The generated text is the entries in order: each line of an entry
 // gets `level` indent strings in front. The document element's own entries are joined as they
 // are, without splitting them into lines.
@@ -80,6 +87,49 @@ struct Entry
     std::string text;
     int level;
     bool raw;
+};
+
+// What a node's construct does, one step after the other. Children are reached through the
+// steps, so the order of the output is the order of the steps.
+enum class StepKind : unsigned char {
+    Line,        // append `text`
+    Child,       // take over child `index`
+    Children,    // take over each child in order
+    SwitchItems, // all children but the last, then `text`, then the last child
+    CatchLine,   // `text` + Source of child 1 + `tail`
+    Separator,   // the long-block separator
+};
+
+struct Step
+{
+    StepKind kind;
+    bool indented = false;
+    int index = 0;
+    std::string text;
+    const char* tail = "";
+};
+
+// The list of one node step: how many entries it holds and how many lines its text has.
+struct List
+{
+    int level;
+    bool root;
+    size_t entries = 0;
+    size_t lines = 0;
+    size_t lastOwn = size_t(-1); // index in the entries of this step's last own entry
+};
+
+// A node step in progress. Deep documents must not exhaust the call stack, so the walk keeps
+// its own stack of these instead of recursing.
+struct Frame
+{
+    pugi::xml_node node;
+    List list;
+    size_t firstStep; // this frame's steps in the shared step stack: [firstStep, endStep)
+    size_t nextStep;
+    size_t endStep;
+    pugi::xml_node cursor; // the next child of a Children or SwitchItems step
+    bool started = false;
 };
 
 class Walk
@@ -94,8 +144,13 @@ public:
 
     bool run(pugi::xml_node root)
     {
-        size_t lines = 0;
-        return generateNode(root, 0, true, lines);
+        if (!enter(root, 0, true))
+            return false;
+        while (!m_frames.empty()) {
+            if (!advance())
+                return false;
+        }
+        return true;
     }
 
     const QString& error() const { return m_error; }
@@ -131,16 +186,6 @@ public:
     }
 
 private:
-    // The list of one node step: how many entries it holds and how many lines its text has.
-    struct List
-    {
-        int level;
-        bool root;
-        size_t entries = 0;
-        size_t lines = 0;
-        size_t lastOwn = size_t(-1); // index in m_entries of this step's last own entry
-    };
-
     void add(List& list, std::string text)
     {
         list.lines += lineCountOf(text);
@@ -149,37 +194,14 @@ private:
         m_entries.push_back({std::move(text), list.level, list.root});
     }
 
-    bool child(List& list, pugi::xml_node node, int index, bool indented)
+    bool fail(QString message)
     {
-        pugi::xml_node c = childAt(node, index);
-        if (!c) {
-            m_error = QStringLiteral("%1 has no child %2, which its code needs.").arg(describeNode(node)).arg(index);
-            return false;
-        }
-        return takeOver(list, c, indented);
-    }
-
-    bool takeOver(List& list, pugi::xml_node c, bool indented)
-    {
-        size_t lines = 0;
-        if (!generateNode(c, list.level + (indented ? 1 : 0), false, lines))
-            return false;
-        list.entries += lines;
-        list.lines += lines;
-        return true;
-    }
-
-    bool eachChild(List& list, pugi::xml_node node, bool indented)
-    {
-        for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling()) {
-            if (!takeOver(list, c, indented))
-                return false;
-        }
-        return true;
+        m_error = std::move(message);
+        return false;
     }
 
     // The long-block separator: an empty entry after a list of more than 10 entries whose last
-    // entry is not empty.
+    // entry is not empty. A line taken over indented is never empty: it holds the indent string.
     void separate(List& list)
     {
         if (list.entries <= 10 || m_entries.empty())
@@ -194,11 +216,10 @@ private:
             add(list, std::string());
     }
 
-    std::string indentString() const { return std::string(size_t(m_indentWidth), ' '); }
-
-    bool generateNode(pugi::xml_node node, int level, bool root, size_t& linesOut)
+    // Starts the step of one node: its caption and comment lines, then the plan of its
+    // construct. A disabled node contributes nothing and starts no step.
+    bool enter(pugi::xml_node node, int level, bool root)
     {
-        linesOut = 0;
         if (auto enabled = attrBool(node, "Enabled"); enabled && !*enabled)
             return true;
 
@@ -210,232 +231,278 @@ private:
             add(list, "//" + std::string(*comment));
 
         const std::optional<int> mode = nodeMode(node);
-        if (!mode) {
-            m_error = QStringLiteral("%1 has no integer Mode.").arg(describeNode(node));
-            return false;
-        }
-        const bool ok = m_pascal ? pascalConstruct(list, node, *mode, caption)
-                                 : cConstruct(list, node, *mode, caption);
-        if (!ok)
-            return false;
-        linesOut = list.lines;
+        if (!mode)
+            return fail(QStringLiteral("%1 has no integer Mode.").arg(describeNode(node)));
+        const size_t begin = m_steps.size();
+        if (m_pascal)
+            planPascal(node, *mode, caption);
+        else
+            planC(node, *mode, caption);
+        m_frames.push_back(Frame{node, list, begin, begin, m_steps.size(), {}, false});
         return true;
     }
 
-    static std::string source(pugi::xml_node node) { return std::string(attrTextOrEmpty(node, "Source")); }
-
-    bool switchChildren(List& list, pugi::xml_node node, const std::string& defaultLine)
+    // Runs the next step of the innermost node step, or finishes that step.
+    bool advance()
     {
-        const int n = childCount(node);
-        if (n == 0) {
-            m_error = QStringLiteral("%1 has no children; a SWITCH needs at least its default part.")
-                          .arg(describeNode(node));
-            return false;
+        const size_t fi = m_frames.size() - 1;
+        Frame& f = m_frames[fi];
+        if (f.nextStep == f.endStep) {
+            const size_t lines = f.list.lines;
+            m_steps.resize(f.firstStep); // the innermost frame's steps are the last ones
+            m_frames.pop_back();
+            if (!m_frames.empty()) {
+                List& parent = m_frames.back().list;
+                parent.entries += lines;
+                parent.lines += lines;
+            }
+            return true;
         }
-        pugi::xml_node c = node.first_child();
-        for (int i = 0; i < n - 1; ++i, c = c.next_sibling()) {
-            if (!takeOver(list, c, true))
-                return false;
+        Step& s = m_steps[f.nextStep];
+        const int childLevel = f.list.level + (s.indented ? 1 : 0);
+        switch (s.kind) {
+        case StepKind::Line:
+            add(f.list, std::move(s.text));
+            ++f.nextStep;
+            return true;
+        case StepKind::Separator:
+            separate(f.list);
+            ++f.nextStep;
+            return true;
+        case StepKind::CatchLine: {
+            pugi::xml_node c = childAt(f.node, 1);
+            if (!c)
+                return missingChild(f.node, 1);
+            add(f.list, s.text + sourceOf(c) + s.tail);
+            ++f.nextStep;
+            return true;
         }
-        add(list, defaultLine);
-        return takeOver(list, c, true);
-    }
-
-    bool catchSource(pugi::xml_node node, std::string& out)
-    {
-        pugi::xml_node c = childAt(node, 1);
-        if (!c) {
-            m_error = QStringLiteral("%1 has no child 1, which its code needs.").arg(describeNode(node));
-            return false;
+        case StepKind::Child: {
+            pugi::xml_node c = childAt(f.node, s.index);
+            if (!c)
+                return missingChild(f.node, s.index);
+            ++f.nextStep;
+            return enter(c, childLevel, false);
         }
-        out = source(c);
+        case StepKind::Children: {
+            if (!f.started) {
+                f.cursor = f.node.first_child();
+                f.started = true;
+            }
+            if (!f.cursor) {
+                f.started = false;
+                ++f.nextStep;
+                return true;
+            }
+            const pugi::xml_node c = f.cursor;
+            f.cursor = c.next_sibling();
+            return enter(c, childLevel, false);
+        }
+        case StepKind::SwitchItems: {
+            if (!f.started) {
+                f.cursor = f.node.first_child();
+                if (!f.cursor) {
+                    return fail(QStringLiteral("%1 has no children; a SWITCH needs at least its default part.")
+                                    .arg(describeNode(f.node)));
+                }
+                f.started = true;
+            }
+            const pugi::xml_node c = f.cursor;
+            if (c.next_sibling()) {
+                f.cursor = c.next_sibling();
+                return enter(c, childLevel, false);
+            }
+            // The last child is the default part, announced by its own line.
+            add(f.list, std::move(s.text));
+            f.started = false;
+            ++f.nextStep;
+            return enter(c, childLevel, false);
+        }
+        }
         return true;
     }
 
-    bool cConstruct(List& list, pugi::xml_node node, int mode, const std::string& caption)
+    bool missingChild(pugi::xml_node node, int index)
     {
-        const std::string src = source(node);
+        return fail(QStringLiteral("%1 has no child %2, which its code needs.").arg(describeNode(node)).arg(index));
+    }
+
+    void line(std::string text) { m_steps.push_back(Step{StepKind::Line, false, 0, std::move(text)}); }
+    void child(int index) { m_steps.push_back(Step{StepKind::Child, true, index, {}}); }
+    void children(bool indented) { m_steps.push_back(Step{StepKind::Children, indented, 0, {}}); }
+    void switchItems(std::string defaultLine)
+    {
+        m_steps.push_back(Step{StepKind::SwitchItems, true, 0, std::move(defaultLine)});
+    }
+    void catchLine(std::string head, const char* tail)
+    {
+        m_steps.push_back(Step{StepKind::CatchLine, false, 1, std::move(head), tail});
+    }
+    void separator() { m_steps.push_back(Step{StepKind::Separator, false, 0, {}}); }
+
+    std::string indentString() const { return std::string(size_t(m_indentWidth), ' '); }
+
+    // The constructs shared by every language.
+    bool planCommon(pugi::xml_node node, int mode)
+    {
         switch (mode) {
         case ModeFile:
-            add(list, src);
-            add(list, std::string());
-            return eachChild(list, node, false);
+            line(sourceOf(node));
+            line(std::string());
+            children(false);
+            return true;
         case ModeCode:
         case ModeBreak:
         case ModeContinue:
         case ModeReturn:
-            add(list, src);
-            break;
+            line(sourceOf(node));
+            separator();
+            return true;
         case ModeSet:
         case ModeCircleSet:
         case ModeCatch:
-            if (!eachChild(list, node, false))
-                return false;
-            break;
+            children(false);
+            separator();
+            return true;
         case ModeYes:
         case ModeElse:
-            return eachChild(list, node, false);
-        case ModeIf:
-            add(list, "if (" + src + ")");
-            add(list, "{");
-            if (!child(list, node, 0, true))
-                return false;
-            add(list, "}");
-            add(list, "else");
-            add(list, "{");
-            if (!child(list, node, 1, true))
-                return false;
-            add(list, "};  //end of IF [" + caption + "]");
-            break;
-        case ModeFor:
-        case ModeWhile:
-            add(list, (mode == ModeFor ? "for (" : "while (") + src + ")");
-            add(list, "{");
-            if (!child(list, node, 0, true))
-                return false;
-            add(list, (mode == ModeFor ? "};  //end of FOR [" : "};  //end of WHILE [") + caption + "]");
-            break;
-        case ModeRepeat:
-            add(list, "do");
-            add(list, "{");
-            if (!child(list, node, 0, true))
-                return false;
-            add(list, "} while (" + src + ");");
-            break;
-        case ModeSwitch:
-            add(list, "switch (" + src + ")");
-            add(list, "{");
-            if (!switchChildren(list, node, indentString() + "default :"))
-                return false;
-            add(list, "};  //end of switch [" + caption + "]");
-            break;
-        case ModeCaseItem:
-            add(list, "case " + src + " : ");
-            add(list, "{");
-            if (!eachChild(list, node, true))
-                return false;
-            add(list, "};  //end of CASE ITEM [" + caption + "]");
-            break;
-        case ModeCaseDefault:
-            if (!eachChild(list, node, true))
-                return false;
-            break;
-        case ModeTry: {
-            add(list, "TRY ");
-            add(list, "{");
-            if (!child(list, node, 0, true))
-                return false;
-            add(list, "}");
-            std::string except;
-            if (!catchSource(node, except))
-                return false;
-            add(list, "CATCH (" + except + ")");
-            add(list, "{");
-            if (!child(list, node, 1, true))
-                return false;
-            add(list, "};  //end of TRY [" + caption + "]");
-            break;
-        }
-        case ModeFunction:
-            add(list, src);
-            add(list, "{");
-            if (!eachChild(list, node, true))
-                return false;
-            add(list, "};");
-            add(list, std::string());
+            children(false);
             return true;
         default:
-            return true;
+            return false;
         }
-        separate(list);
-        return true;
     }
 
-    bool pascalConstruct(List& list, pugi::xml_node node, int mode, const std::string& caption)
+    void planC(pugi::xml_node node, int mode, const std::string& caption)
     {
-        const std::string src = source(node);
+        if (planCommon(node, mode))
+            return;
+        const std::string src = sourceOf(node);
         switch (mode) {
-        case ModeFile:
-        case ModeCode:
-        case ModeBreak:
-        case ModeContinue:
-        case ModeReturn:
-        case ModeSet:
-        case ModeCircleSet:
-        case ModeCatch:
-        case ModeYes:
-        case ModeElse:
-            return cConstruct(list, node, mode, caption);
         case ModeIf:
-            add(list, "if " + src + " then begin");
-            if (!child(list, node, 0, true))
-                return false;
-            add(list, "end else begin");
-            if (!child(list, node, 1, true))
-                return false;
-            add(list, "end;  //end of IF [" + caption + "]");
+            line("if (" + src + ")");
+            line("{");
+            child(0);
+            line("}");
+            line("else");
+            line("{");
+            child(1);
+            line("};  //end of IF [" + caption + "]");
             break;
         case ModeFor:
         case ModeWhile:
-            add(list, (mode == ModeFor ? "for " : "while ") + src + " do begin");
-            if (!child(list, node, 0, true))
-                return false;
-            add(list, (mode == ModeFor ? "end;  //end of FOR [" : "end;  //end of WHILE [") + caption + "]");
+            line((mode == ModeFor ? "for (" : "while (") + src + ")");
+            line("{");
+            child(0);
+            line((mode == ModeFor ? "};  //end of FOR [" : "};  //end of WHILE [") + caption + "]");
             break;
         case ModeRepeat:
-            add(list, "repeat");
-            if (!child(list, node, 0, true))
-                return false;
-            add(list, "until " + src);
+            line("do");
+            line("{");
+            child(0);
+            line("} while (" + src + ");");
             break;
         case ModeSwitch:
-            add(list, "case " + src + " of");
-            if (!switchChildren(list, node, "else"))
-                return false;
-            add(list, "end;  //end of CASE [" + caption + "]");
+            line("switch (" + src + ")");
+            line("{");
+            switchItems(indentString() + "default :");
+            line("};  //end of switch [" + caption + "]");
             break;
         case ModeCaseItem:
-            add(list, src + " : begin");
-            if (!eachChild(list, node, true))
-                return false;
-            add(list, "end;  //end of CASE ITEM [" + caption + "]");
+            line("case " + src + " : ");
+            line("{");
+            children(true);
+            line("};  //end of CASE ITEM [" + caption + "]");
             break;
         case ModeCaseDefault:
-            if (!eachChild(list, node, false))
-                return false;
+            children(true);
             break;
-        case ModeTry: {
-            add(list, "try ");
-            if (!child(list, node, 0, true))
-                return false;
-            std::string except;
-            if (!catchSource(node, except))
-                return false;
-            add(list, except);
-            if (!child(list, node, 1, true))
-                return false;
-            add(list, "end;  //end of TRY [" + caption + "]");
+        case ModeTry:
+            line("TRY ");
+            line("{");
+            child(0);
+            line("}");
+            catchLine("CATCH (", ")");
+            line("{");
+            child(1);
+            line("};  //end of TRY [" + caption + "]");
             break;
-        }
         case ModeFunction:
-            add(list, src);
-            add(list, "begin");
-            if (!eachChild(list, node, true))
-                return false;
-            add(list, "end;");
-            add(list, std::string());
-            return true;
+            line(src);
+            line("{");
+            children(true);
+            line("};");
+            line(std::string()); // a function is always followed by an empty line
+            return;
         default:
-            return true;
+            return; // no construct: only the caption and comment lines
         }
-        separate(list);
-        return true;
+        separator();
+    }
+
+    void planPascal(pugi::xml_node node, int mode, const std::string& caption)
+    {
+        if (planCommon(node, mode))
+            return;
+        const std::string src = sourceOf(node);
+        switch (mode) {
+        case ModeIf:
+            line("if " + src + " then begin");
+            child(0);
+            line("end else begin");
+            child(1);
+            line("end;  //end of IF [" + caption + "]");
+            break;
+        case ModeFor:
+        case ModeWhile:
+            line((mode == ModeFor ? "for " : "while ") + src + " do begin");
+            child(0);
+            line((mode == ModeFor ? "end;  //end of FOR [" : "end;  //end of WHILE [") + caption + "]");
+            break;
+        case ModeRepeat:
+            line("repeat");
+            child(0);
+            line("until " + src);
+            break;
+        case ModeSwitch:
+            line("case " + src + " of");
+            switchItems("else");
+            line("end;  //end of CASE [" + caption + "]");
+            break;
+        case ModeCaseItem:
+            line(src + " : begin");
+            children(true);
+            line("end;  //end of CASE ITEM [" + caption + "]");
+            break;
+        case ModeCaseDefault:
+            children(false);
+            break;
+        case ModeTry:
+            line("try ");
+            child(0);
+            catchLine(std::string(), "");
+            child(1);
+            line("end;  //end of TRY [" + caption + "]");
+            break;
+        case ModeFunction:
+            line(src);
+            line("begin");
+            children(true);
+            line("end;");
+            line(std::string());
+            return;
+        default:
+            return;
+        }
+        separator();
     }
 
     bool m_pascal;
     int m_indentWidth;
     TCodeGenOptions m_options;
     std::vector<Entry> m_entries;
+    std::vector<Step> m_steps;
+    std::vector<Frame> m_frames;
     QString m_error;
 };
 
