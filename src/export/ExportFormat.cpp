@@ -1,6 +1,7 @@
 #include "export/ExportFormat.h"
 
 #include "export/ExportSvg.h"
+#include "export/ExportVisio.h"
 #include "export/ExportWord.h"
 
 #include <QFileInfo>
@@ -14,6 +15,8 @@ const std::vector<ExportFormat>& exportFormats()
          QStringLiteral("\r   ---   Export SVG successfully!   ---   \r"), writeSvgExport},
         {QStringLiteral("docx"), QStringLiteral("Ms Word document (*.docx)"), QStringLiteral(".docx"),
          QStringLiteral("\r\r   ---   Export Word successfully!   ---   \r\r"), writeDocxExport},
+        {QStringLiteral("vsdx"), QStringLiteral("Ms Visio document (*.vsdx)"), QStringLiteral(".vsdx"),
+         QStringLiteral("\r   ---   Export VISIO successfully!   ---   \r"), writeVisioExport},
     };
     return formats;
 }
