@@ -1,0 +1,155 @@
+#include "chart/ChartRefresh.h"
+
+#include "chart/ChartColors.h"
+#include "chart/ChartNumbers.h"
+#include "chart/ChartPlacement.h"
+#include "chart/DrawNode.h"
+#include "chart/ScreenSurface.h"
+#include "model/XmlAttributes.h"
+
+#include <algorithm>
+#include <memory>
+
+namespace ostrel {
+
+namespace {
+
+float scaledOr(std::int32_t base, float scale, float fallback)
+{
+    const float v = float(base) * scale;
+    return v == 0.0f ? fallback : v;
+}
+
+// The fit loop stops after this many passes whatever happens; a pass that does not shrink the
+// image ends it long before.
+constexpr int kMaxFitPasses = 64;
+
+} // namespace
+
+ScaledLengths chartLengths(const TVornConfig& settings, float scale)
+{
+    return {scaledOr(settings.BaseWidth, scale, 80.0f), scaledOr(settings.BaseHeight, scale, 30.0f),
+            scaledOr(settings.SpaceHorz, scale, 20.0f), scaledOr(settings.SpaceVert, scale, 20.0f)};
+}
+
+Result DrawChart(pugi::xml_node root, TVornConfig settings, const ChartReporter& report, ChartDrawing& drawing)
+{
+    double fit = 1.0;
+    std::int32_t width = 0, height = 0;
+    std::int32_t lastWidth = 0, lastHeight = 0;
+    ScaledLengths l;
+    std::unique_ptr<ScreenSurface> surface;
+    for (int pass = 0;; ++pass) {
+        settings.Zoom = float(double(settings.Zoom) * fit);
+        const float s = settings.Zoom;
+        l = chartLengths(settings, s);
+        surface = std::make_unique<ScreenSurface>(settings, s, l);
+
+        ClearNodeWHE(root);
+        const MetricsContext context{*surface, l, settings.DefaultShowDetail, report};
+        NodeWHE whe;
+        if (Result r = GetNodeWHE(root, context, whe); !r)
+            return r;
+
+        const double E = attrDouble(root, "E").value_or(0.0);
+        setAttrDouble(root, "X", double(l.SH) + E + double(l.BW));
+        setAttrDouble(root, "Y", 2.0 * double(l.SV) + double(l.BH));
+        SetNodeXY(root, l);
+        if (!(attrDouble(root, "W").value_or(0.0) > 0)) {
+            setAttrDouble(root, "W", 2.0 * double(l.BW));
+            setAttrDouble(root, "H", double(l.BH) + double(l.SV));
+        }
+
+        const ChartBox b = readChartBox(root);
+        width = roundToInt32(b.E + b.W + 2.0 * double(l.SH));
+        height = roundToInt32(b.H + 2.0 * double(l.SV) + 2.0 * (double(l.BH) + double(l.SV)));
+        if (width <= MaxChartWidth && height <= MaxChartHeight)
+            break;
+        // Lengths that fell back to their fixed defaults do not shrink with the scale, so a
+        // chart may never fit; stop once a pass gains nothing and crop the image instead.
+        if (pass > 0 && width >= lastWidth && height >= lastHeight)
+            break;
+        if (pass + 1 >= kMaxFitPasses)
+            break;
+        lastWidth = width;
+        lastHeight = height;
+        // The tighter of the two limits binds (for positive sizes this is the comparison of
+        // the aspect ratios 4000/8000 and width/height).
+        double f = 1.0;
+        if (width > MaxChartWidth)
+            f = std::min(f, double(MaxChartWidth) / width);
+        if (height > MaxChartHeight)
+            f = std::min(f, double(MaxChartHeight) / height);
+        fit = f;
+    }
+
+    QImage image(std::clamp(width, 1, MaxChartWidth), std::clamp(height, 1, MaxChartHeight), QImage::Format_RGB32);
+    if (image.isNull())
+        return Result::failure(QStringLiteral("There is not enough memory for a chart image of %1 by %2 pixels.")
+                                   .arg(width)
+                                   .arg(height));
+    image.fill(Qt::white);
+
+    const ChartBox b = readChartBox(root);
+    surface->begin(image);
+    surface->DrawTerminator(QStringLiteral("START"), b.X, l.SV);
+    surface->DrawPolyline({{b.X, double(l.SV) + double(l.BH)}, {b.X, 2.0 * double(l.SV) + double(l.BH)}});
+    surface->DrawTerminator(QStringLiteral("END"), b.X, roundHalfEven(b.Y) + roundHalfEven(b.H));
+    DrawNode(root, *surface, l, settings);
+    surface->end();
+
+    drawing.image = std::move(image);
+    drawing.scale = settings.Zoom;
+    drawing.lengths = l;
+    return Result::success();
+}
+
+void DrawSelectionFrame(ChartDrawing& drawing, pugi::xml_node chartRoot, pugi::xml_node current,
+                        const TVornConfig& settings)
+{
+    if (!current || !chartRoot || current == chartRoot || drawing.image.isNull())
+        return;
+    bool inside = false;
+    for (pugi::xml_node p = current.parent(); p && !inside; p = p.parent())
+        inside = p == chartRoot;
+    if (!inside || !isPlaced(current) || !hasAttr(current, "W"))
+        return;
+
+    const ChartBox b = readChartBox(current);
+    const double X = roundHalfEven(b.X), Y = roundHalfEven(b.Y), W = roundHalfEven(b.W), H = roundHalfEven(b.H),
+                 E = roundHalfEven(b.E);
+    const ScaledLengths& l = drawing.lengths;
+    const double left = roundHalfEven(X - E - double(l.BW));
+    const std::int32_t L = roundToInt32(left - double(l.SH) / 2);
+    const std::int32_t T = roundToInt32(Y - double(l.SV) / 2);
+    const std::int32_t R = roundToInt32(left + W + E + double(l.SH) / 2);
+    const std::int32_t B = roundToInt32(Y + H - double(l.SV) / 2);
+
+    // Exclusive-or with the complement of the selection colour turns white into exactly the
+    // selection colour and keeps lines and text readable in inverted colours.
+    const std::uint32_t bgr = 0xFFFFFFu - resolvedColorValue(settings.SelectedColor);
+    const QRgb mask = qRgb(int(bgr & 0xFF), int((bgr >> 8) & 0xFF), int((bgr >> 16) & 0xFF)) & 0x00FFFFFFu;
+    QImage& image = drawing.image;
+    if (image.format() != QImage::Format_RGB32 && image.format() != QImage::Format_ARGB32)
+        image = image.convertToFormat(QImage::Format_RGB32);
+    const int x0 = std::max(L, 0), x1 = std::min(R, image.width());
+    const int y0 = std::max(T, 0), y1 = std::min(B, image.height());
+    for (int y = y0; y < y1; ++y) {
+        QRgb* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = x0; x < x1; ++x)
+            row[x] ^= mask;
+    }
+}
+
+Result RefreshChart(pugi::xml_node chartRoot, pugi::xml_node current, const TVornConfig& settings,
+                    const ChartReporter& report, ChartDrawing& drawing)
+{
+    ChartDrawing fresh;
+    if (Result r = DrawChart(chartRoot, settings, report, fresh); !r)
+        return r;
+    DrawSelectionFrame(fresh, chartRoot, current, settings);
+    drawing = std::move(fresh);
+    return Result::success();
+}
+
+} // namespace ostrel

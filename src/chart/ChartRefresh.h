@@ -1,0 +1,48 @@
+#pragma once
+
+#include "chart/ChartMetrics.h"
+#include "chart/ChartSurface.h"
+#include "model/Result.h"
+#include "settings/TVornConfig.h"
+
+#include <QImage>
+#include <pugixml.hpp>
+
+namespace ostrel {
+
+// The largest chart image; bigger charts are drawn at a smaller scale until they fit.
+inline constexpr int MaxChartWidth = 4000;
+inline constexpr int MaxChartHeight = 8000;
+
+// One finished chart picture with what it was drawn at. The exports need `scale` (the user's
+// zoom times the fit factor): their figures must match the positions stored at that scale.
+struct ChartDrawing
+{
+    QImage image;
+    float scale = 1.0f;
+    ScaledLengths lengths;
+};
+
+// The scaled lengths at scale s, in single precision; a length that comes out as 0 falls back to
+// 80, 30, 20 and 20 (`BW`, `BH`, `SH`, `SV`).
+ScaledLengths chartLengths(const TVornConfig& settings, float scale);
+
+// Lays out and draws the subtree of `root` on a new image: metrics, placement, image size, START,
+// END and the walk, shrinking the scale until the image fits 4000 by 8000 pixels. Every element
+// it visits must carry `Expanded`. On failure (an element that cannot be measured) nothing of
+// `drawing` changes, so the caller keeps showing the previous picture.
+Result DrawChart(pugi::xml_node root, TVornConfig settings, const ChartReporter& report, ChartDrawing& drawing);
+
+// Frames `current` in the selection colour by exclusive-or on the drawing's image: its bounding
+// box widened by half the horizontal gap on each side and raised by half the vertical gap, with
+// the lengths of that drawing. Nothing is drawn for no node, for the chart root itself, for a
+// node outside the chart root's subtree and for one the drawing did not place.
+void DrawSelectionFrame(ChartDrawing& drawing, pugi::xml_node chartRoot, pugi::xml_node current,
+                        const TVornConfig& settings);
+
+// The refresh of the chart page once the elements carry their expanded states and no chart
+// attributes of an earlier layout: DrawChart with the settings, then the selection frame.
+Result RefreshChart(pugi::xml_node chartRoot, pugi::xml_node current, const TVornConfig& settings,
+                    const ChartReporter& report, ChartDrawing& drawing);
+
+} // namespace ostrel

@@ -1,0 +1,170 @@
+#include "chart/ScreenSurface.h"
+
+#include "chart/ChartColors.h"
+#include "chart/ChartNumbers.h"
+
+#include <QPainterPath>
+#include <QPen>
+
+namespace ostrel {
+
+ScreenSurface::ScreenSurface(const TVornConfig& settings, float scale, const ScaledLengths& lengths)
+    : m_regular(settings.FontName, double(settings.FontSize) * double(scale), false),
+      m_bold(settings.FontName, double(settings.FontSize) * double(scale), true), m_line(chartColor(settings.LineColor)),
+      m_text(chartColor(settings.FontColor)), m_decision(chartColor(settings.IFColor)), m_l(lengths), m_scale(scale)
+{
+}
+
+ScreenSurface::~ScreenSurface()
+{
+    end();
+}
+
+void ScreenSurface::begin(QImage& image)
+{
+    end();
+    if (!m_painter.begin(&image))
+        return;
+    m_painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+    // Chart coordinates name pixel centres, so that a one-pixel line on a whole coordinate
+    // covers exactly one row or column of pixels instead of smearing over two.
+    m_painter.translate(0.5, 0.5);
+}
+
+void ScreenSurface::end()
+{
+    if (m_painter.isActive())
+        m_painter.end();
+}
+
+void ScreenSurface::stroke(const std::vector<QPointF>& points, const QColor& colour)
+{
+    if (!m_painter.isActive() || points.size() < 2)
+        return;
+    QPen pen(colour, 1.0, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
+    m_painter.setPen(pen);
+    m_painter.setBrush(Qt::NoBrush);
+    m_painter.drawPolyline(points.data(), int(points.size()));
+}
+
+void ScreenSurface::text(const ChartFont& font, const QRectF& rect, int flags, const QString& text)
+{
+    if (!m_painter.isActive())
+        return;
+    m_painter.setPen(m_text);
+    font.draw(m_painter, rect, flags, text);
+}
+
+void ScreenSurface::DrawPolyline(const std::vector<QPointF>& points)
+{
+    stroke(points, m_line);
+}
+
+void ScreenSurface::FillPolygon(const std::vector<QPointF>& points, std::int32_t colour)
+{
+    if (!m_painter.isActive() || points.empty())
+        return;
+    m_painter.setPen(Qt::NoPen);
+    m_painter.setBrush(chartColor(colour));
+    m_painter.drawPolygon(points.data(), int(points.size()));
+    stroke(points, m_line);
+}
+
+void ScreenSurface::DrawArrowHead(double x, double y, bool down)
+{
+    const double d = down ? 3.5 * m_scale : -3.5 * m_scale;
+    const double half = 2.0 * m_scale;
+    stroke({{x, y + d}, {x + half, y - d}, {x - half, y - d}, {x, y + d}}, m_line);
+}
+
+void ScreenSurface::DrawDecision(const QString& caption, double x, double y)
+{
+    const double BW = m_l.BW, BH = m_l.BH;
+    const std::vector<QPointF> diamond{{x, y}, {x - BW, y + BH}, {x, y + 2 * BH}, {x + BW, y + BH}, {x, y}};
+    if (m_painter.isActive()) {
+        m_painter.setPen(QPen(m_decision, 1.0));
+        m_painter.setBrush(m_decision);
+        m_painter.drawPolygon(diamond.data(), 4);
+    }
+    text(m_bold, QRectF(x - BW, y, 2 * BW, 2 * BH), Qt::AlignCenter, caption);
+    stroke(diamond, m_line);
+}
+
+void ScreenSurface::DrawBox(const QString& caption, bool bars, double x, double y, double, double)
+{
+    const double BW = m_l.BW, BH = m_l.BH;
+    stroke({{x - BW, y}, {x + BW, y}, {x + BW, y + BH}, {x - BW, y + BH}, {x - BW, y}}, m_line);
+    text(m_regular, QRectF(x - BW, y, 2 * BW, BH), Qt::AlignCenter, caption);
+    if (bars) {
+        stroke({{x - BW + 5, y}, {x - BW + 5, y + BH}}, m_line);
+        stroke({{x + BW - 5, y}, {x + BW - 5, y + BH}}, m_line);
+    }
+}
+
+void ScreenSurface::DrawTextBox(const QString& content, double x, double y, double w, double h)
+{
+    const double left = x - m_l.BW;
+    stroke({{left, y}, {left + w, y}, {left + w, y + h}, {left, y + h}, {left, y}}, m_line);
+    text(m_regular, QRectF(left + 4, y, w - 4, h), Qt::AlignLeft | Qt::AlignVCenter, content);
+}
+
+void ScreenSurface::DrawTerminator(const QString& caption, double x, double y)
+{
+    const double BW = m_l.BW, BH = m_l.BH;
+    const double r = roundHalfEven(BW / 2);
+    if (m_painter.isActive()) {
+        // Two straight edges and two half circles, each stroked on its own as the outline is
+        // not closed where the edges meet the arcs.
+        stroke({{x - r + 1, y}, {x + r - 1, y}}, m_line);
+        QPainterPath right;
+        const QRectF rightSquare(x + r - BH / 2, y, BH, BH);
+        right.arcMoveTo(rightSquare, 90);
+        right.arcTo(rightSquare, 90, -180);
+        m_painter.setPen(QPen(m_line, 1.0, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
+        m_painter.setBrush(Qt::NoBrush);
+        m_painter.drawPath(right);
+        stroke({{x - r + 1, y + BH}, {x + r - 1, y + BH}}, m_line);
+        QPainterPath left;
+        const QRectF leftSquare(x - r - BH / 2, y, BH, BH);
+        left.arcMoveTo(leftSquare, 270);
+        left.arcTo(leftSquare, 270, -180);
+        m_painter.setPen(QPen(m_line, 1.0, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
+        m_painter.drawPath(left);
+    }
+    text(m_bold, QRectF(x - BW, y, 2 * BW, BH), Qt::AlignCenter, caption);
+}
+
+void ScreenSurface::DrawLoopShape(const QString& caption, LoopShapeKind kind, bool bar, double x, double y)
+{
+    const double BW = m_l.BW, BH = m_l.BH, SV = m_l.SV;
+    switch (kind) {
+    case LoopShapeKind::TopSlant:
+        stroke({{x, y + BH}, {x - BW, y + BH}, {x - BW, y}, {x + BW, y}, {x + BW - BH, y + BH}, {x, y + BH}, {x, y + BH + SV}},
+               m_line);
+        break;
+    case LoopShapeKind::Notched:
+        stroke({{x, y + BH}, {x - BW, y + BH}, {x - BW, y}, {x + BW, y}, {x + BW - BH / 2, y + BH / 2}, {x + BW, y + BH},
+                {x, y + BH}, {x, y + BH + SV}},
+               m_line);
+        if (bar)
+            stroke({{x - BW + 5, y}, {x - BW + 5, y + BH}}, m_line);
+        break;
+    case LoopShapeKind::BottomSlant:
+        stroke({{x, y + BH}, {x - BW, y + BH}, {x - BW, y}, {x + BW - BH, y}, {x + BW, y + BH}, {x, y + BH}, {x, y + BH + SV}},
+               m_line);
+        break;
+    }
+    text(m_bold, QRectF(x - BW, y, 2 * BW, BH), Qt::AlignCenter, caption);
+}
+
+void ScreenSurface::DrawLabel(const QString& caption, double x, double y, double w, double h)
+{
+    text(m_bold, QRectF(x, y, w, h), Qt::AlignCenter, caption);
+}
+
+QSizeF ScreenSurface::MeasureText(const QString& text)
+{
+    return m_regular.measure(text);
+}
+
+} // namespace ostrel

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "chart/ChartFont.h"
+#include "chart/ChartSurface.h"
+#include "settings/TVornConfig.h"
+
+#include <QColor>
+#include <QImage>
+#include <QPainter>
+
+namespace ostrel {
+
+// The chart surface of the screen: draws on a QImage with QPainter, anti-aliased, with the line
+// pen, the regular and bold chart fonts and the colours of the settings at the drawing's scale.
+// Until begin() it only measures text, which is all the metrics need.
+class ScreenSurface : public ChartSurface
+{
+public:
+    ScreenSurface(const TVornConfig& settings, float scale, const ScaledLengths& lengths);
+    ~ScreenSurface() override;
+    ScreenSurface(const ScreenSurface&) = delete;
+    ScreenSurface& operator=(const ScreenSurface&) = delete;
+
+    // Starts drawing on the image, which must outlive the drawing; end() (or the destructor)
+    // finishes it.
+    void begin(QImage& image);
+    void end();
+
+    const ChartFont& regularFont() const { return m_regular; }
+
+    void DrawPolyline(const std::vector<QPointF>& points) override;
+    void FillPolygon(const std::vector<QPointF>& points, std::int32_t colour) override;
+    void DrawArrowHead(double x, double y, bool down) override;
+    void DrawDecision(const QString& text, double x, double y) override;
+    void DrawBox(const QString& text, bool bars, double x, double y, double w, double h) override;
+    void DrawTextBox(const QString& text, double x, double y, double w, double h) override;
+    void DrawTerminator(const QString& text, double x, double y) override;
+    void DrawLoopShape(const QString& text, LoopShapeKind kind, bool bar, double x, double y) override;
+    void DrawLabel(const QString& text, double x, double y, double w, double h) override;
+    QSizeF MeasureText(const QString& text) override;
+
+private:
+    void stroke(const std::vector<QPointF>& points, const QColor& colour);
+    void text(const ChartFont& font, const QRectF& rect, int flags, const QString& text);
+
+    QPainter m_painter;
+    ChartFont m_regular;
+    ChartFont m_bold;
+    QColor m_line;
+    QColor m_text;
+    QColor m_decision;
+    ScaledLengths m_l;
+    double m_scale;
+};
+
+} // namespace ostrel
