@@ -1,5 +1,6 @@
 #include "export/ExportFormat.h"
 
+#include "export/BitmapExport.h"
 #include "export/ExportSvg.h"
 #include "export/ExportVisio.h"
 #include "export/ExportWord.h"
@@ -11,6 +12,8 @@ namespace ostrel {
 const std::vector<ExportFormat>& exportFormats()
 {
     static const std::vector<ExportFormat> formats = {
+        {QStringLiteral("bmp"), QStringLiteral("Bitmaps (*.bmp)"), QStringLiteral(".bmp"), QString(), writeBmpExport},
+        {QStringLiteral("png"), QStringLiteral("PNG images (*.png)"), QStringLiteral(".png"), QString(), writePngExport},
         {QStringLiteral("svg"), QStringLiteral("SVG document(*.svg)"), QStringLiteral(".svg"),
          QStringLiteral("\r   ---   Export SVG successfully!   ---   \r"), writeSvgExport},
         {QStringLiteral("docx"), QStringLiteral("Ms Word document (*.docx)"), QStringLiteral(".docx"),
