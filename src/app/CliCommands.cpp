@@ -6,6 +6,8 @@ const std::vector<CliCommand>& cliCommands()
 {
     static const std::vector<CliCommand> commands = {
         {"generate", runGenerate},
+        {"export", runExport},
+        {"layout", runLayout},
     };
     return commands;
 }

@@ -16,5 +16,7 @@ struct CliCommand
 const std::vector<CliCommand>& cliCommands();
 
 int runGenerate(const QStringList& args);
+int runExport(const QStringList& args);
+int runLayout(const QStringList& args);
 
 } // namespace ostrel

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "app/CliSupport.h"
+#include "chart/ChartRefresh.h"
+#include "model/ProjectDocument.h"
+
+namespace ostrel {
+
+// What `export` and `layout` share: the opened project, the chart root, the settings and the
+// drawing of the refresh.
+struct ChartCommandState
+{
+    ProjectDocument document;
+    pugi::xml_node chartRoot;
+    TVornConfig settings;
+    ChartDrawing drawing;
+};
+
+// Reads --settings, --zoom and --root, opens FILE and refreshes the chart as the window shows it
+// right after opening the file. Returns the exit status; messages are already printed.
+int runChartCommand(const QString& command, const CliArguments& args, ChartCommandState& state);
+
+} // namespace ostrel

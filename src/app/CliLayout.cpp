@@ -1,0 +1,102 @@
+#include "app/CliChart.h"
+#include "app/CliCommands.h"
+#include "chart/ChartSync.h"
+#include "model/XmlAttributes.h"
+
+#include <cmath>
+
+namespace ostrel {
+
+namespace {
+
+// The chart root named by a path of child indexes from `Root`, such as "0/1"; an empty path is
+// `Root` itself.
+std::optional<pugi::xml_node> chartRootAt(pugi::xml_node root, const QString& path, QString& error)
+{
+    pugi::xml_node node = root;
+    if (path.isEmpty())
+        return node;
+    const QStringList parts = path.split(QLatin1Char('/'));
+    QString reached = QStringLiteral("Root");
+    for (const QString& part : parts) {
+        bool ok = false;
+        const int index = part.toInt(&ok);
+        if (!ok || index < 0 || part.isEmpty() || !part.front().isDigit()) {
+            error = QStringLiteral("--root '%1' is not a path of child indexes such as 0/1").arg(path);
+            return std::nullopt;
+        }
+        pugi::xml_node child = childAt(node, index);
+        if (!child) {
+            const int count = childCount(node);
+            error = QStringLiteral("--root '%1' does not exist: %2 has %3 %4")
+                        .arg(path, reached)
+                        .arg(count)
+                        .arg(count == 1 ? QStringLiteral("child") : QStringLiteral("children"));
+            return std::nullopt;
+        }
+        node = child;
+        reached += QLatin1Char('/') + part;
+    }
+    return node;
+}
+
+} // namespace
+
+int runChartCommand(const QString& command, const CliArguments& args, ChartCommandState& state)
+{
+    if (args.positional.size() != 1)
+        return usageError(command, args.positional.isEmpty() ? QStringLiteral("missing project FILE")
+                                                             : QStringLiteral("too many arguments"));
+    float zoom = 1.0f;
+    if (auto z = args.option(QStringLiteral("zoom"))) {
+        bool ok = false;
+        const double value = z->toDouble(&ok);
+        if (!ok || !std::isfinite(value) || !(value > 0) || value > 1000 || !(float(value) > 0))
+            return usageError(command, QStringLiteral("--zoom needs a number greater than 0 and at most 1000, not '%1'").arg(*z));
+        zoom = float(value);
+    }
+    if (!loadSettings(args, state.settings))
+        return ExitFailure;
+    state.settings.Zoom = zoom;
+
+    const QString file = args.positional.first();
+    if (!loadProject(state.document, file))
+        return ExitFailure;
+    QString error;
+    const std::optional<pugi::xml_node> root =
+        chartRootAt(state.document.root(), args.option(QStringLiteral("root")).value_or(QString()), error);
+    if (!root)
+        return usageError(command, error);
+    state.chartRoot = *root;
+
+    // Right after opening, the whole tree is expanded; the chart shows it so.
+    SyncSubtreeExpandedAll(state.chartRoot);
+    QStringList reported;
+    const ChartReporter report = [&](const QString& message) {
+        reported << message;
+        printError(QStringLiteral("%1: %2").arg(file, message));
+    };
+    if (Result r = RefreshChart(state.chartRoot, pugi::xml_node(), state.settings, report, state.drawing); !r) {
+        if (!reported.contains(r.error()))
+            printError(QStringLiteral("%1: %2").arg(file, r.error()));
+        return ExitFailure;
+    }
+    return ExitSuccess;
+}
+
+int runLayout(const QStringList& rawArgs)
+{
+    const QString cmd = QStringLiteral("layout");
+    const CliArguments args = parseCliArguments(
+        rawArgs, {QStringLiteral("zoom"), QStringLiteral("root"), QStringLiteral("settings"), QStringLiteral("o")});
+    if (!args.error.isEmpty())
+        return usageError(cmd, args.error);
+    ChartCommandState state;
+    if (const int status = runChartCommand(cmd, args, state); status != ExitSuccess)
+        return status;
+    if (!writeOutput(args.option(QStringLiteral("o")).value_or(QString()), state.document.toText()))
+        return ExitFailure;
+    return ExitSuccess;
+}
+
+} // namespace ostrel
