@@ -66,8 +66,10 @@ Result DrawChart(pugi::xml_node root, TVornConfig settings, const ChartReporter&
         if (width <= MaxChartWidth && height <= MaxChartHeight)
             break;
         // Lengths that fell back to their fixed defaults do not shrink with the scale, so a
-        // chart may never fit; stop once a pass gains nothing and crop the image instead.
-        if (pass > 0 && width >= lastWidth && height >= lastHeight)
+        // chart may never fit; stop once a pass that shrank the scale noticeably gained nothing,
+        // and crop the image instead. (A pass that shrank it only a little may gain nothing
+        // because the children's metrics are rounded to integers; the next one will.)
+        if (pass > 0 && fit < 0.99 && width >= lastWidth && height >= lastHeight)
             break;
         if (pass + 1 >= kMaxFitPasses)
             break;

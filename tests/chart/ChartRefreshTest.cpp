@@ -1,0 +1,214 @@
+#include "ChartTestSupport.h"
+
+#include "chart/ChartNumbers.h"
+#include "chart/ChartRefresh.h"
+#include "chart/ChartSync.h"
+#include "model/XmlAttributes.h"
+
+#include <QColor>
+
+#include <gtest/gtest.h>
+
+namespace ostrel {
+namespace {
+
+using test::nodeAt;
+using test::parseChart;
+
+ChartDrawing draw(pugi::xml_node root, const TVornConfig& settings = TVornConfig())
+{
+    SyncSubtreeExpandedAll(root);
+    ChartDrawing d;
+    EXPECT_TRUE(DrawChart(root, settings, {}, d).ok());
+    return d;
+}
+
+bool dark(const QImage& image, int x, int y)
+{
+    return qGray(image.pixel(x, y)) < 128;
+}
+
+bool white(const QImage& image, int x, int y)
+{
+    return image.pixel(x, y) == qRgb(255, 255, 255);
+}
+
+std::string manyStatements(int count, const char* statement)
+{
+    std::string xml = "<Root Mode=\"0\">";
+    for (int i = 0; i < count; ++i)
+        xml += statement;
+    return xml + "</Root>";
+}
+
+TEST(DrawChart, LoneCodeRootGivesThe130By172PictureWithStartAndEnd)
+{
+    auto doc = parseChart(R"(<C Mode="210" ShowDetailCode="2" Caption="c"/>)");
+    pugi::xml_node root = doc->document_element();
+    const ChartDrawing d = draw(root);
+    EXPECT_EQ(d.image.size(), QSize(130, 172));
+    EXPECT_EQ(d.scale, 1.0f);
+    EXPECT_EQ(attrDouble(root, "X"), 65);
+    EXPECT_EQ(attrDouble(root, "Y"), 64);
+
+    const QImage& img = d.image;
+    // START's top edge at y 20, its connector, the box edges at 64 and 88 from x 15 to 115,
+    // the box's connector and END's top edge at y 108; lines are one crisp pixel.
+    for (int y : {20, 64, 88, 108})
+        EXPECT_TRUE(dark(img, 60, y)) << "y " << y;
+    for (int y : {19, 63, 107})
+        EXPECT_TRUE(white(img, 60, y)) << "y " << y;
+    EXPECT_TRUE(dark(img, 65, 50));
+    EXPECT_TRUE(dark(img, 65, 100));
+    EXPECT_TRUE(dark(img, 15, 76) && dark(img, 115, 76));
+    EXPECT_TRUE(white(img, 14, 76) && white(img, 116, 76));
+    EXPECT_TRUE(white(img, 65, 130)) << "nothing below END";
+}
+
+TEST(DrawChart, ColoursComeFromTheSettingsInWindowsOrder)
+{
+    auto doc = parseChart(R"(<IF Mode="301" Caption=""><Y Mode="303"/><N Mode="304"/></IF>)");
+    TVornConfig settings;
+    settings.IFColor = 0x00FF0000;   // blue
+    settings.LineColor = 0x00000080; // dark red
+    const ChartDrawing d = draw(doc->document_element(), settings);
+    // The diamond's top vertex is at (65, 64); a little below it lies inside the fill.
+    EXPECT_EQ(QColor(d.image.pixel(65, 72)), QColor(0, 0, 255));
+    EXPECT_EQ(QColor(d.image.pixel(40, 64 + 48 + 20 + 12 - 12)), QColor(128, 0, 0)) << "YES box top edge";
+}
+
+TEST(DrawChart, WideChartIsRedrawnSmallerUntilItFits)
+{
+    std::string xml = "<S Mode=\"801\">";
+    for (int i = 0; i < 40; ++i)
+        xml += "<C Mode=\"804\"/>";
+    xml += "</S>";
+    auto doc = parseChart(xml.c_str());
+    pugi::xml_node root = doc->document_element();
+    const ChartDrawing d = draw(root);
+    // At scale 1 the chart is 100 + 39 * 130 + 30 = 5200 wide.
+    EXPECT_LE(d.image.width(), MaxChartWidth);
+    EXPECT_GT(d.image.width(), MaxChartWidth * 0.95);
+    EXPECT_NEAR(d.scale, 4000.0 / 5200.0, 0.01);
+    EXPECT_EQ(d.lengths.BW, float(50 * d.scale));
+    const ChartBox b = readChartBox(root);
+    EXPECT_EQ(d.image.width(), int(std::nearbyint(b.E + b.W + 2.0 * double(d.lengths.SH))));
+}
+
+TEST(DrawChart, TallChartIsRedrawnSmallerUntilItFits)
+{
+    const std::string xml = manyStatements(200, "<C Mode=\"210\" ShowDetailCode=\"2\"/>");
+    auto doc = parseChart(xml.c_str());
+    const ChartDrawing d = draw(doc->document_element());
+    EXPECT_LE(d.image.height(), MaxChartHeight);
+    EXPECT_GT(d.image.height(), MaxChartHeight * 0.95);
+    EXPECT_LT(d.scale, 1.0f);
+}
+
+TEST(DrawChart, FitLoopEndsWhenFixedFallbackLengthsStopItShrinking)
+{
+    // With both vertical lengths 0 their fallbacks (30 and 20) ignore the scale: 200 boxes stay
+    // 10000 pixels high however small the scale gets.
+    const std::string xml = manyStatements(200, "<C Mode=\"210\" ShowDetailCode=\"2\"/>");
+    auto doc = parseChart(xml.c_str());
+    TVornConfig settings;
+    settings.BaseHeight = 0;
+    settings.SpaceVert = 0;
+    const ChartDrawing d = draw(doc->document_element(), settings);
+    EXPECT_EQ(d.lengths.BH, 30.0f);
+    EXPECT_EQ(d.lengths.SV, 20.0f);
+    EXPECT_EQ(d.image.height(), MaxChartHeight) << "the picture is cropped to the largest image";
+}
+
+TEST(DrawChart, ZeroLengthsFallBackToTheirDefaults)
+{
+    TVornConfig settings;
+    settings.BaseWidth = settings.BaseHeight = settings.SpaceHorz = settings.SpaceVert = 0;
+    const ScaledLengths l = chartLengths(settings, 1.0f);
+    EXPECT_EQ(l.BW, 80.0f);
+    EXPECT_EQ(l.BH, 30.0f);
+    EXPECT_EQ(l.SH, 20.0f);
+    EXPECT_EQ(l.SV, 20.0f);
+    const ScaledLengths z = chartLengths(TVornConfig(), 1.2f);
+    EXPECT_EQ(z.BH, 24 * 1.2f) << "single precision";
+}
+
+TEST(RefreshChart, FailureKeepsThePreviousPicture)
+{
+    auto good = parseChart(R"(<C Mode="210" ShowDetailCode="2"/>)");
+    SyncSubtreeExpandedAll(good->document_element());
+    ChartDrawing d;
+    ASSERT_TRUE(RefreshChart(good->document_element(), {}, TVornConfig(), {}, d).ok());
+    const qint64 before = d.image.cacheKey();
+
+    auto bad = parseChart(R"(<F Mode="0"><IF Mode="301"><Y Mode="303"/></IF></F>)");
+    SyncSubtreeExpandedAll(bad->document_element());
+    QStringList messages;
+    const Result r = RefreshChart(bad->document_element(), {}, TVornConfig(), [&](const QString& m) { messages << m; }, d);
+    EXPECT_FALSE(r.ok());
+    EXPECT_EQ(messages, QStringList{QStringLiteral("GetNodeWHE error! IF ChildCount = 1")});
+    EXPECT_EQ(d.image.cacheKey(), before);
+    EXPECT_EQ(d.image.size(), QSize(130, 172));
+}
+
+class SelectionFrame : public ::testing::Test
+{
+protected:
+    // A function holding two plain Code boxes: the function is at X 65, Y 64; its children at
+    // Y 64 and 108.
+    std::unique_ptr<pugi::xml_document> doc = parseChart(
+        R"(<Root Mode="0"><F Mode="1201"><a Mode="210" ShowDetailCode="2"/><b Mode="210" ShowDetailCode="2"/></F><G Mode="1201"/></Root>)");
+    pugi::xml_node chartRoot = nodeAt(*doc, {0});
+
+    ChartDrawing refresh(pugi::xml_node current, const TVornConfig& settings = TVornConfig())
+    {
+        SyncSubtreeExpandedAll(chartRoot);
+        ChartDrawing d;
+        EXPECT_TRUE(RefreshChart(chartRoot, current, settings, {}, d).ok());
+        return d;
+    }
+};
+
+TEST_F(SelectionFrame, TurnsWhiteIntoTheSelectionColourAndInvertsLines)
+{
+    const ChartDrawing d = refresh(nodeAt(*doc, {0, 1}));
+    // The second box: X 65, Y 108, W 100, H 44. left = 15; the frame spans x 8 to 122 (right
+    // edge exclusive) and y 98 to 142.
+    const QImage& img = d.image;
+    const QRgb aqua = qRgb(0, 255, 255);
+    EXPECT_EQ(img.pixel(8, 98), aqua);
+    EXPECT_EQ(img.pixel(121, 141), aqua);
+    EXPECT_TRUE(white(img, 7, 120));
+    EXPECT_TRUE(white(img, 122, 120));
+    EXPECT_TRUE(white(img, 20, 97));
+    EXPECT_NE(img.pixel(20, 142), aqua);
+    // The box's top edge (black) is inverted to the complement of white's change: red.
+    EXPECT_EQ(img.pixel(40, 108), qRgb(255, 0, 0));
+    EXPECT_EQ(img.pixel(65, 100), qRgb(255, 0, 0)) << "the connector above the box";
+}
+
+TEST_F(SelectionFrame, IsDrawnForNodesBelowTheChartRootOnly)
+{
+    const QImage plain = refresh({}).image;
+    EXPECT_EQ(refresh(chartRoot).image, plain) << "the chart root itself";
+    EXPECT_EQ(refresh(nodeAt(*doc, {1})).image, plain) << "a node outside the chart";
+    EXPECT_NE(refresh(nodeAt(*doc, {0, 0})).image, plain);
+}
+
+TEST_F(SelectionFrame, SitsOnTheFigureOfAShrunkChart)
+{
+    // At zoom 60 the chart (130 wide at zoom 1) is shrunk to fit; the frame uses the lengths
+    // of the drawing that was made, not those of the zoom asked for.
+    TVornConfig settings;
+    settings.Zoom = 60.0f;
+    const ChartDrawing d = refresh(nodeAt(*doc, {0, 1}), settings);
+    ASSERT_LT(d.scale, 40.0f);
+    const ChartBox b = readChartBox(nodeAt(*doc, {0, 1}));
+    const double left = std::nearbyint(b.X - b.E - double(d.lengths.BW));
+    const int insideX = int(left) + 2;
+    const int insideY = int(std::nearbyint(b.Y)) - 2;
+    EXPECT_EQ(d.image.pixel(insideX, insideY), qRgb(0, 255, 255));
+}
+
+} // namespace
+} // namespace ostrel
