@@ -1,0 +1,197 @@
+#include "model/XmlAttributes.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+#include <pugixml.hpp>
+
+namespace ostrel {
+namespace {
+
+struct CliRun
+{
+    int status = -1;
+    QByteArray out;
+    QString err;
+};
+
+CliRun ostrel(const QStringList& args)
+{
+    QProcess p;
+    p.start(QStringLiteral(OSTREL_CLI), args);
+    CliRun r;
+    if (!p.waitForFinished(60000))
+        return r;
+    r.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.out = p.readAllStandardOutput();
+    r.err = QString::fromLocal8Bit(p.readAllStandardError());
+    return r;
+}
+
+QString fixture(const char* name)
+{
+    return QStringLiteral(OSTREL_FIXTURES "/") + QLatin1String(name);
+}
+
+class CliChart : public ::testing::Test
+{
+protected:
+    QTemporaryDir dir;
+    QString path(const char* name) const { return dir.filePath(QLatin1String(name)); }
+};
+
+TEST_F(CliChart, ExportWritesTheChartPictureAsBmpOrPng)
+{
+    const QString bmp = path("chart.bmp");
+    CliRun r = ostrel({QStringLiteral("export"), fixture("chart-lone-code.xml"), QStringLiteral("-o"), bmp,
+                    QStringLiteral("--root"), QStringLiteral("0")});
+    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    QFile f(bmp);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(f.read(2) == "BM") << "a Windows bitmap";
+    const QImage picture(bmp);
+    EXPECT_EQ(picture.size(), QSize(130, 172));
+
+    // --format decides over the name; the PNG holds the same picture.
+    const QString png = path("chart.picture");
+    r = ostrel({QStringLiteral("export"), fixture("chart-lone-code.xml"), QStringLiteral("--root"), QStringLiteral("0"),
+                QStringLiteral("-o"), png, QStringLiteral("--format"), QStringLiteral("PNG")});
+    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    const QImage fromPng(png, "PNG");
+    EXPECT_EQ(fromPng.convertToFormat(QImage::Format_RGB32), picture.convertToFormat(QImage::Format_RGB32));
+}
+
+TEST_F(CliChart, ExportZoomsAndGoesThroughTheFormatRegistry)
+{
+    const QString png = path("zoomed.png");
+    CliRun r = ostrel({QStringLiteral("export"), fixture("chart-all-kinds.xml"), QStringLiteral("-o"), png,
+                    QStringLiteral("--zoom"), QStringLiteral("1.2")});
+    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    const QImage at12(png);
+    r = ostrel({QStringLiteral("export"), fixture("chart-all-kinds.xml"), QStringLiteral("-o"), png});
+    ASSERT_EQ(r.status, 0);
+    const QImage at1(png);
+    EXPECT_NEAR(double(at12.width()) / at1.width(), 1.2, 0.01);
+    EXPECT_NEAR(double(at12.height()) / at1.height(), 1.2, 0.01);
+
+    // Any registered format works the same way; SVG is one of them.
+    const QString svg = path("chart.svg");
+    r = ostrel({QStringLiteral("export"), fixture("chart-all-kinds.xml"), QStringLiteral("-o"), svg});
+    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    QFile f(svg);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(f.readAll().contains("<svg"));
+}
+
+TEST_F(CliChart, LayoutWritesThePositionsOfTheRefresh)
+{
+    const CliRun r = ostrel({QStringLiteral("layout"), fixture("chart-lone-code.xml"), QStringLiteral("--root"),
+                          QStringLiteral("0")});
+    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    pugi::xml_document doc;
+    ASSERT_TRUE(doc.load_buffer(r.out.constData(), size_t(r.out.size())));
+    pugi::xml_node root = doc.document_element();
+    pugi::xml_node code = root.first_child();
+    EXPECT_EQ(attrDouble(code, "X"), 65);
+    EXPECT_EQ(attrDouble(code, "Y"), 64);
+    EXPECT_EQ(attrDouble(code, "W"), 100);
+    EXPECT_EQ(attrDouble(code, "H"), 44);
+    EXPECT_EQ(attrDouble(code, "E"), 0);
+    EXPECT_EQ(attrTextOrEmpty(code, "Expanded"), "False");
+    EXPECT_FALSE(hasAttr(root, "X")) << "Root lies outside the chart";
+    EXPECT_FALSE(hasAttr(root, "Expanded"));
+
+    // The whole tree from Root, into a file, at a zoom that makes fractions.
+    const QString out = path("layout.xml");
+    const CliRun z = ostrel({QStringLiteral("layout"), fixture("chart-lone-code.xml"), QStringLiteral("-o"), out,
+                          QStringLiteral("--zoom"), QStringLiteral("1.2")});
+    ASSERT_EQ(z.status, 0) << z.err.toStdString();
+    EXPECT_TRUE(z.out.isEmpty());
+    ASSERT_TRUE(doc.load_file(out.toLocal8Bit().constData()));
+    root = doc.document_element();
+    EXPECT_EQ(attrTextOrEmpty(root, "Expanded"), "True");
+    EXPECT_EQ(attrDouble(root, "X"), double(15 * 1.2f) + double(50 * 1.2f));
+    EXPECT_EQ(attrDouble(root.first_child(), "H"), double(24 * 1.2f) + double(20 * 1.2f));
+}
+
+TEST_F(CliChart, UsageErrorsExitWithTwo)
+{
+    const QString file = fixture("chart-lone-code.xml");
+    const struct
+    {
+        QStringList args;
+        const char* message;
+    } cases[] = {
+        {{QStringLiteral("export"), file, QStringLiteral("-o"), path("x.gif")}, "cannot tell the format"},
+        {{QStringLiteral("export"), file, QStringLiteral("-o"), path("x.png"), QStringLiteral("--format"),
+          QStringLiteral("gif")},
+         "unknown format 'gif'"},
+        {{QStringLiteral("export"), file}, "missing -o"},
+        {{QStringLiteral("export"), QStringLiteral("-o"), path("x.png")}, "missing project FILE"},
+        {{QStringLiteral("layout"), file, QStringLiteral("--root"), QStringLiteral("0/0")},
+         "--root '0/0' does not exist: Root/0 has 0 children"},
+        {{QStringLiteral("layout"), file, QStringLiteral("--root"), QStringLiteral("3")},
+         "--root '3' does not exist: Root has 1 child"},
+        {{QStringLiteral("layout"), file, QStringLiteral("--root"), QStringLiteral("a/b")}, "not a path of child indexes"},
+        {{QStringLiteral("layout"), file, QStringLiteral("--zoom"), QStringLiteral("0")}, "--zoom"},
+        {{QStringLiteral("layout"), file, QStringLiteral("--zoom"), QStringLiteral("big")}, "--zoom"},
+        {{QStringLiteral("layout"), file, QStringLiteral("--colour"), QStringLiteral("red")}, "unknown option"},
+    };
+    for (const auto& c : cases) {
+        const CliRun r = ostrel(c.args);
+        EXPECT_EQ(r.status, 2) << c.args.join(QLatin1Char(' ')).toStdString();
+        EXPECT_TRUE(r.err.contains(QLatin1String(c.message))) << r.err.toStdString();
+    }
+    EXPECT_FALSE(QFile::exists(path("x.png")));
+}
+
+TEST_F(CliChart, BadInputAndOutputExitWithOne)
+{
+    QFile broken(path("broken.xml"));
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+    broken.write("<Root Mode=\"0\"><CODE Mode=\"210\"></Root>");
+    broken.close();
+
+    CliRun r = ostrel({QStringLiteral("export"), broken.fileName(), QStringLiteral("-o"), path("x.png")});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(r.err.contains(broken.fileName())) << r.err.toStdString();
+    EXPECT_FALSE(QFile::exists(path("x.png")));
+
+    r = ostrel({QStringLiteral("layout"), path("missing.xml")});
+    EXPECT_EQ(r.status, 1);
+
+    r = ostrel({QStringLiteral("export"), fixture("chart-lone-code.xml"), QStringLiteral("-o"),
+                path("no/such/folder/x.bmp")});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(r.err.contains(QLatin1String("x.bmp"))) << r.err.toStdString();
+
+    // An IF with one branch cannot be laid out: the message, and no file.
+    r = ostrel({QStringLiteral("export"), fixture("chart-if-one-branch.xml"), QStringLiteral("-o"), path("if.png")});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err.count(QStringLiteral("GetNodeWHE error! IF ChildCount = 1")), 1) << r.err.toStdString();
+    EXPECT_FALSE(QFile::exists(path("if.png")));
+}
+
+TEST_F(CliChart, IfWithThreeBranchesIsReportedButDrawn)
+{
+    QFile three(path("three.xml"));
+    ASSERT_TRUE(three.open(QIODevice::WriteOnly));
+    three.write(R"(<Root Mode="0"><IF Mode="301"><Y Mode="303"/><N Mode="304"/><N Mode="304"/></IF></Root>)");
+    three.close();
+    const CliRun r = ostrel({QStringLiteral("layout"), three.fileName()});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_TRUE(r.err.contains(QLatin1String("GetNodeWHE error! IF ChildCount = 3"))) << r.err.toStdString();
+    pugi::xml_document doc;
+    ASSERT_TRUE(doc.load_buffer(r.out.constData(), size_t(r.out.size())));
+    pugi::xml_node third = doc.document_element().first_child().last_child();
+    EXPECT_FALSE(hasAttr(third, "X"));
+    EXPECT_EQ(attrDouble(doc.document_element().first_child(), "W"), 215);
+}
+
+} // namespace
+} // namespace ostrel
