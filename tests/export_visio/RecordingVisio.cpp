@@ -146,6 +146,10 @@ public:
     VisioReply<VisioShape> DrawLine(double x1, double y1, double x2, double y2) override
     {
         FakeShape& s = add(QStringLiteral("line"));
+        s.shape().x1 = x1;
+        s.shape().y1 = y1;
+        s.shape().x2 = x2;
+        s.shape().y2 = y2;
         m_r.calls << QStringLiteral("DrawLine(%1,%2,%3,%4) #%5")
                          .arg(num(x1), num(y1), num(x2), num(y2))
                          .arg(s.shape().id);

@@ -62,6 +62,7 @@ struct RecordingVisio::Shape
     QString text;
     std::map<QString, QString> cells; // "1,1,0" -> formula
     std::vector<Shape*> members;
+    double x1 = 0, y1 = 0, x2 = 0, y2 = 0; // lines: where DrawLine put them
 };
 
 QString describe(const RecordingVisio::Shape& shape);
