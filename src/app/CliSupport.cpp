@@ -57,17 +57,14 @@ void printError(const QString& message)
 
 int usageError(const QString& command, const QString& message)
 {
-    printError(QStringLiteral("ostrel %1: %2").arg(command, message));
+    printError(command.isEmpty() ? QStringLiteral("ostrel: %1").arg(message)
+                                 : QStringLiteral("ostrel %1: %2").arg(command, message));
     printError(QStringLiteral("Try 'ostrel --help' for more information."));
     return ExitUsage;
 }
 
 bool loadProject(ProjectDocument& document, const QString& path)
 {
-    if (QFileInfo(path).isDir()) {
-        printError(QStringLiteral("Cannot open %1: it is a folder, not a project file.").arg(path));
-        return false;
-    }
     if (Result r = document.load(path); !r) {
         printError(r.error());
         return false;

@@ -32,7 +32,8 @@ CliArguments parseCliArguments(const QStringList& args, const QStringList& value
 
 // One line on standard error.
 void printError(const QString& message);
-// A usage error: the message and a hint to --help on standard error; returns ExitUsage.
+// A usage error: the message and a hint to --help on standard error; returns ExitUsage. An empty
+// command stands for the program itself (an unknown command or option).
 int usageError(const QString& command, const QString& message);
 
 // Loads and repairs a project file; prints the reason and returns false when it is unusable.

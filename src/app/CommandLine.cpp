@@ -97,8 +97,8 @@ int runCommandLine(int argc, char* argv[])
             return c.run(args);
     }
     if (command.startsWith(QLatin1Char('-')))
-        return usageError(QStringLiteral("ostrel"), QStringLiteral("unknown option '%1'").arg(command));
-    return usageError(QStringLiteral("ostrel"),
+        return usageError(QString(), QStringLiteral("unknown option '%1'").arg(command));
+    return usageError(QString(),
                       QStringLiteral("unknown command '%1' (the window is not part of this build)").arg(command));
 }
 

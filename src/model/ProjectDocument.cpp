@@ -6,7 +6,10 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <sstream>
+#include <string_view>
+#include <vector>
 
 namespace ostrel {
 
@@ -37,20 +40,52 @@ std::pair<int, int> lineAndColumn(const QByteArray& text, ptrdiff_t offset)
     return {line, column};
 }
 
+// Where an element starts in the parsed text: the parser remembers where its name is, and the
+// tag begins one character earlier with its "<".
+QString positionText(const QByteArray& text, pugi::xml_node node)
+{
+    const ptrdiff_t name = node.offset_debug();
+    const auto [line, column] = lineAndColumn(text, name > 0 ? name - 1 : 0);
+    return QStringLiteral("line %1, column %2").arg(line).arg(column);
+}
+
+// The parser accepts a repeated attribute name; XML does not, and which of the values would count
+// is anybody's guess (two `Mode` values, say), so such a file is refused.
+const char* repeatedAttribute(pugi::xml_node node, std::vector<std::string_view>& names)
+{
+    names.clear();
+    for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute())
+        names.emplace_back(a.name());
+    if (names.size() < 2)
+        return nullptr;
+    // Elements carry a handful of attributes; sorting keeps a pathological one from going quadratic.
+    std::sort(names.begin(), names.end());
+    const auto twin = std::adjacent_find(names.begin(), names.end());
+    return twin == names.end() ? nullptr : twin->data();
+}
+
 // Drops every non-element node below the document element (text, CDATA), checks the nesting
-// depth and that every `Mode` is an integer. Walks without recursion.
-Result checkTree(pugi::xml_node root, const QString& origin)
+// depth, repeated attributes and that every `Mode` is an integer. Walks without recursion.
+Result checkTree(pugi::xml_node root, const QByteArray& text, const QString& origin)
 {
     if (!hasAttr(root, "Mode"))
         return Result::failure(QStringLiteral("%1: the document element has no Mode attribute, so this is "
                                               "not a project file.")
                                    .arg(origin));
     int depth = 0;
+    std::vector<std::string_view> names;
     pugi::xml_node node = root;
     while (node) {
+        if (const char* name = repeatedAttribute(node, names)) {
+            return Result::failure(QStringLiteral("%1: not well-formed XML at %2: element <%3> has the attribute %4 "
+                                                  "more than once.")
+                                       .arg(origin, positionText(text, node), QString::fromUtf8(node.name()),
+                                            QString::fromUtf8(name)));
+        }
         if (auto mode = attrText(node, "Mode"); mode && !parseInt(*mode)) {
-            return Result::failure(QStringLiteral("%1: element <%2> has Mode \"%3\", which is not an integer.")
-                                       .arg(origin, QString::fromUtf8(node.name()), toQString(*mode)));
+            return Result::failure(QStringLiteral("%1: element <%2> at %3 has Mode \"%4\", which is not an integer.")
+                                       .arg(origin, QString::fromUtf8(node.name()), positionText(text, node),
+                                            toQString(*mode)));
         }
         // Remove what carries no meaning below the document element.
         for (pugi::xml_node c = node.first_child(); c;) {
@@ -143,7 +178,16 @@ Result ProjectDocument::loadFromText(const QByteArray& text, const QString& orig
     pugi::xml_node root = doc.document_element();
     if (!root)
         return Result::failure(QStringLiteral("%1: the file holds no XML element.").arg(origin));
-    if (Result r = checkTree(root, origin); !r)
+    // The parser takes a second top-level element silently; everything in it would be lost.
+    for (pugi::xml_node c = root.next_sibling(); c; c = c.next_sibling()) {
+        if (c.type() == pugi::node_element) {
+            return Result::failure(QStringLiteral("%1: not well-formed XML at %2: a second document element <%3> "
+                                                  "follows <%4>.")
+                                       .arg(origin, positionText(text, c), QString::fromUtf8(c.name()),
+                                            QString::fromUtf8(root.name())));
+        }
+    }
+    if (Result r = checkTree(root, text, origin); !r)
         return r;
     // Only the declaration and the document element belong to a project document, and it is
     // always written as UTF-8, whatever the file declared.
@@ -166,8 +210,15 @@ QByteArray ProjectDocument::toText() const
     return QByteArray(s.data(), qsizetype(s.size()));
 }
 
-Result ProjectDocument::save(const QString& path)
+void ProjectDocument::stampFileInfo(const QString& languageText)
 {
+    setAttr(root(), "FileType", std::string_view("Ostrel"));
+    setAttr(root(), "Language", languageText);
+}
+
+Result ProjectDocument::save(const QString& path, const QString& languageText)
+{
+    stampFileInfo(languageText);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return Result::failure(QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()));

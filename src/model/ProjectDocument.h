@@ -41,9 +41,13 @@ public:
     Result load(const QString& path);
     // The same for text already in memory; `origin` names it in messages.
     Result loadFromText(const QByteArray& text, const QString& origin);
-    // Writes the whole document; the target is replaced only by a completely written file.
-    // Clears the modified flag on success and leaves it alone on failure.
-    Result save(const QString& path);
+    // Marks `Root` as an Ostrel project written with the given output language (the text of the
+    // language item, such as "C/Cpp"). Every save does this first.
+    void stampFileInfo(const QString& languageText);
+    // Stamps the file type and language, then writes the whole document; the target is replaced
+    // only by a completely written file. Clears the modified flag on success and leaves it alone
+    // on failure, when the result carries the reason.
+    Result save(const QString& path, const QString& languageText);
     // The document as it would be saved.
     QByteArray toText() const;
 

@@ -28,8 +28,8 @@ std::optional<int> parseInt(std::string_view text)
         return std::nullopt;
     const char* first = text.data();
     const char* last = text.data() + text.size();
-    if (*first == '+')
-        ++first;
+    if (*first == '+' && last - first > 1 && first[1] != '-')
+        ++first; // from_chars takes no plus sign, and "+-1" is no number
     int value = 0;
     auto res = std::from_chars(first, last, value);
     if (res.ec != std::errc() || res.ptr != last || first == last)
@@ -43,7 +43,7 @@ std::optional<double> parseDouble(std::string_view text)
         return std::nullopt;
     const char* first = text.data();
     const char* last = text.data() + text.size();
-    if (*first == '+')
+    if (*first == '+' && last - first > 1 && first[1] != '-')
         ++first;
     double value = 0;
     auto res = std::from_chars(first, last, value);

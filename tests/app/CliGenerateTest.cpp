@@ -1,0 +1,251 @@
+// The command line as a user runs it: `ostrel generate` on real files, its options, exit codes
+// and messages.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+namespace {
+
+struct CliRun
+{
+    int exitCode = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+CliRun ostrel(const QStringList& args)
+{
+    QProcess p;
+    p.setProgram(QStringLiteral(OSTREL_CLI));
+    p.setArguments(args);
+    p.start();
+    EXPECT_TRUE(p.waitForFinished(60000));
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit) << "crashed: " << args.join(QLatin1Char(' ')).toStdString();
+    return {p.exitCode(), p.readAllStandardOutput(), p.readAllStandardError()};
+}
+
+QString fixture(const char* name)
+{
+    return QStringLiteral(OSTREL_FIXTURES "/") + QString::fromLatin1(name);
+}
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
+    return f.readAll();
+}
+
+QString writeFile(const QTemporaryDir& dir, const QString& name, const QByteArray& content)
+{
+    const QString path = dir.filePath(name);
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(content);
+    return path;
+}
+
+QByteArray crlf(std::initializer_list<const char*> lines)
+{
+    QByteArray out;
+    for (const char* l : lines)
+        out += QByteArray(l) + "\r\n";
+    return out;
+}
+
+const QByteArray kCpp = crlf({"//New file", "Newfile.c", "", "//NewFunction", "void NewFunction();", "{",
+                              "     //TRUE", "     if (TRUE)", "     {", "          //YES", "     }", "     else",
+                              "     {", "          //NO", "     };  //end of IF [TRUE]", "};", ""});
+const QByteArray kDelphi = crlf({"//New file", "Newfile.c", "", "//NewFunction", "void NewFunction();", "begin",
+                                 "     //TRUE", "     if TRUE then begin", "          //YES", "     end else begin",
+                                 "          //NO", "     end;  //end of IF [TRUE]", "end;", ""});
+
+class CliGenerate : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        // Every run names its settings, so an Options.ini beside the program cannot interfere.
+        settings = writeFile(dir, QStringLiteral("defaults.ini"), "");
+    }
+    CliRun generate(QStringList args)
+    {
+        return ostrel(QStringList{QStringLiteral("generate")} + args + QStringList{QStringLiteral("--settings"), settings});
+    }
+
+    QTemporaryDir dir;
+    QString settings;
+};
+
+TEST_F(CliGenerate, PrintsTheCodeOfAProjectInTheChosenLanguage)
+{
+    const QString file = fixture("function-with-if.xml");
+    const std::pair<const char*, QByteArray> cases[] = {
+        {"C/Cpp", kCpp},   {"cpp", kCpp},         {"CSharp", kCpp},  {"cs", kCpp},
+        {"Java", kCpp},    {"java", kCpp},        {"Delphi", kDelphi}, {"pascal", kDelphi},
+        {"DELPHI", kDelphi}, {"JavaScript", "<script type=\"text/javascript\">\r" + kCpp + "\r</script>"},
+        {"js", "<script type=\"text/javascript\">\r" + kCpp + "\r</script>"},
+    };
+    for (const auto& [language, expected] : cases) {
+        SCOPED_TRACE(language);
+        const CliRun r = generate({file, QStringLiteral("--language"), QString::fromLatin1(language)});
+        EXPECT_EQ(r.exitCode, 0);
+        EXPECT_EQ(r.out, expected);
+        EXPECT_TRUE(r.err.isEmpty()) << r.err.toStdString();
+    }
+    EXPECT_EQ(generate({file, QStringLiteral("--language=Delphi")}).out, kDelphi);
+}
+
+TEST_F(CliGenerate, WithoutLanguageTheProjectsOwnLanguageDecidesElseCpp)
+{
+    const QByteArray project = readAll(fixture("function-with-if.xml"));
+    const std::pair<const char*, QByteArray> cases[] = {
+        {"Delphi", kDelphi}, {"Pascal", kCpp}, {"delphi", kCpp}, {"Java", kCpp}};
+    for (const auto& [language, expected] : cases) {
+        SCOPED_TRACE(language);
+        QByteArray text = project;
+        text.replace("Language=\"C/Cpp\"", QByteArray("Language=\"") + language + "\"");
+        const CliRun r = generate({writeFile(dir, QStringLiteral("p.xml"), text)});
+        EXPECT_EQ(r.exitCode, 0);
+        EXPECT_EQ(r.out, expected);
+    }
+    QByteArray noLanguage = project;
+    noLanguage.replace(" Language=\"C/Cpp\"", "");
+    EXPECT_EQ(generate({writeFile(dir, QStringLiteral("p.xml"), noLanguage)}).out, kCpp);
+}
+
+TEST_F(CliGenerate, SettingsFileGivesIndentAndCommentOptions)
+{
+    const QString ini = writeFile(dir, QStringLiteral("o.ini"), "[Main]\r\nIndent=2\r\nAddCaption=0\r\n");
+    const CliRun r = ostrel({QStringLiteral("generate"), fixture("function-with-if.xml"), QStringLiteral("--settings"), ini});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.out, crlf({"Newfile.c", "", "void NewFunction();", "{", "  if (TRUE)", "  {", "  }", "  else", "  {",
+                           "  };  //end of IF [TRUE]", "};", ""}));
+}
+
+TEST_F(CliGenerate, WritesToOutputFileInsteadOfStandardOutput)
+{
+    const QString out = dir.filePath(QStringLiteral("code.pas"));
+    const CliRun r = generate({fixture("function-with-if.xml"), QStringLiteral("-o"), out, QStringLiteral("--language"),
+                            QStringLiteral("Delphi")});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_TRUE(r.out.isEmpty());
+    EXPECT_EQ(readAll(out), kDelphi);
+    EXPECT_EQ(generate({fixture("function-with-if.xml"), QStringLiteral("--output"), out}).exitCode, 0);
+    EXPECT_EQ(readAll(out), kCpp);
+}
+
+TEST_F(CliGenerate, FilesMissingKindsAndTextsAreRepairedBeforeGeneration)
+{
+    const CliRun r = generate({fixture("needs-repair.xml")});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out, crlf({"repair.c", "", "void f()", "{", "     //bigger", "     if (a > b)", "     {", "          a = b;",
+                           "     }", "     else", "     {", "     };  //end of IF [bigger]", "     //count",
+                           "     for ()", "     {", "          n++;", "     };  //end of FOR [count]", "};", ""}));
+}
+
+TEST_F(CliGenerate, DeeplyNestedProjectsGenerate)
+{
+    // Loops inside loops, 600 deep (1,200 levels of elements), each body holding one statement.
+    QByteArray xml = "<Root Mode=\"0\" Caption=\"\" Source=\"deep.c\">";
+    for (int i = 0; i < 600; ++i)
+        xml += "<WHILE Mode=\"601\" Caption=\"\" Source=\"go\"><circle Mode=\"217\">";
+    xml += "<CODE Mode=\"210\" Caption=\"\" Source=\"work();\"/>";
+    for (int i = 0; i < 600; ++i)
+        xml += "</circle></WHILE>";
+    xml += "</Root>";
+    const CliRun r = generate({writeFile(dir, QStringLiteral("deep.xml"), xml), QStringLiteral("--language"),
+                            QStringLiteral("Delphi")});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.contains("\r\n" + QByteArray(600 * 5, ' ') + "work();\r\n"));
+    EXPECT_TRUE(r.out.endsWith("end;  //end of WHILE []\r\n\r\n"));
+}
+
+TEST_F(CliGenerate, BadInputFailsWithOneLineNamingTheFileAndWritesNothing)
+{
+    struct Case
+    {
+        QString file;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {fixture("bad-not-well-formed.xml"), "not well-formed XML at line 4, column"},
+        {fixture("bad-root-without-mode.xml"), "no Mode attribute"},
+        {fixture("bad-mode-not-integer.xml"), "Mode \"IF\", which is not an integer"},
+        {fixture("bad-if-missing-branch.xml"), "<IF> \"lonely\" at path 0/0 has no child 1"},
+        {fixture("no-such-file.xml"), "No such file"},
+        {dir.path(), "is a directory"},
+    };
+    const QString out = dir.filePath(QStringLiteral("never.txt"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file.toStdString());
+        const CliRun r = generate({c.file, QStringLiteral("-o"), out});
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_TRUE(r.out.isEmpty());
+        EXPECT_EQ(r.err.count('\n'), 1) << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains(c.file.toUtf8())) << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains(c.reason)) << r.err.toStdString();
+        EXPECT_FALSE(QFile::exists(out));
+    }
+}
+
+TEST_F(CliGenerate, OutputAndSettingsThatCannotBeUsedFailWithStatusOne)
+{
+    const QString unwritable = dir.filePath(QStringLiteral("missing/folder/code.c"));
+    CliRun r = generate({fixture("function-with-if.xml"), QStringLiteral("-o"), unwritable});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.contains(unwritable.toUtf8())) << r.err.toStdString();
+
+    const QString missingIni = dir.filePath(QStringLiteral("nope.ini"));
+    r = ostrel({QStringLiteral("generate"), fixture("function-with-if.xml"), QStringLiteral("--settings"), missingIni});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.out.isEmpty());
+    EXPECT_TRUE(r.err.contains(missingIni.toUtf8())) << r.err.toStdString();
+}
+
+TEST(CliUsage, MistakesInTheCommandLineExitWithStatusTwo)
+{
+    const QString file = fixture("function-with-if.xml");
+    const std::pair<QStringList, const char*> cases[] = {
+        {{}, "Usage"},
+        {{QStringLiteral("generate")}, "missing project FILE"},
+        {{QStringLiteral("generate"), file, file}, "too many arguments"},
+        {{QStringLiteral("generate"), file, QStringLiteral("--language")}, "needs a value"},
+        {{QStringLiteral("generate"), file, QStringLiteral("--language"), QStringLiteral("Cobol")}, "unknown language 'Cobol'"},
+        {{QStringLiteral("generate"), file, QStringLiteral("--colour"), QStringLiteral("red")}, "unknown option '--colour'"},
+        {{QStringLiteral("frobnicate")}, "ostrel: unknown command 'frobnicate'"},
+        {{QStringLiteral("--frobnicate")}, "ostrel: unknown option '--frobnicate'"},
+    };
+    for (const auto& [args, message] : cases) {
+        SCOPED_TRACE(args.join(QLatin1Char(' ')).toStdString());
+        const CliRun r = ostrel(args);
+        EXPECT_EQ(r.exitCode, 2);
+        EXPECT_TRUE(r.out.isEmpty());
+        EXPECT_TRUE(r.err.contains(message)) << r.err.toStdString();
+    }
+}
+
+TEST(CliUsage, HelpAndVersionGoToStandardOutputAndSucceed)
+{
+    for (const char* flag : {"--help", "-h"}) {
+        const CliRun r = ostrel({QString::fromLatin1(flag)});
+        EXPECT_EQ(r.exitCode, 0);
+        EXPECT_TRUE(r.out.startsWith("Usage: ostrel"));
+        EXPECT_TRUE(r.out.contains("ostrel generate FILE [--language NAME] [--settings INI] [-o OUT]"));
+        EXPECT_TRUE(r.err.isEmpty());
+    }
+    EXPECT_EQ(ostrel({QStringLiteral("generate"), QStringLiteral("--help")}).exitCode, 0);
+    for (const char* flag : {"--version", "-V"}) {
+        const CliRun r = ostrel({QString::fromLatin1(flag)});
+        EXPECT_EQ(r.exitCode, 0);
+        EXPECT_TRUE(QString::fromUtf8(r.out).contains(QRegularExpression(QStringLiteral("^ostrel \\d+\\.\\d+\\.\\d+\\n$"))))
+            << r.out.toStdString();
+    }
+}
+
+} // namespace

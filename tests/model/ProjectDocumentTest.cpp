@@ -1,0 +1,227 @@
+// The project document: the two fresh documents, loading (and refusing what is not usable while
+// the open document stays as it was), and saving.
+#include "model/NodeKinds.h"
+#include "model/ProjectDocument.h"
+#include "model/RepairNode.h"
+#include "model/XmlAttributes.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QThread>
+
+namespace ostrel {
+namespace {
+
+std::vector<std::pair<std::string, std::string>> attributesOf(pugi::xml_node n)
+{
+    std::vector<std::pair<std::string, std::string>> out;
+    for (pugi::xml_attribute a : n.attributes())
+        out.emplace_back(a.name(), a.value());
+    return out;
+}
+
+// Elements nested `depth` levels below Root, the innermost one a leaf.
+QByteArray nested(int depth)
+{
+    QByteArray xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Root Mode=\"0\" Caption=\"deep\" Source=\"R\">";
+    for (int i = 1; i < depth; ++i)
+        xml += "<S>";
+    xml += "<C/>";
+    for (int i = 1; i < depth; ++i)
+        xml += "</S>";
+    return xml + "</Root>";
+}
+
+TEST(FreshDocuments, StartupDocumentHoldsRootWithItsFourAttributes)
+{
+    ProjectDocument doc;
+    EXPECT_EQ(QString::fromUtf8(doc.root().name()), QStringLiteral("Root"));
+    const decltype(attributesOf({})) expected = {
+        {"Mode", "0"}, {"Caption", "New file"}, {"Source", "Newfile.c"}, {"Comment", ""}};
+    EXPECT_EQ(attributesOf(doc.root()), expected);
+    EXPECT_FALSE(doc.root().first_child());
+    EXPECT_TRUE(doc.toText().startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"));
+}
+
+TEST(FreshDocuments, NewDocumentAddsTheChartAttributesAndClearsNameAndFlag)
+{
+    ProjectDocument doc;
+    ASSERT_TRUE(doc.loadFromText("<Root Mode='0'><A Mode='210'/></Root>", QStringLiteral("t")).ok());
+    doc.setFileName(QStringLiteral("/tmp/x.xml"));
+    doc.setModified(true);
+    doc.createNewDocument();
+    const decltype(attributesOf({})) expected = {
+        {"Mode", "0"},      {"BaseWidth", "50"},       {"BaseHeight", "24"},     {"SpaceVert", "15"}, {"SpaceHorz", "20"},
+        {"ChartMode", "0"}, {"Caption", "New file"}, {"Source", "Newfile.c"}, {"Comment", ""}};
+    EXPECT_EQ(attributesOf(doc.root()), expected);
+    EXPECT_FALSE(doc.root().first_child());
+    EXPECT_FALSE(doc.isModified());
+    EXPECT_TRUE(doc.fileName().isEmpty());
+    EXPECT_TRUE(doc.toText().startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"));
+}
+
+TEST(Loading, KeepsElementsAndAttributesInOrderAndDropsEverythingElse)
+{
+    ProjectDocument doc;
+    const QByteArray text = "<?xml version='1.0' encoding='UTF-8'?>\n<!-- made by hand -->\n"
+                            "<Root Mode='0' Caption='c' Language='Delphi'>\n  <A Mode='210' Source='x'>text<!--c--></A>\n"
+                            "  <?pi data?><B Mode='216'><![CDATA[cdata]]></B>\n</Root>\n";
+    ASSERT_TRUE(doc.loadFromText(text, QStringLiteral("t")).ok());
+    pugi::xml_node root = doc.root();
+    EXPECT_EQ(attributesOf(root), (decltype(attributesOf({})){{"Mode", "0"}, {"Caption", "c"}, {"Language", "Delphi"}}));
+    std::vector<std::string> below;
+    for (pugi::xml_node n : root.children())
+        below.push_back(std::string(n.name()) + "/" + std::to_string(int(n.type())) + "/" +
+                        std::to_string(std::distance(n.children().begin(), n.children().end())));
+    EXPECT_EQ(below, (std::vector<std::string>{"A/2/0", "B/2/0"})); // elements only, no text inside
+    // Saved back, the document is the declaration and Root only.
+    const QByteArray saved = doc.toText();
+    EXPECT_FALSE(saved.contains("made by hand"));
+    EXPECT_FALSE(saved.contains("cdata"));
+    EXPECT_TRUE(saved.startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Root"));
+}
+
+struct Refusal
+{
+    const char* what;
+    QByteArray text;
+    const char* inMessage;
+};
+
+TEST(Loading, UnusableFilesAreRefusedWithAReasonAndTheOpenDocumentStaysUnchanged)
+{
+    const Refusal refusals[] = {
+        {"not well-formed", "<Root Mode='0'>\n  <A Mode='210'>\n</B></Root>", "line 3, column"},
+        {"unclosed", "<Root Mode='0'>\n<A Mode='210'/>", "line 2, column"},
+        {"empty file", "", "No document element"},
+        {"declaration only", "<?xml version='1.0'?>\n", "No document element"},
+        {"Root without Mode", "<Root Caption='x'><A Mode='210'/></Root>", "no Mode"},
+        {"Root Mode not an integer", "<Root Mode='zero'/>", "\"zero\""},
+        {"inner Mode not an integer", "<Root Mode='0'>\n<A Mode='210'/>\n<B Mode='3.5'/></Root>", "<B> at line 3, column 1 has Mode \"3.5\""},
+        {"two document elements", "<Root Mode='0'/>\n<Root Mode='0'/>", "line 2, column 1: a second document element"},
+        {"repeated attribute", "<Root Mode='0'>\n <A Mode='210' Mode='x'/></Root>", "Mode more than once"},
+        {"too deep", nested(MaxNestingDepth + 1), "levels deep"},
+    };
+    for (const Refusal& r : refusals) {
+        SCOPED_TRACE(r.what);
+        ProjectDocument doc;
+        ASSERT_TRUE(doc.loadFromText("<Root Mode='0' Caption='kept'><A Mode='210'/></Root>", QStringLiteral("old")).ok());
+        doc.setFileName(QStringLiteral("old.xml"));
+        doc.setModified(true);
+        const QByteArray before = doc.toText();
+
+        const Result result = doc.loadFromText(r.text, QStringLiteral("broken.xml"));
+        EXPECT_FALSE(result.ok());
+        EXPECT_TRUE(result.error().startsWith(QStringLiteral("broken.xml: "))) << result.error().toStdString();
+        EXPECT_TRUE(result.error().contains(QLatin1String(r.inMessage))) << result.error().toStdString();
+        EXPECT_EQ(doc.toText(), before);
+        EXPECT_EQ(doc.fileName(), QStringLiteral("old.xml"));
+        EXPECT_TRUE(doc.isModified());
+    }
+}
+
+TEST(Loading, LineAndColumnPointAtTheFault)
+{
+    ProjectDocument doc;
+    const Result r = doc.loadFromText("<Root Mode='0'>\n<A Mode='210'>\n  <é Mode='1'></B>\n</A></Root>",
+                                      QStringLiteral("f"));
+    ASSERT_FALSE(r.ok());
+    // Columns count characters, not bytes: the parser stops at the end tag's name.
+    EXPECT_TRUE(r.error().contains(QStringLiteral("line 3, column 17:"))) << r.error().toStdString();
+    // Faults found after parsing point at the start of the element's tag.
+    const Result twice = doc.loadFromText("<Root Mode='0'>\n  <A Mode='1' Mode='2'/></Root>", QStringLiteral("f"));
+    EXPECT_TRUE(twice.error().contains(QStringLiteral("line 2, column 3:"))) << twice.error().toStdString();
+}
+
+TEST(Loading, FilesThatCannotBeReadAreRefused)
+{
+    QTemporaryDir dir;
+    ProjectDocument doc;
+    const QByteArray before = doc.toText();
+    for (const QString& path : {dir.filePath(QStringLiteral("missing.xml")), dir.path()}) {
+        const Result r = doc.load(path);
+        EXPECT_FALSE(r.ok()) << path.toStdString();
+        EXPECT_TRUE(r.error().contains(path)) << r.error().toStdString();
+        EXPECT_EQ(doc.toText(), before);
+    }
+}
+
+TEST(Loading, DeepestAllowedNestingLoadsAndRepairsOnASmallStack)
+{
+    ProjectDocument doc;
+    ASSERT_TRUE(doc.loadFromText(nested(MaxNestingDepth), QStringLiteral("deep")).ok());
+    std::unique_ptr<QThread> worker(QThread::create([&] { RepairNode(doc.root()); }));
+    worker->setStackSize(128 * 1024);
+    worker->start();
+    worker->wait();
+    int depth = 0;
+    pugi::xml_node n = doc.root();
+    while (n.first_child()) {
+        n = n.first_child();
+        ++depth;
+        ASSERT_EQ(nodeMode(n), n.first_child() ? ModeSet : ModeCode) << "at depth " << depth;
+    }
+    EXPECT_EQ(depth, MaxNestingDepth);
+}
+
+TEST(Saving, WritesTheDocumentWithFileTypeAndLanguageAndClearsTheFlag)
+{
+    QTemporaryDir dir;
+    ProjectDocument doc;
+    doc.setModified(true);
+    const QString path = dir.filePath(QStringLiteral("p.xml"));
+    ASSERT_TRUE(doc.save(path, QStringLiteral("Delphi")).ok());
+    EXPECT_FALSE(doc.isModified());
+    EXPECT_EQ(attrQString(doc.root(), "FileType"), QStringLiteral("Ostrel"));
+    EXPECT_EQ(attrQString(doc.root(), "Language"), QStringLiteral("Delphi"));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), doc.toText());
+    // Only the target is left in the folder: the temporary file was renamed onto it.
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("p.xml")});
+}
+
+TEST(Saving, LineBreaksAndReservedCharactersSurviveSaveAndReopen)
+{
+    QTemporaryDir dir;
+    ProjectDocument doc;
+    pugi::xml_node code = doc.root().append_child("CODE");
+    const QString caption = QStringLiteral("two\r\nlines & <more> \"quoted\" 'too'");
+    const QString source = QStringLiteral("a;\nb;\rc;\r\n\td;\r\n");
+    setAttrInt(code, "Mode", 210);
+    setAttr(code, "Caption", caption);
+    setAttr(code, "Source", source);
+    const QString path = dir.filePath(QStringLiteral("breaks.xml"));
+    ASSERT_TRUE(doc.save(path, QStringLiteral("C/Cpp")).ok());
+
+    ProjectDocument reopened;
+    ASSERT_TRUE(reopened.load(path).ok());
+    pugi::xml_node back = reopened.root().first_child();
+    EXPECT_EQ(attrQString(back, "Caption"), caption);
+    EXPECT_EQ(attrQString(back, "Source"), source);
+}
+
+TEST(Saving, AFailedWriteReportsTheReasonKeepsTheFlagAndLeavesNothingBehind)
+{
+    QTemporaryDir dir;
+    ProjectDocument doc;
+    doc.setModified(true);
+    // A folder where the file should go cannot be replaced by it; a missing folder cannot hold it.
+    const QString folder = dir.filePath(QStringLiteral("taken"));
+    ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/inside")));
+    for (const QString& path : {folder, dir.filePath(QStringLiteral("no/such/dir/p.xml"))}) {
+        const Result r = doc.save(path, QStringLiteral("C/Cpp"));
+        EXPECT_FALSE(r.ok()) << path.toStdString();
+        EXPECT_TRUE(r.error().contains(path)) << r.error().toStdString();
+        EXPECT_GT(r.error().size(), path.size() + 16) << "a reason follows the name: " << r.error().toStdString();
+        EXPECT_TRUE(doc.isModified());
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("taken")});
+}
+
+} // namespace
+} // namespace ostrel

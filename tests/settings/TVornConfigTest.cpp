@@ -1,0 +1,168 @@
+// The settings record and "Options.ini": defaults, the thirteen keys, the low-8-bit and Boolean
+// rules, values that are no numbers, and the remembered language left alone.
+#include "settings/IniFile.h"
+#include "settings/TVornConfig.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace ostrel {
+namespace {
+
+QString writeIni(const QTemporaryDir& dir, const QByteArray& content)
+{
+    const QString path = dir.filePath(QStringLiteral("Options.ini"));
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(content);
+    return path;
+}
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+    return f.readAll();
+}
+
+TEST(ReadSettings, MissingFileOrEmptyPathGivesEveryDefault)
+{
+    QTemporaryDir dir;
+    for (const QString& path : {QString(), dir.filePath(QStringLiteral("absent.ini"))}) {
+        const TVornConfig c = ReadSettings(path);
+        EXPECT_EQ(c.LanguageByte, 0);
+        EXPECT_EQ(c.Indent, 5);
+        EXPECT_EQ(c.BaseWidth, 50);
+        EXPECT_EQ(c.BaseHeight, 24);
+        EXPECT_EQ(c.SpaceVert, 20);
+        EXPECT_EQ(c.SpaceHorz, 15);
+        EXPECT_EQ(c.FontName, QStringLiteral("MS Sans Serif"));
+        EXPECT_EQ(c.FontSize, 10);
+        EXPECT_EQ(c.FontColor, 0);
+        EXPECT_EQ(c.LineColor, 0);
+        EXPECT_EQ(c.IFColor, 0x00FF00);
+        EXPECT_EQ(c.SelectedColor, 0xFFFF00);
+        EXPECT_EQ(c.Zoom, 1.0f);
+        EXPECT_TRUE(c.DefaultShowDetail);
+        EXPECT_TRUE(c.AddCaption);
+        EXPECT_TRUE(c.AddComment);
+    }
+}
+
+TEST(ReadSettings, ReadsEveryKeyOfSectionMain)
+{
+    QTemporaryDir dir;
+    const QString path = writeIni(dir, "[Other]\r\nIndent=9\r\n[Main]\r\nLanguageID=3\r\nIndent=3\r\nBaseWidth=60\r\n"
+                                       "BaseHeight=30\r\nSpaceVert=7\r\nSpaceHorz=8\r\nFontName=DejaVu Sans\r\n"
+                                       "FontSize=12\r\nFontColor=255\r\nLineColor=16711680\r\nIFColor=65535\r\n"
+                                       "SelectedColor=-1\r\nAddCaption=0\r\nAddComment=0\r\n");
+    const TVornConfig c = ReadSettings(path);
+    EXPECT_EQ(c.Indent, 3);
+    EXPECT_EQ(c.BaseWidth, 60);
+    EXPECT_EQ(c.BaseHeight, 30);
+    EXPECT_EQ(c.SpaceVert, 7);
+    EXPECT_EQ(c.SpaceHorz, 8);
+    EXPECT_EQ(c.FontName, QStringLiteral("DejaVu Sans"));
+    EXPECT_EQ(c.FontSize, 12);
+    EXPECT_EQ(c.FontColor, 255);
+    EXPECT_EQ(c.LineColor, 16711680);
+    EXPECT_EQ(c.IFColor, 65535);
+    EXPECT_EQ(c.SelectedColor, -1);
+    EXPECT_FALSE(c.AddCaption);
+    EXPECT_FALSE(c.AddComment);
+}
+
+TEST(ReadSettings, SmallFieldsKeepTheLowEightBitsAndBooleansAreNonZero)
+{
+    QTemporaryDir dir;
+    struct Case
+    {
+        const char* fontSize;
+        const char* indent;
+        const char* addCaption;
+        int expectedFontSize;
+        int expectedIndent;
+        bool expectedCaption;
+    };
+    const Case cases[] = {
+        {"300", "261", "2", 44, 5, true},
+        {"256", "-1", "-1", 0, 255, true},
+        {"72", "12", "0", 72, 12, false},
+    };
+    for (const Case& k : cases) {
+        const QString path = writeIni(dir, QByteArray("[Main]\nFontSize=") + k.fontSize + "\nIndent=" + k.indent +
+                                               "\nAddCaption=" + k.addCaption + "\n");
+        const TVornConfig c = ReadSettings(path);
+        EXPECT_EQ(c.FontSize, k.expectedFontSize) << k.fontSize;
+        EXPECT_EQ(c.Indent, k.expectedIndent) << k.indent;
+        EXPECT_EQ(c.AddCaption, k.expectedCaption) << k.addCaption;
+    }
+}
+
+TEST(ReadSettings, ValuesThatAreNoNumbersKeepTheirDefaults)
+{
+    QTemporaryDir dir;
+    for (const char* junk : {"", "abc", "12abc", "1.5", "0x", "99999999999", "--3", "True"}) {
+        SCOPED_TRACE(junk);
+        QByteArray ini = "[Main]\n";
+        for (const char* key : {"BaseWidth", "BaseHeight", "SpaceVert", "SpaceHorz", "FontSize", "FontColor", "LineColor",
+                                "IFColor", "SelectedColor", "Indent", "AddCaption", "AddComment"})
+            ini += QByteArray(key) + "=" + junk + "\n";
+        const TVornConfig c = ReadSettings(writeIni(dir, ini));
+        EXPECT_EQ(c, TVornConfig());
+    }
+    // Binary rubbish and a file without the section are no better.
+    EXPECT_EQ(ReadSettings(writeIni(dir, QByteArray("\x00\xff\xfe=[]\n\n=", 9))), TVornConfig());
+    EXPECT_EQ(ReadSettings(writeIni(dir, "BaseWidth=70\n[Mainly]\nBaseWidth=80\n")), TVornConfig());
+}
+
+TEST(WriteSettings, WritesAllThirteenKeysInOrderAndLeavesTheRestOfTheFileAlone)
+{
+    QTemporaryDir dir;
+    const QString path = writeIni(dir, "; kept\r\n[Main]\r\nLanguageID=3\r\nBaseWidth=1\r\n[Window]\r\nTop=5\r\n");
+    TVornConfig c;
+    c.AddComment = false;
+    c.FontName = QStringLiteral("Liberation Sans");
+    c.SelectedColor = -1;
+    ASSERT_TRUE(WriteSettings(path, c));
+    EXPECT_EQ(readAll(path), QByteArray("; kept\r\n[Main]\r\nLanguageID=3\r\nBaseWidth=50\r\nIndent=5\r\nBaseHeight=24\r\n"
+                                        "SpaceVert=20\r\nSpaceHorz=15\r\nLineColor=0\r\nIFColor=65280\r\n"
+                                        "SelectedColor=-1\r\nFontName=Liberation Sans\r\nFontSize=10\r\nFontColor=0\r\n"
+                                        "AddCaption=1\r\nAddComment=0\r\n[Window]\r\nTop=5\r\n"));
+    EXPECT_EQ(ReadSettings(path), c);
+}
+
+TEST(WriteSettings, AFreshFileGetsSectionMainWithoutALanguage)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("new.ini"));
+    ASSERT_TRUE(WriteSettings(path, TVornConfig()));
+    const QByteArray text = readAll(path);
+    EXPECT_EQ(text, QByteArray("[Main]\r\nIndent=5\r\nBaseWidth=50\r\nBaseHeight=24\r\nSpaceVert=20\r\nSpaceHorz=15\r\n"
+                               "LineColor=0\r\nIFColor=65280\r\nSelectedColor=16776960\r\nFontName=MS Sans Serif\r\n"
+                               "FontSize=10\r\nFontColor=0\r\nAddCaption=1\r\nAddComment=1\r\n"));
+}
+
+TEST(WriteSettings, AFileThatCannotBeWrittenIsReportedNotThrown)
+{
+    QTemporaryDir dir;
+    EXPECT_FALSE(WriteSettings(dir.filePath(QStringLiteral("no/such/folder/Options.ini")), TVornConfig()));
+}
+
+TEST(SettingsFilePath, LivesBesideTheProgramWhenThatFolderIsWritable)
+{
+    int argc = 1;
+    char name[] = "test_settings";
+    char* argv[] = {name, nullptr};
+    QCoreApplication app(argc, argv);
+    const QString dir = QCoreApplication::applicationDirPath();
+    ASSERT_TRUE(QFileInfo(dir).isWritable());
+    EXPECT_EQ(settingsFilePath(), QDir(dir).filePath(QStringLiteral("Options.ini")));
+}
+
+} // namespace
+} // namespace ostrel
