@@ -111,7 +111,12 @@ private:
 
 struct ShapeData
 {
-    enum class Kind { AutoShape, Polyline, Group };
+    enum class Kind
+    {
+        AutoShape,
+        Polyline,
+        Group
+    };
     Kind kind = Kind::AutoShape;
     std::int32_t autoShapeType = 0;
     float left = 0, top = 0, width = 0, height = 0;
@@ -135,7 +140,8 @@ public:
     explicit ShapeTextRange(ShapeData& d)
         : m_data(d), m_font([&d]() -> TextFormat& { return d.font; }),
           m_last([this]() -> WordRange& { return *this; }),
-          m_paragraphs([this]() -> WordParagraph& { return m_last; }, [&d](std::int32_t a) { d.alignment = a; })
+          m_paragraphs([this]() -> WordParagraph& { return m_last; },
+                       [&d](std::int32_t a) { d.alignment = a; })
     {
     }
     WordFont& Font() override { return m_font; }
@@ -305,8 +311,7 @@ private:
 };
 
 BodyRange::BodyRange(DocxDocument& document, int index)
-    : m_document(document), m_index(index),
-      m_font([this]() -> TextFormat& {
+    : m_document(document), m_index(index), m_font([this]() -> TextFormat& {
           return m_index < 0 ? m_document.defaults : m_document.body[std::size_t(this->index())].font;
       }),
       m_paragraphs(
@@ -607,7 +612,8 @@ void PackageBuilder::writeRunFormat(pugi::xml_node rPr, const TextFormat& format
     }
 }
 
-void PackageBuilder::writeTextRun(pugi::xml_node paragraph, const QString& text, const TextFormat& format, bool scaled)
+void PackageBuilder::writeTextRun(pugi::xml_node paragraph, const QString& text, const TextFormat& format,
+                                  bool scaled)
 {
     if (text.isEmpty())
         return;
@@ -676,7 +682,8 @@ void appendPoint(pugi::xml_node parent, const char* tag, long long x, long long 
 // One shape. Its position is (left, top) in points minus (offX, offY), times `scale`: inside a
 // group the members keep the chart's own coordinates, a shape on its own sits at 0,0 of its
 // anchor.
-void PackageBuilder::writeShape(pugi::xml_node parent, const DocxShape& shape, double scale, double offX, double offY)
+void PackageBuilder::writeShape(pugi::xml_node parent, const DocxShape& shape, double scale, double offX,
+                                double offY)
 {
     const ShapeData& d = shape.data;
     pugi::xml_node wsp = parent.append_child("wps:wsp");
@@ -725,7 +732,8 @@ void PackageBuilder::writeShape(pugi::xml_node parent, const DocxShape& shape, d
         colour.append_attribute("val") = "FFFFFF";
         if (d.transparency > 0) {
             const double opacity = 1.0 - std::clamp(double(d.transparency), 0.0, 1.0);
-            colour.append_child("a:alpha").append_attribute("val") = num(std::llround(opacity * 100000.0)).c_str();
+            colour.append_child("a:alpha").append_attribute("val") =
+                num(std::llround(opacity * 100000.0)).c_str();
         }
     } else {
         spPr.append_child("a:noFill");
@@ -763,8 +771,10 @@ void PackageBuilder::writeGroupContent(pugi::xml_node group, const DocxShape& sh
     off.append_attribute("x") = top ? "0" : num(chX).c_str();
     off.append_attribute("y") = top ? "0" : num(chY).c_str();
     pugi::xml_node ext = xfrm.append_child("a:ext");
-    ext.append_attribute("cx") = num(top ? std::max<long long>(llround(double(chCx) * scale), 1) : chCx).c_str();
-    ext.append_attribute("cy") = num(top ? std::max<long long>(llround(double(chCy) * scale), 1) : chCy).c_str();
+    ext.append_attribute("cx") =
+        num(top ? std::max<long long>(llround(double(chCx) * scale), 1) : chCx).c_str();
+    ext.append_attribute("cy") =
+        num(top ? std::max<long long>(llround(double(chCy) * scale), 1) : chCy).c_str();
     pugi::xml_node chOff = xfrm.append_child("a:chOff");
     chOff.append_attribute("x") = num(chX).c_str();
     chOff.append_attribute("y") = num(chY).c_str();
@@ -842,7 +852,8 @@ QByteArray PackageBuilder::documentXml()
         const BodyParagraph& bp = m_doc.body[i];
         pugi::xml_node p = body.append_child("w:p");
         if (bp.alignment)
-            p.append_child("w:pPr").append_child("w:jc").append_attribute("w:val") = alignmentValue(*bp.alignment);
+            p.append_child("w:pPr").append_child("w:jc").append_attribute("w:val") =
+                alignmentValue(*bp.alignment);
         for (const auto& shape : m_doc.shapes) {
             const int at = std::clamp(shape->data.anchorParagraph, 0, int(m_doc.body.size()) - 1);
             if (std::size_t(at) == i)
@@ -881,7 +892,8 @@ QByteArray PackageBuilder::stylesXml()
     root.append_attribute("xmlns:w") = NsW;
     pugi::xml_node defaults = root.append_child("w:docDefaults");
     writeRunFormat(defaults.append_child("w:rPrDefault").append_child("w:rPr"), m_doc.defaults, false);
-    pugi::xml_node spacing = defaults.append_child("w:pPrDefault").append_child("w:pPr").append_child("w:spacing");
+    pugi::xml_node spacing =
+        defaults.append_child("w:pPrDefault").append_child("w:pPr").append_child("w:spacing");
     spacing.append_attribute("w:after") = "0";
     spacing.append_attribute("w:line") = "240";
     spacing.append_attribute("w:lineRule") = "auto";

@@ -30,9 +30,9 @@ Result checkChartAttributes(pugi::xml_node chartRoot)
         return Result::failure(QStringLiteral("There is no chart to export."));
     for (const char* name : {"X", "Y", "W", "H", "E"}) {
         if (!attrDouble(chartRoot, name))
-            return Result::failure(
-                QStringLiteral("The chart has no stored layout (attribute %1 of the chart root is missing or not a number).")
-                    .arg(QString::fromLatin1(name)));
+            return Result::failure(QStringLiteral("The chart has no stored layout (attribute %1 of the chart "
+                                                  "root is missing or not a number).")
+                                       .arg(QString::fromLatin1(name)));
     }
     return Result::success();
 }
@@ -82,7 +82,8 @@ Result ExportChartWord(TForm_ExportWord& exportWord, pugi::xml_node chartRoot, c
     surface.DrawTerminator(QStringLiteral("START"), x, lengths.SV);
     surface.DrawPolyline({{x, double(lengths.SV) + lengths.BH}, {x, 2.0 * lengths.SV + lengths.BH}});
     const double xAgain = *attrDouble(chartRoot, "X");
-    const double yEnd = roundHalfEven(*attrDouble(chartRoot, "Y")) + roundHalfEven(*attrDouble(chartRoot, "H"));
+    const double yEnd =
+        roundHalfEven(*attrDouble(chartRoot, "Y")) + roundHalfEven(*attrDouble(chartRoot, "H"));
     surface.DrawTerminator(QStringLiteral("END"), xAgain, yEnd);
     if (!surface.status())
         return surface.status();

@@ -21,7 +21,8 @@
 namespace ostrel {
 
 // Office auto-shape type numbers passed to AddShape.
-enum WordAutoShapeType : int {
+enum WordAutoShapeType : int
+{
     WordShapeFlowchartProcess = 61,
     WordShapeFlowchartDecision = 63,
     WordShapeFlowchartPredefinedProcess = 65,
@@ -29,7 +30,8 @@ enum WordAutoShapeType : int {
 };
 
 // Paragraph alignment values of Word.
-enum WordParagraphAlignment : int {
+enum WordParagraphAlignment : int
+{
     WordAlignParagraphLeft = 0,
     WordAlignParagraphCenter = 1,
     WordAlignParagraphRight = 2,
@@ -79,7 +81,7 @@ class WordRange
 public:
     virtual ~WordRange() = default;
     virtual WordFont& Font() = 0;
-    // Replaces the range's text; CR, LF or CR LF start a new paragraph.
+    // Replaces the range's text; CR, LF or CR LF end a paragraph.
     virtual void setText(const QString& text) = 0;
     virtual WordParagraphs& Paragraphs() = 0;
 };

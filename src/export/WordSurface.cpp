@@ -16,13 +16,10 @@ WordPointArray toPointArray(const std::vector<QPointF>& points)
 } // namespace
 
 WordSurface::WordSurface(WordDocument& document, WordRange* anchor, const TVornConfig& settings)
-    : m_document(document)
-    , m_anchor(anchor)
-    , m_settings(settings)
-    , m_bw(float(settings.BaseWidth) * settings.Zoom)
-    , m_bh(float(settings.BaseHeight) * settings.Zoom)
-    , m_sv(float(settings.SpaceVert) * settings.Zoom)
-    , m_textSize(float(double(settings.FontSize) * double(settings.Zoom) * 0.8))
+    : m_document(document), m_anchor(anchor), m_settings(settings),
+      m_bw(float(settings.BaseWidth) * settings.Zoom), m_bh(float(settings.BaseHeight) * settings.Zoom),
+      m_sv(float(settings.SpaceVert) * settings.Zoom),
+      m_textSize(float(double(settings.FontSize) * double(settings.Zoom) * 0.8))
 {
 }
 
@@ -118,8 +115,12 @@ void WordSurface::DrawLoopShape(const QString& text, LoopShapeKind kind, bool ba
         DrawPolyline({{x - u, y}, {x + u, y}, {x + u - v, y + v}, {x - u, y + v}, {x - u, y}});
         break;
     case LoopShapeKind::Notched:
-        DrawPolyline({{x - u, y}, {x + u - v, y}, {x + u - 1.5 * v, y + v / 2}, {x + u - v, y + v},
-                      {x - u, y + v}, {x - u, y}});
+        DrawPolyline({{x - u, y},
+                      {x + u - v, y},
+                      {x + u - 1.5 * v, y + v / 2},
+                      {x + u - v, y + v},
+                      {x - u, y + v},
+                      {x - u, y}});
         break;
     case LoopShapeKind::BottomSlant:
         DrawPolyline({{x - u, y}, {x + u - v, y}, {x + u, y + v}, {x - u, y + v}, {x - u, y}});
@@ -142,7 +143,8 @@ void WordSurface::addLabelBox(const QString& text)
     const float top = outline->Top();
     const float width = outline->Width();
     const float height = outline->Height();
-    WordShape& shape = addShape(WordShapeFlowchartProcess, left + 1.0f, top + 1.0f, width - 2.0f, height - 2.0f);
+    WordShape& shape =
+        addShape(WordShapeFlowchartProcess, left + 1.0f, top + 1.0f, width - 2.0f, height - 2.0f);
     shape.Line().setVisible(0);
     shape.Fill().setTransparency(0.6f);
     applyTextStyle(shape, text, true);

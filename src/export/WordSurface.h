@@ -42,9 +42,9 @@ private:
     WordDocument& m_document;
     WordRange* m_anchor;
     TVornConfig m_settings;
-    float m_bw; // BaseWidth·Zoom, no default for 0
-    float m_bh; // BaseHeight·Zoom
-    float m_sv; // SpaceVert·Zoom
+    float m_bw;       // BaseWidth·Zoom, no default for 0
+    float m_bh;       // BaseHeight·Zoom
+    float m_sv;       // SpaceVert·Zoom
     float m_textSize; // FontSize·Zoom·0.8, not rounded
     Result m_status = Result::success();
 };

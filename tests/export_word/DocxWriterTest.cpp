@@ -53,7 +53,8 @@ void expectValidPackage(const std::map<QString, QByteArray>& parts)
         const QString base = QFileInfo(name).path().chopped(QStringLiteral("_rels").size());
         pugi::xml_document rels = parsePart(parts, name.toUtf8().constData());
         for (const pugi::xpath_node& r : rels.select_nodes("/Relationships/Relationship")) {
-            const QString target = QDir::cleanPath(base + QString::fromUtf8(r.node().attribute("Target").value()));
+            const QString target =
+                QDir::cleanPath(base + QString::fromUtf8(r.node().attribute("Target").value()));
             EXPECT_TRUE(parts.count(target)) << name.toStdString() << " -> " << target.toStdString();
         }
     }
@@ -86,12 +87,16 @@ TEST(DocxWriter, ExportedChartIsAValidPackageWithOneGroupHoldingEveryShape)
     std::vector<QString> names;
     for (const auto& p : parts)
         names.push_back(p.first);
-    EXPECT_EQ(names, (std::vector<QString>{QStringLiteral("[Content_Types].xml"), QStringLiteral("_rels/.rels"),
-                                           QStringLiteral("word/_rels/document.xml.rels"),
-                                           QStringLiteral("word/document.xml"), QStringLiteral("word/styles.xml")}));
+    EXPECT_EQ(names,
+              (std::vector<QString>{QStringLiteral("[Content_Types].xml"), QStringLiteral("_rels/.rels"),
+                                    QStringLiteral("word/_rels/document.xml.rels"),
+                                    QStringLiteral("word/document.xml"), QStringLiteral("word/styles.xml")}));
     expectValidPackage(parts);
     pugi::xml_document types = parsePart(parts, "[Content_Types].xml");
-    EXPECT_STREQ(types.select_node("/Types/Override[@PartName='/word/document.xml']").node().attribute("ContentType").value(),
+    EXPECT_STREQ(types.select_node("/Types/Override[@PartName='/word/document.xml']")
+                     .node()
+                     .attribute("ContentType")
+                     .value(),
                  "application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml");
     pugi::xml_document rels = parsePart(parts, "_rels/.rels");
     EXPECT_STREQ(rels.select_node("/Relationships/Relationship").node().attribute("Type").value(),
@@ -115,13 +120,15 @@ TEST(DocxWriter, ExportedChartIsAValidPackageWithOneGroupHoldingEveryShape)
     QStringList texts;
     for (const pugi::xpath_node& content : body.select_nodes("//w:txbxContent"))
         texts << paragraphTexts(content.node());
-    for (const char* text : {"START", "END", "int total = 0;\nif (a < 2 && b > 0) a++;", "total < 10", "... ...", "CATCH"})
+    for (const char* text :
+         {"START", "END", "int total = 0;\nif (a < 2 && b > 0) a++;", "total < 10", "... ...", "CATCH"})
         EXPECT_TRUE(texts.contains(QString::fromUtf8(text))) << text;
     for (const pugi::xpath_node& size : body.select_nodes("//w:sz"))
         EXPECT_STREQ(size.node().attribute("w:val").value(), "16") << "shape texts are 8 pt";
 
     pugi::xml_document styles = parsePart(parts, "word/styles.xml");
-    EXPECT_STREQ(styles.select_node("//w:docDefaults/w:rPrDefault/w:rPr/w:sz").node().attribute("w:val").value(), "20")
+    EXPECT_STREQ(
+        styles.select_node("//w:docDefaults/w:rPrDefault/w:rPr/w:sz").node().attribute("w:val").value(), "20")
         << "the document's own font is 10 pt";
 }
 
@@ -205,7 +212,8 @@ TEST(DocxWriter, ShapeFormattingLinesFillsAndGeometryReachTheFile)
 
     pugi::xml_node line = wsp[1].node();
     EXPECT_STREQ(line.select_node("wps:spPr/a:xfrm/a:ext").node().attribute("cx").value(), "0");
-    EXPECT_STREQ(line.select_node("wps:spPr/a:custGeom/a:pathLst/a:path").node().attribute("fill").value(), "none");
+    EXPECT_STREQ(line.select_node("wps:spPr/a:custGeom/a:pathLst/a:path").node().attribute("fill").value(),
+                 "none");
     EXPECT_TRUE(line.select_node("wps:spPr/a:noFill"));
     const pugi::xpath_node_set linePoints = line.select_nodes(".//a:path/*/a:pt");
     ASSERT_EQ(linePoints.size(), 2u);
@@ -218,7 +226,9 @@ TEST(DocxWriter, ShapeFormattingLinesFillsAndGeometryReachTheFile)
     EXPECT_EQ(closed.select_nodes(".//a:path/a:lnTo").size(), 4u);
 
     pugi::xml_node labelXml = wsp[3].node();
-    EXPECT_STREQ(labelXml.select_node("wps:spPr/a:solidFill/a:srgbClr/a:alpha").node().attribute("val").value(), "40000");
+    EXPECT_STREQ(
+        labelXml.select_node("wps:spPr/a:solidFill/a:srgbClr/a:alpha").node().attribute("val").value(),
+        "40000");
     EXPECT_TRUE(labelXml.select_node("wps:spPr/a:ln/a:noFill"));
 
     pugi::xml_node hiddenXml = wsp[4].node();
@@ -233,7 +243,8 @@ TEST(DocxWriter, FontSizesAreRoundedToHalfPointsHalvesToEven)
         float points;
         const char* halfPoints;
     };
-    for (const Case& c : {Case{8, "16"}, Case{9.6f, "19"}, Case{9.75f, "20"}, Case{10.25f, "20"}, Case{10.8f, "22"}}) {
+    for (const Case& c :
+         {Case{8, "16"}, Case{9.6f, "19"}, Case{9.75f, "20"}, Case{10.25f, "20"}, Case{10.8f, "22"}}) {
         DocxConnection connection;
         std::unique_ptr<WordDocument> document;
         ASSERT_TRUE(connection.NewDocument(document).ok());
@@ -247,9 +258,12 @@ TEST(DocxWriter, FontSizesAreRoundedToHalfPointsHalvesToEven)
         const auto parts = readPackage(path);
         pugi::xml_document body = parsePart(parts, "word/document.xml");
         pugi::xml_document styles = parsePart(parts, "word/styles.xml");
-        EXPECT_STREQ(body.select_node("//w:r/w:rPr/w:sz").node().attribute("w:val").value(), c.halfPoints) << c.points;
-        EXPECT_STREQ(styles.select_node("//w:rPrDefault/w:rPr/w:sz").node().attribute("w:val").value(), c.halfPoints);
-        EXPECT_TRUE(body.select_node("//wp:anchor/a:graphic/a:graphicData/wps:wsp")) << "an ungrouped shape stands alone";
+        EXPECT_STREQ(body.select_node("//w:r/w:rPr/w:sz").node().attribute("w:val").value(), c.halfPoints)
+            << c.points;
+        EXPECT_STREQ(styles.select_node("//w:rPrDefault/w:rPr/w:sz").node().attribute("w:val").value(),
+                     c.halfPoints);
+        EXPECT_TRUE(body.select_node("//wp:anchor/a:graphic/a:graphicData/wps:wsp"))
+            << "an ungrouped shape stands alone";
     }
 }
 

@@ -24,9 +24,9 @@ QStringList textStyle(int shape, const QString& text, bool bold)
                          s + QStringLiteral("Font.Name=MS Sans Serif")};
     if (bold)
         calls << s + QStringLiteral("Font.Bold=1");
-    calls << s + QStringLiteral("Text=") + text << s + QStringLiteral("MarginLeft=0") << s + QStringLiteral("MarginTop=0")
-          << s + QStringLiteral("MarginRight=0") << s + QStringLiteral("MarginBottom=0")
-          << s + QStringLiteral("Paragraphs.Format.Alignment=1");
+    calls << s + QStringLiteral("Text=") + text << s + QStringLiteral("MarginLeft=0")
+          << s + QStringLiteral("MarginTop=0") << s + QStringLiteral("MarginRight=0")
+          << s + QStringLiteral("MarginBottom=0") << s + QStringLiteral("Paragraphs.Format.Alignment=1");
     return calls;
 }
 
@@ -39,7 +39,8 @@ TEST(ExportChartWord, CallSequenceOfALoneCodeElementEndsWithStartEndAndOneGroupO
     WordRecorder recorder;
     RecordingConnection connection(recorder);
     TForm_ExportWord exportWord(connection);
-    const Result result = ExportChartWord(exportWord, doc.first_child(), QStringLiteral("/tmp/chart.docx"), TVornConfig{});
+    const Result result =
+        ExportChartWord(exportWord, doc.first_child(), QStringLiteral("/tmp/chart.docx"), TVornConfig{});
     ASSERT_TRUE(result.ok()) << result.error().toStdString();
 
     QStringList expected = {
@@ -52,9 +53,11 @@ TEST(ExportChartWord, CallSequenceOfALoneCodeElementEndsWithStartEndAndOneGroupO
     };
     expected << textStyle(1, QStringLiteral("Code"), false);
     expected << QStringLiteral("Shapes.AddPolyline(65,88 65,108;anchor)");
-    expected << QStringLiteral("Shapes.AddShape(69,40,20,50,24,anchor)") << textStyle(3, QStringLiteral("START"), true);
+    expected << QStringLiteral("Shapes.AddShape(69,40,20,50,24,anchor)")
+             << textStyle(3, QStringLiteral("START"), true);
     expected << QStringLiteral("Shapes.AddPolyline(65,44 65,64;anchor)");
-    expected << QStringLiteral("Shapes.AddShape(69,40,108,50,24,anchor)") << textStyle(5, QStringLiteral("END"), true);
+    expected << QStringLiteral("Shapes.AddShape(69,40,108,50,24,anchor)")
+             << textStyle(5, QStringLiteral("END"), true);
     expected << QStringLiteral("Shapes.SelectAll") << QStringLiteral("Application.Selection.ShapeRange.Group")
              << QStringLiteral("Document.SaveAs2000(/tmp/chart.docx)") << QStringLiteral("Document.Close");
     EXPECT_EQ(recorder.calls, expected);
@@ -94,8 +97,9 @@ TEST(ExportChartWord, EveryShapeOfAFullChartIsAnchoredAndGroupedWithStartAndEnd)
     EXPECT_TRUE(recorder.shapes[n - 2]->polyline);
     EXPECT_EQ(recorder.shapes[n - 1]->text, QStringLiteral("END"));
     EXPECT_EQ(recorder.documentFontSize, 10.0f);
-    for (const char* text : {"int total = 0;\r\nif (a < 2 && b > 0) a++;\r\n", "Code", "total < 10", "for i = 0; i < n; i++",
-                             "running", "again", "first", "folded", "... ...", "TRY", "TRY END", "CATCH", "FINALLY", "IF", "Return"})
+    for (const char* text : {"int total = 0;\r\nif (a < 2 && b > 0) a++;\r\n", "Code", "total < 10",
+                             "for i = 0; i < n; i++", "running", "again", "first", "folded", "... ...", "TRY",
+                             "TRY END", "CATCH", "FINALLY", "IF", "Return"})
         EXPECT_TRUE(texts.contains(QString::fromUtf8(text))) << text;
 }
 
@@ -126,7 +130,8 @@ TEST(ExportChartWord, ZeroBaseWidthPlacesWithEightyButAddsZeroWideShapes)
             decisionSeen = true;
             EXPECT_EQ(s->left, float(x));
         }
-        if (s->polyline && s->points.size() == 3 && s->points[0] == std::array<float, 2>{float(x + 80), float(y + 24)})
+        if (s->polyline && s->points.size() == 3 &&
+            s->points[0] == std::array<float, 2>{float(x + 80), float(y + 24)})
             rightLaneFrom80 = true;
     }
     EXPECT_TRUE(decisionSeen);
@@ -145,7 +150,8 @@ TEST(ExportChartWord, DocumentFontSizeIsRoundedHalfToEvenWhileShapeTextIsNot)
         float document;
         float shapeText;
     };
-    for (const Case& c : {Case{10, 1.0f, 10, 8}, Case{10, 1.25f, 12, 10}, Case{9, 1.5f, 14, 10.8f}, Case{11, 1.5f, 16, 13.2f}}) {
+    for (const Case& c : {Case{10, 1.0f, 10, 8}, Case{10, 1.25f, 12, 10}, Case{9, 1.5f, 14, 10.8f},
+                          Case{11, 1.5f, 16, 13.2f}}) {
         SCOPED_TRACE(c.fontSize);
         pugi::xml_document doc;
         ASSERT_TRUE(doc.load_string(LoneCode));
@@ -155,7 +161,8 @@ TEST(ExportChartWord, DocumentFontSizeIsRoundedHalfToEvenWhileShapeTextIsNot)
         WordRecorder recorder;
         RecordingConnection connection(recorder);
         TForm_ExportWord exportWord(connection);
-        ASSERT_TRUE(ExportChartWord(exportWord, doc.first_child(), QStringLiteral("out.docx"), settings).ok());
+        ASSERT_TRUE(
+            ExportChartWord(exportWord, doc.first_child(), QStringLiteral("out.docx"), settings).ok());
         EXPECT_EQ(recorder.documentFontSize, c.document);
         EXPECT_FLOAT_EQ(*recorder.shapes.at(0)->size, c.shapeText);
     }
@@ -169,7 +176,8 @@ TEST(ExportChartWord, FailuresStopTheExportWithTheirMessage)
         WordRecorder recorder;
         RecordingConnection connection(recorder);
         TForm_ExportWord exportWord(connection);
-        const Result r = ExportChartWord(exportWord, unlaid.first_child(), QStringLiteral("out.docx"), TVornConfig{});
+        const Result r =
+            ExportChartWord(exportWord, unlaid.first_child(), QStringLiteral("out.docx"), TVornConfig{});
         EXPECT_FALSE(r.ok());
         EXPECT_TRUE(r.error().contains(QStringLiteral("layout")));
         EXPECT_TRUE(recorder.calls.isEmpty()) << "no document is created for a chart that was never laid out";
@@ -181,7 +189,8 @@ TEST(ExportChartWord, FailuresStopTheExportWithTheirMessage)
         recorder.createAnswer = Result::failure(QStringLiteral("cannot start"));
         RecordingConnection connection(recorder);
         TForm_ExportWord exportWord(connection);
-        const Result r = ExportChartWord(exportWord, doc.first_child(), QStringLiteral("out.docx"), TVornConfig{});
+        const Result r =
+            ExportChartWord(exportWord, doc.first_child(), QStringLiteral("out.docx"), TVornConfig{});
         EXPECT_EQ(r.error(), QStringLiteral("cannot start"));
         EXPECT_EQ(recorder.calls, QStringList{QStringLiteral("NewDocument")});
     }
@@ -190,9 +199,11 @@ TEST(ExportChartWord, FailuresStopTheExportWithTheirMessage)
         recorder.saveAnswer = Result::failure(QStringLiteral("disk full"));
         RecordingConnection connection(recorder);
         TForm_ExportWord exportWord(connection);
-        const Result r = ExportChartWord(exportWord, doc.first_child(), QStringLiteral("out.docx"), TVornConfig{});
+        const Result r =
+            ExportChartWord(exportWord, doc.first_child(), QStringLiteral("out.docx"), TVornConfig{});
         EXPECT_EQ(r.error(), QStringLiteral("disk full"));
-        EXPECT_EQ(recorder.calls.last(), QStringLiteral("Document.SaveAs2000(out.docx)")) << "not closed after a failed save";
+        EXPECT_EQ(recorder.calls.last(), QStringLiteral("Document.SaveAs2000(out.docx)"))
+            << "not closed after a failed save";
         EXPECT_FALSE(recorder.closed);
     }
 }

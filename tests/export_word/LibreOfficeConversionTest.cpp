@@ -6,8 +6,8 @@
 
 #include "chart/ChartRefresh.h"
 #include "chart/ChartSync.h"
-#include "export/ExportWord.h"
 #include "export/DocxWriter.h"
+#include "export/ExportWord.h"
 #include "model/ProjectDocument.h"
 #include "model/RepairNode.h"
 
@@ -43,7 +43,8 @@ TEST(LibreOfficeConversion, BundledExamplesOpenAsOnePageWithEveryShapeText)
         GTEST_SKIP() << "LibreOffice (soffice) and pdftotext are needed to check the documents";
 
     QStringList inputs;
-    for (const QFileInfo& f : QDir(QStringLiteral(OSTREL_EXAMPLES)).entryInfoList({QStringLiteral("*.xml")}, QDir::Files))
+    for (const QFileInfo& f :
+         QDir(QStringLiteral(OSTREL_EXAMPLES)).entryInfoList({QStringLiteral("*.xml")}, QDir::Files))
         inputs << f.absoluteFilePath();
     inputs << QStringLiteral(OSTREL_FIXTURES "/word-every-kind.xml");
 
@@ -67,11 +68,13 @@ TEST(LibreOfficeConversion, BundledExamplesOpenAsOnePageWithEveryShapeText)
         WordRecorder recorder;
         RecordingConnection recording(recorder);
         TForm_ExportWord recordingExport(recording);
-        ASSERT_TRUE(ExportChartWord(recordingExport, project.root(), QStringLiteral("x.docx"), settings).ok());
+        ASSERT_TRUE(
+            ExportChartWord(recordingExport, project.root(), QStringLiteral("x.docx"), settings).ok());
         Converted c{QFileInfo(input).completeBaseName(), {}};
         for (const auto& shape : recorder.shapes) {
             if (shape->text)
-                c.texts << shape->text->split(QRegularExpression(QStringLiteral("\r\n|\r|\n")), Qt::SkipEmptyParts);
+                c.texts << shape->text->split(QRegularExpression(QStringLiteral("\r\n|\r|\n")),
+                                              Qt::SkipEmptyParts);
         }
         ASSERT_FALSE(c.texts.isEmpty());
 
@@ -87,10 +90,12 @@ TEST(LibreOfficeConversion, BundledExamplesOpenAsOnePageWithEveryShapeText)
     // One LibreOffice run converts them all; its own profile keeps it apart from any user's.
     QProcess convert;
     convert.setWorkingDirectory(dir.path());
-    convert.start(soffice, QStringList{QStringLiteral("-env:UserInstallation=file://") + dir.filePath(QStringLiteral("profile")),
+    convert.start(soffice, QStringList{QStringLiteral("-env:UserInstallation=file://") +
+                                           dir.filePath(QStringLiteral("profile")),
                                        QStringLiteral("--headless"), QStringLiteral("--norestore"),
-                                       QStringLiteral("--convert-to"), QStringLiteral("pdf"), QStringLiteral("--outdir"),
-                                       dir.path()} + documents);
+                                       QStringLiteral("--convert-to"), QStringLiteral("pdf"),
+                                       QStringLiteral("--outdir"), dir.path()} +
+                               documents);
     ASSERT_TRUE(convert.waitForFinished(300000)) << "LibreOffice did not finish";
 
     for (const Converted& c : converted) {

@@ -19,7 +19,10 @@ using Log = std::function<void(const QString&)>;
 class RecFont : public WordFont
 {
 public:
-    RecFont(Log log, RecordedShape* shape, float* documentSize) : m_log(std::move(log)), m_shape(shape), m_docSize(documentSize) {}
+    RecFont(Log log, RecordedShape* shape, float* documentSize)
+        : m_log(std::move(log)), m_shape(shape), m_docSize(documentSize)
+    {
+    }
     void setColor(std::int32_t color) override
     {
         m_log(QStringLiteral("Font.Color=%1").arg(color));
@@ -100,13 +103,15 @@ class RecRange : public WordRange
 {
 public:
     RecRange(Log log, RecordedShape* shape, float* documentSize, std::function<WordRange&()> lastRange)
-        : m_log(log), m_shape(shape), m_font(log, shape, documentSize), m_paragraphs(log, shape, std::move(lastRange))
+        : m_log(log), m_shape(shape), m_font(log, shape, documentSize),
+          m_paragraphs(log, shape, std::move(lastRange))
     {
     }
     WordFont& Font() override { return m_font; }
     void setText(const QString& text) override
     {
-        m_log(QStringLiteral("Text=") + QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\\r\\n")));
+        m_log(QStringLiteral("Text=") +
+              QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\\r\\n")));
         if (m_shape)
             m_shape->text = text;
     }
@@ -124,7 +129,8 @@ class RecShape : public WordShape, public WordTextFrame
 public:
     RecShape(WordRecorder& recorder, RecordedShape& data)
         : m_recorder(recorder), m_data(data),
-          m_range(log(), &data, nullptr, [this]() -> WordRange& { return m_range; }), m_line(*this), m_fill(*this)
+          m_range(log(), &data, nullptr, [this]() -> WordRange& { return m_range; }), m_line(*this),
+          m_fill(*this)
     {
     }
     WordTextFrame& TextFrame() override { return *this; }
@@ -144,7 +150,9 @@ public:
 private:
     Log log()
     {
-        return [this](const QString& call) { m_recorder.calls << QStringLiteral("S%1.").arg(m_data.index) + call; };
+        return [this](const QString& call) {
+            m_recorder.calls << QStringLiteral("S%1.").arg(m_data.index) + call;
+        };
     }
     float get(const char* name, float value) const
     {
@@ -153,7 +161,8 @@ private:
     }
     void margin(int i, const char* name, float v)
     {
-        m_recorder.calls << QStringLiteral("S%1.%2=").arg(m_data.index).arg(QString::fromLatin1(name)) + num(v);
+        m_recorder.calls << QStringLiteral("S%1.%2=").arg(m_data.index).arg(QString::fromLatin1(name)) +
+                                num(v);
         m_data.margins[i] = v;
     }
 
@@ -190,17 +199,20 @@ private:
     FillRec m_fill;
 };
 
-class RecDocument : public WordDocument, public WordShapes, public WordApplication, public WordSelection,
+class RecDocument : public WordDocument,
+                    public WordShapes,
+                    public WordApplication,
+                    public WordSelection,
                     public WordShapeRange
 {
 public:
     explicit RecDocument(WordRecorder& r)
-        : m_r(r),
-          m_range(docLog(QStringLiteral("Document.Range.")), nullptr, &r.documentFontSize,
-                  [this]() -> WordRange& { return m_lastRange; }),
+        : m_r(r), m_range(docLog(QStringLiteral("Document.Range.")), nullptr, &r.documentFontSize,
+                          [this]() -> WordRange& { return m_lastRange; }),
           m_lastRange(docLog(QStringLiteral("Document.LastRange.")), nullptr, nullptr,
                       [this]() -> WordRange& { return m_lastRange; }),
-          m_paragraphs(docLog(QStringLiteral("Document.")), nullptr, [this]() -> WordRange& { return m_lastRange; })
+          m_paragraphs(docLog(QStringLiteral("Document.")), nullptr,
+                       [this]() -> WordRange& { return m_lastRange; })
     {
     }
 
@@ -221,7 +233,8 @@ public:
         m_r.closed = true;
     }
 
-    WordShape& AddShape(std::int32_t type, float left, float top, float width, float height, WordRange* anchor) override
+    WordShape& AddShape(std::int32_t type, float left, float top, float width, float height,
+                        WordRange* anchor) override
     {
         RecordedShape& d = add(anchor);
         d.type = type;
@@ -295,8 +308,8 @@ private:
         auto data = std::make_unique<RecordedShape>();
         data->index = int(m_r.shapes.size()) + 1;
         data->anchor = anchor == &m_lastRange ? QStringLiteral("anchor")
-                       : anchor        ? QStringLiteral("other")
-                                       : QStringLiteral("none");
+                       : anchor               ? QStringLiteral("other")
+                                              : QStringLiteral("none");
         m_r.shapes.push_back(std::move(data));
         m_shapes.push_back(std::make_unique<RecShape>(m_r, *m_r.shapes.back()));
         return *m_r.shapes.back();

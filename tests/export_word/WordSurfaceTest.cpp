@@ -11,8 +11,7 @@ namespace {
 
 struct SurfaceFixture
 {
-    explicit SurfaceFixture(const TVornConfig& settings = {})
-        : connection(recorder)
+    explicit SurfaceFixture(const TVornConfig& settings = {}) : connection(recorder)
     {
         EXPECT_TRUE(connection.NewDocument(document).ok());
         anchor = &document->Paragraphs().Last().Range();
@@ -63,11 +62,16 @@ TEST(WordSurface, FigureShapesAtDefaultSettings)
         bool bold;
     };
     const std::vector<Case> cases = {
-        {"decision", [](WordSurface& s) { s.DrawDecision(QStringLiteral("t"), 200, 100); }, 63, 150, 100, 100, 48, false},
-        {"box", [](WordSurface& s) { s.DrawBox(QStringLiteral("t"), false, 200, 100, 999, 999); }, 61, 150, 100, 100, 24, false},
-        {"box with bars", [](WordSurface& s) { s.DrawBox(QStringLiteral("t"), true, 200, 100, 999, 999); }, 65, 150, 100, 100, 24, false},
-        {"terminator", [](WordSurface& s) { s.DrawTerminator(QStringLiteral("t"), 200, 100); }, 69, 175, 100, 50, 24, true},
-        {"label", [](WordSurface& s) { s.DrawLabel(QStringLiteral("t"), 10, 20, 30, 40); }, 61, 10, 20, 30, 40, false},
+        {"decision", [](WordSurface& s) { s.DrawDecision(QStringLiteral("t"), 200, 100); }, 63, 150, 100, 100,
+         48, false},
+        {"box", [](WordSurface& s) { s.DrawBox(QStringLiteral("t"), false, 200, 100, 999, 999); }, 61, 150,
+         100, 100, 24, false},
+        {"box with bars", [](WordSurface& s) { s.DrawBox(QStringLiteral("t"), true, 200, 100, 999, 999); },
+         65, 150, 100, 100, 24, false},
+        {"terminator", [](WordSurface& s) { s.DrawTerminator(QStringLiteral("t"), 200, 100); }, 69, 175, 100,
+         50, 24, true},
+        {"label", [](WordSurface& s) { s.DrawLabel(QStringLiteral("t"), 10, 20, 30, 40); }, 61, 10, 20, 30,
+         40, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -93,7 +97,8 @@ TEST(WordSurface, LabelHidesLineAndFillOfTheLastShapeAfterItsText)
 {
     SurfaceFixture f;
     f.surface->DrawLabel(QStringLiteral("for i"), 10, 20, 30, 40);
-    const QStringList tail = f.recorder.calls.mid(f.recorder.calls.indexOf(QStringLiteral("S1.Paragraphs.Format.Alignment=1")) + 1);
+    const QStringList tail = f.recorder.calls.mid(
+        f.recorder.calls.indexOf(QStringLiteral("S1.Paragraphs.Format.Alignment=1")) + 1);
     const QStringList expected = {
         QStringLiteral("Shapes.Count"),
         QStringLiteral("Shapes.Item(1)"),
