@@ -11,7 +11,7 @@
 #include <functional>
 #include <map>
 #include <optional>
-#include <sstream>
+#include <unordered_set>
 
 namespace ostrel {
 
@@ -432,19 +432,22 @@ Result ShapeRangeImpl::Group()
     std::vector<DocxShape*>& selected = m_document.selection;
     if (selected.size() < 2)
         return Result::failure(QStringLiteral("Grouping needs at least two selected shapes."));
+    const std::unordered_set<DocxShape*> chosen(selected.begin(), selected.end());
     auto group = std::make_unique<DocxShape>();
     ShapeData& g = group->data;
     g.kind = ShapeData::Kind::Group;
     double minX = 0, minY = 0, maxX = 0, maxY = 0;
     bool first = true;
+    // One pass: members move into the group, the rest stay in order, and the group takes the
+    // place of its topmost member.
+    std::vector<std::unique_ptr<DocxShape>> kept;
     std::size_t position = 0;
-    auto& shapes = m_document.shapes;
-    for (std::size_t i = 0; i < shapes.size();) {
-        if (std::find(selected.begin(), selected.end(), shapes[i].get()) == selected.end()) {
-            ++i;
+    for (std::unique_ptr<DocxShape>& shape : m_document.shapes) {
+        if (!chosen.count(shape.get())) {
+            kept.push_back(std::move(shape));
             continue;
         }
-        const ShapeData& d = shapes[i]->data;
+        const ShapeData& d = shape->data;
         if (first) {
             minX = d.left;
             minY = d.top;
@@ -458,16 +461,16 @@ Result ShapeRangeImpl::Group()
             maxX = std::max(maxX, double(d.left) + d.width);
             maxY = std::max(maxY, double(d.top) + d.height);
         }
-        group->children.push_back(std::move(shapes[i]));
-        shapes.erase(shapes.begin() + std::ptrdiff_t(i));
-        position = i;
+        group->children.push_back(std::move(shape));
+        position = kept.size();
     }
     g.left = float(minX);
     g.top = float(minY);
     g.width = float(maxX - minX);
     g.height = float(maxY - minY);
     DocxShape* made = group.get();
-    shapes.insert(shapes.begin() + std::ptrdiff_t(position), std::move(group));
+    kept.insert(kept.begin() + std::ptrdiff_t(position), std::move(group));
+    m_document.shapes = std::move(kept);
     selected = {made};
     return Result::success();
 }
@@ -543,6 +546,21 @@ QString xmlSafe(const QString& text)
             out.append(c);
     }
     return out;
+}
+
+// The XML text straight into the byte array the package takes.
+QByteArray saveXml(const pugi::xml_document& xml)
+{
+    struct Writer : pugi::xml_writer
+    {
+        QByteArray bytes;
+        void write(const void* data, std::size_t size) override
+        {
+            bytes.append(static_cast<const char*>(data), qsizetype(size));
+        }
+    } writer;
+    xml.save(writer, "", pugi::format_raw, pugi::encoding_utf8);
+    return writer.bytes;
 }
 
 class PackageBuilder
@@ -641,8 +659,10 @@ void PackageBuilder::writeShapeText(pugi::xml_node wsp, const ShapeData& d)
         pugi::xml_node pPr = p.append_child("w:pPr");
         if (d.alignment)
             pPr.append_child("w:jc").append_attribute("w:val") = alignmentValue(*d.alignment);
-        // The paragraph mark carries the format too, so an empty line is as high as the others.
-        writeRunFormat(pPr.append_child("w:rPr"), d.font, true);
+        // An empty line has no run: its paragraph mark carries the format, so that the line is
+        // as high as the others.
+        if (line.isEmpty())
+            writeRunFormat(pPr.append_child("w:rPr"), d.font, true);
         writeTextRun(p, line, d.font, true);
     }
 }
@@ -875,9 +895,7 @@ QByteArray PackageBuilder::documentXml()
     pgMar.append_attribute("w:footer") = 720;
     pgMar.append_attribute("w:gutter") = 0;
 
-    std::ostringstream out;
-    xml.save(out, "", pugi::format_raw, pugi::encoding_utf8);
-    return QByteArray::fromStdString(out.str());
+    return saveXml(xml);
 }
 
 // The document's own font (the whole range's Font) is the default of every paragraph.
@@ -902,9 +920,7 @@ QByteArray PackageBuilder::stylesXml()
     normal.append_attribute("w:default") = "1";
     normal.append_attribute("w:styleId") = "Normal";
     normal.append_child("w:name").append_attribute("w:val") = "Normal";
-    std::ostringstream out;
-    xml.save(out, "", pugi::format_raw, pugi::encoding_utf8);
-    return QByteArray::fromStdString(out.str());
+    return saveXml(xml);
 }
 
 const char* const ContentTypesXml =
