@@ -249,3 +249,33 @@ TEST(CliUsage, HelpAndVersionGoToStandardOutputAndSucceed)
 }
 
 } // namespace
+
+namespace {
+
+TEST(CliExamples, EveryExampleGeneratesInEveryLanguage)
+{
+    QTemporaryDir dir;
+    const QString settings = writeFile(dir, QStringLiteral("defaults.ini"), "");
+    const QStringList files = QDir(QStringLiteral(OSTREL_EXAMPLES)).entryList({QStringLiteral("*.xml")}, QDir::Files);
+    ASSERT_GE(files.size(), 4);
+    for (const QString& name : files) {
+        for (const char* language : {"Java", "C/Cpp", "CSharp", "Delphi", "JavaScript"}) {
+            SCOPED_TRACE(name.toStdString() + " " + language);
+            const CliRun r = ostrel({QStringLiteral("generate"), QStringLiteral(OSTREL_EXAMPLES "/") + name,
+                                     QStringLiteral("--language"), QString::fromLatin1(language),
+                                     QStringLiteral("--settings"), settings});
+            EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+            EXPECT_TRUE(r.err.isEmpty());
+            // Each example is a whole Pascal program: its main block closes it.
+            if (QByteArray(language) == "Delphi") {
+                EXPECT_TRUE(r.out.contains("\r\nbegin\r\n") && r.out.endsWith("end.\r\n")) << r.out.toStdString();
+            }
+        }
+    }
+    // Without --language the examples' own language, Delphi, is used.
+    const CliRun r = ostrel({QStringLiteral("generate"), QStringLiteral(OSTREL_EXAMPLES "/factorial.xml"),
+                             QStringLiteral("--settings"), settings});
+    EXPECT_TRUE(r.out.contains("for i := 2 to n do begin\r\n")) << r.out.toStdString();
+}
+
+} // namespace
