@@ -80,6 +80,7 @@ Result ExportChartVisio(TForm_ExportVisio& exporter, pugi::xml_node chartRoot, c
     if (!saved)
         return saved;
     exporter.application->Quit();
+    exporter.drawing = nullptr; // closed with the application
     return Result::success();
 }
 

@@ -4,7 +4,6 @@
 #include "model/XmlAttributes.h"
 
 #include <QUuid>
-#include <pugixml.hpp>
 
 #include <algorithm>
 #include <charconv>
@@ -13,6 +12,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace ostrel {
@@ -266,9 +266,10 @@ public:
         return VisioReply<VisioShape>::of(*list[size_t(index - 1)]);
     }
 
+    // Searched from the end: the shapes selected and grouped are nearly always the last ones.
     int indexOf(const VsdxShape* shape) const
     {
-        for (size_t i = 0; i < list.size(); ++i) {
+        for (size_t i = list.size(); i-- > 0;) {
             if (list[i].get() == shape)
                 return int(i);
         }
@@ -419,7 +420,7 @@ VisioReply<VisioShape> VsdxSelection::Group()
         member->pinY -= bottom;
         group->members.push_back(std::move(member));
     }
-    list.erase(std::remove(list.begin(), list.end(), nullptr), list.end());
+    list.erase(std::remove(list.begin() + indexes.front(), list.end(), nullptr), list.end());
     list.push_back(std::move(group));
     VsdxShape& added = *list.back();
     selected = {&added};
@@ -602,37 +603,108 @@ std::string number(double v)
     return s == "-0" ? "0" : s;
 }
 
-QByteArray serialize(const pugi::xml_document& doc)
+// XML written straight into the part's bytes: a chart of ten thousand statements has a few
+// hundred thousand shapes and cells, far too many to build as a document tree first.
+class XmlOut
 {
-    struct Writer : pugi::xml_writer
+public:
+    explicit XmlOut(const char* root, const char* defaultNamespace)
     {
-        QByteArray bytes;
-        void write(const void* data, size_t size) override
-        {
-            bytes.append(static_cast<const char*>(data), qsizetype(size));
+        m_bytes.append("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n");
+        start(root);
+        attr("xmlns", defaultNamespace);
+    }
+
+    void start(const char* name)
+    {
+        closeStartTag();
+        m_bytes.append('<').append(name);
+        m_open.push_back(name);
+        m_startTagOpen = true;
+    }
+    void attr(const char* name, std::string_view value)
+    {
+        m_bytes.append(' ').append(name).append("=\"");
+        escape(value, true);
+        m_bytes.append('"');
+    }
+    void attr(const char* name, long long value) { attr(name, formatInt(value)); }
+    void text(std::string_view value)
+    {
+        closeStartTag();
+        escape(value, false);
+    }
+    void end()
+    {
+        if (m_startTagOpen) {
+            m_bytes.append("/>");
+            m_startTagOpen = false;
+        } else {
+            m_bytes.append("</").append(m_open.back()).append('>');
         }
-    } writer;
-    doc.save(writer, "", pugi::format_raw, pugi::encoding_utf8);
-    return writer.bytes;
-}
+        m_open.pop_back();
+    }
+    // Closes every element still open and hands the part over.
+    QByteArray finish()
+    {
+        while (!m_open.empty())
+            end();
+        return std::move(m_bytes);
+    }
 
-pugi::xml_node startPart(pugi::xml_document& doc, const char* root, const char* defaultNamespace)
-{
-    pugi::xml_node decl = doc.append_child(pugi::node_declaration);
-    decl.append_attribute("version") = "1.0";
-    decl.append_attribute("encoding") = "UTF-8";
-    decl.append_attribute("standalone") = "yes";
-    pugi::xml_node r = doc.append_child(root);
-    r.append_attribute("xmlns") = defaultNamespace;
-    return r;
-}
+private:
+    void closeStartTag()
+    {
+        if (m_startTagOpen)
+            m_bytes.append('>');
+        m_startTagOpen = false;
+    }
+    void escape(std::string_view value, bool inAttribute)
+    {
+        size_t plain = 0; // start of the run of characters that need no escaping
+        for (size_t i = 0; i < value.size(); ++i) {
+            const char* replacement = nullptr;
+            switch (value[i]) {
+            case '&':
+                replacement = "&amp;";
+                break;
+            case '<':
+                replacement = "&lt;";
+                break;
+            case '>':
+                replacement = "&gt;";
+                break;
+            case '"':
+                replacement = inAttribute ? "&quot;" : nullptr;
+                break;
+            case '\n':
+                replacement = inAttribute ? "&#10;" : nullptr;
+                break;
+            case '\t':
+                replacement = inAttribute ? "&#9;" : nullptr;
+                break;
+            default:
+                break;
+            }
+            if (replacement) {
+                m_bytes.append(value.data() + plain, qsizetype(i - plain)).append(replacement);
+                plain = i + 1;
+            }
+        }
+        m_bytes.append(value.data() + plain, qsizetype(value.size() - plain));
+    }
 
-pugi::xml_node startVisioPart(pugi::xml_document& doc, const char* root)
+    QByteArray m_bytes;
+    std::vector<const char*> m_open;
+    bool m_startTagOpen = false;
+};
+
+XmlOut visioPart(const char* root)
 {
-    pugi::xml_node r = startPart(doc, root, VisioNamespace);
-    r.append_attribute("xmlns:r") = RelationshipsNamespace;
-    r.append_attribute("xml:space") = "preserve";
-    return r;
+    XmlOut out(root, VisioNamespace);
+    out.attr("xmlns:r", RelationshipsNamespace);
+    out.attr("xml:space", "preserve");
+    return out;
 }
 
 struct Relationship
@@ -644,106 +716,120 @@ struct Relationship
 
 QByteArray relationshipsPart(const std::vector<Relationship>& relationships)
 {
-    pugi::xml_document doc;
-    pugi::xml_node root = startPart(doc, "Relationships", PackageRelationshipsNamespace);
+    XmlOut out("Relationships", PackageRelationshipsNamespace);
     for (const Relationship& r : relationships) {
-        pugi::xml_node n = root.append_child("Relationship");
-        n.append_attribute("Id") = r.id.c_str();
-        const std::string type = r.type.find("://") == std::string::npos ? VisioRelationshipPrefix + r.type : r.type;
-        n.append_attribute("Type") = type.c_str();
-        n.append_attribute("Target") = r.target.c_str();
+        out.start("Relationship");
+        out.attr("Id", r.id);
+        out.attr("Type", r.type.find("://") == std::string::npos ? VisioRelationshipPrefix + r.type : r.type);
+        out.attr("Target", r.target);
+        out.end();
     }
-    return serialize(doc);
+    return out.finish();
 }
 
-pugi::xml_node cell(pugi::xml_node parent, const char* name, const std::string& value, const char* unit = nullptr,
-                    const std::string& formula = {})
+void cell(XmlOut& out, const char* name, std::string_view value, const char* unit = nullptr,
+          std::string_view formula = {})
 {
-    pugi::xml_node c = parent.append_child("Cell");
-    c.append_attribute("N") = name;
-    c.append_attribute("V") = value.c_str();
+    out.start("Cell");
+    out.attr("N", name);
+    out.attr("V", value);
     if (unit)
-        c.append_attribute("U") = unit;
+        out.attr("U", unit);
     if (!formula.empty())
-        c.append_attribute("F") = formula.c_str();
-    return c;
+        out.attr("F", formula);
+    out.end();
 }
 
-pugi::xml_node cell(pugi::xml_node parent, const char* name, double value, const char* unit = nullptr,
-                    const std::string& formula = {})
+void cell(XmlOut& out, const char* name, double value, const char* unit = nullptr, std::string_view formula = {})
 {
-    return cell(parent, name, number(value), unit, formula);
+    cell(out, name, number(value), unit, formula);
 }
 
-void styleSheetCells(pugi::xml_node sheet)
+// A section with one row of cells, such as the character or paragraph properties.
+void startRowSection(XmlOut& out, const char* section)
 {
-    cell(sheet, "EnableLineProps", "1");
-    cell(sheet, "EnableFillProps", "1");
-    cell(sheet, "EnableTextProps", "1");
-    cell(sheet, "LineWeight", LineWeight);
-    cell(sheet, "LineColor", "#000000");
-    cell(sheet, "LinePattern", "1");
-    cell(sheet, "FillForegnd", "#FFFFFF");
-    cell(sheet, "FillBkgnd", "#FFFFFF");
-    cell(sheet, "FillPattern", "1");
-    cell(sheet, "LeftMargin", TextMargin, "PT");
-    cell(sheet, "RightMargin", TextMargin, "PT");
-    cell(sheet, "TopMargin", TextMargin, "PT");
-    cell(sheet, "BottomMargin", TextMargin, "PT");
-    cell(sheet, "VerticalAlign", "1");
-    pugi::xml_node character = sheet.append_child("Section");
-    character.append_attribute("N") = "Character";
-    pugi::xml_node row = character.append_child("Row");
-    row.append_attribute("IX") = "0";
-    cell(row, "Font", FontName);
-    cell(row, "Color", "#000000");
-    cell(row, "Style", "0");
-    cell(row, "Size", DefaultCharacterSize, "PT");
-    pugi::xml_node paragraph = sheet.append_child("Section");
-    paragraph.append_attribute("N") = "Paragraph";
-    row = paragraph.append_child("Row");
-    row.append_attribute("IX") = "0";
-    cell(row, "HorzAlign", "1");
+    out.start("Section");
+    out.attr("N", section);
+    out.start("Row");
+    out.attr("IX", "0");
+}
+
+void endRowSection(XmlOut& out)
+{
+    out.end();
+    out.end();
+}
+
+void styleSheetCells(XmlOut& out)
+{
+    cell(out, "EnableLineProps", "1");
+    cell(out, "EnableFillProps", "1");
+    cell(out, "EnableTextProps", "1");
+    cell(out, "LineWeight", LineWeight);
+    cell(out, "LineColor", "#000000");
+    cell(out, "LinePattern", "1");
+    cell(out, "FillForegnd", "#FFFFFF");
+    cell(out, "FillBkgnd", "#FFFFFF");
+    cell(out, "FillPattern", "1");
+    cell(out, "LeftMargin", TextMargin, "PT");
+    cell(out, "RightMargin", TextMargin, "PT");
+    cell(out, "TopMargin", TextMargin, "PT");
+    cell(out, "BottomMargin", TextMargin, "PT");
+    cell(out, "VerticalAlign", "1");
+    startRowSection(out, "Character");
+    cell(out, "Font", FontName);
+    cell(out, "Color", "#000000");
+    cell(out, "Style", "0");
+    cell(out, "Size", DefaultCharacterSize, "PT");
+    endRowSection(out);
+    startRowSection(out, "Paragraph");
+    cell(out, "HorzAlign", "1");
+    endRowSection(out);
 }
 
 QByteArray documentPart()
 {
-    pugi::xml_document doc;
-    pugi::xml_node root = startVisioPart(doc, "VisioDocument");
-    pugi::xml_node settings = root.append_child("DocumentSettings");
-    settings.append_attribute("TopPage") = "0";
-    settings.append_attribute("DefaultTextStyle") = "0";
-    settings.append_attribute("DefaultLineStyle") = "0";
-    settings.append_attribute("DefaultFillStyle") = "0";
-    settings.append_attribute("DefaultGuideStyle") = "0";
-    pugi::xml_node colors = root.append_child("Colors");
+    XmlOut out = visioPart("VisioDocument");
+    out.start("DocumentSettings");
+    for (const char* style : {"TopPage", "DefaultTextStyle", "DefaultLineStyle", "DefaultFillStyle", "DefaultGuideStyle"})
+        out.attr(style, "0");
+    out.end();
+    out.start("Colors");
     const char* const rgb[] = {"#000000", "#FFFFFF"};
     for (int i = 0; i < 2; ++i) {
-        pugi::xml_node entry = colors.append_child("ColorEntry");
-        entry.append_attribute("IX") = i;
-        entry.append_attribute("RGB") = rgb[i];
+        out.start("ColorEntry");
+        out.attr("IX", i);
+        out.attr("RGB", rgb[i]);
+        out.end();
     }
-    root.append_child("FaceNames").append_child("FaceName").append_attribute("NameU") = FontName;
-    pugi::xml_node sheet = root.append_child("StyleSheets").append_child("StyleSheet");
-    sheet.append_attribute("ID") = "0";
-    sheet.append_attribute("NameU") = "No Style";
-    sheet.append_attribute("Name") = "No Style";
-    styleSheetCells(sheet);
-    return serialize(doc);
+    out.end();
+    out.start("FaceNames");
+    out.start("FaceName");
+    out.attr("NameU", FontName);
+    out.end();
+    out.end();
+    out.start("StyleSheets");
+    out.start("StyleSheet");
+    out.attr("ID", "0");
+    out.attr("NameU", "No Style");
+    out.attr("Name", "No Style");
+    styleSheetCells(out);
+    return out.finish();
 }
 
-void pageSheet(pugi::xml_node parent, double width, double height)
+void pageSheet(XmlOut& out, double width, double height)
 {
-    pugi::xml_node sheet = parent.append_child("PageSheet");
-    sheet.append_attribute("LineStyle") = "0";
-    sheet.append_attribute("FillStyle") = "0";
-    sheet.append_attribute("TextStyle") = "0";
-    cell(sheet, "PageWidth", width, "IN");
-    cell(sheet, "PageHeight", height, "IN");
-    cell(sheet, "PageScale", 1.0, "IN");
-    cell(sheet, "DrawingScale", 1.0, "IN");
-    cell(sheet, "DrawingSizeType", "0");
-    cell(sheet, "DrawingScaleType", "0");
+    out.start("PageSheet");
+    out.attr("LineStyle", "0");
+    out.attr("FillStyle", "0");
+    out.attr("TextStyle", "0");
+    cell(out, "PageWidth", width, "IN");
+    cell(out, "PageHeight", height, "IN");
+    cell(out, "PageScale", 1.0, "IN");
+    cell(out, "DrawingScale", 1.0, "IN");
+    cell(out, "DrawingSizeType", "0");
+    cell(out, "DrawingScaleType", "0");
+    out.end();
 }
 
 // One row of a geometry section: a point in local inches with the formula that keeps it there
@@ -801,28 +887,30 @@ std::vector<GeometryRow> geometryOf(const VsdxShape& s, double w, double h)
     return {};
 }
 
-void geometrySection(pugi::xml_node shapeNode, const VsdxShape& s, double w, double h)
+void geometrySection(XmlOut& out, const VsdxShape& s, double w, double h)
 {
     const std::vector<GeometryRow> rows = geometryOf(s, w, h);
     if (rows.empty())
         return;
-    pugi::xml_node section = shapeNode.append_child("Section");
-    section.append_attribute("N") = "Geometry";
-    section.append_attribute("IX") = "0";
-    cell(section, "NoFill", s.figure == Figure::Line ? "1" : "0");
-    cell(section, "NoLine", "0");
-    cell(section, "NoShow", "0");
-    cell(section, "NoSnap", "0");
+    out.start("Section");
+    out.attr("N", "Geometry");
+    out.attr("IX", "0");
+    cell(out, "NoFill", s.figure == Figure::Line ? "1" : "0");
+    cell(out, "NoLine", "0");
+    cell(out, "NoShow", "0");
+    cell(out, "NoSnap", "0");
     int ix = 1;
     for (const GeometryRow& r : rows) {
-        pugi::xml_node row = section.append_child("Row");
-        row.append_attribute("T") = r.type;
-        row.append_attribute("IX") = ix++;
-        cell(row, "X", r.x, nullptr, r.xFormula);
-        cell(row, "Y", r.y, nullptr, r.yFormula);
+        out.start("Row");
+        out.attr("T", r.type);
+        out.attr("IX", ix++);
+        cell(out, "X", r.x, nullptr, r.xFormula);
+        cell(out, "Y", r.y, nullptr, r.yFormula);
         if (r.bulge)
-            cell(row, "A", *r.bulge, nullptr, r.bulgeFormula);
+            cell(out, "A", *r.bulge, nullptr, r.bulgeFormula);
+        out.end();
     }
+    out.end();
 }
 
 // Visio keeps paragraph breaks as line feeds; characters XML cannot carry are dropped.
@@ -834,71 +922,72 @@ std::string shapeText(const QString& text)
     QString clean;
     clean.reserve(t.size());
     for (QChar c : t) {
-        if (c.unicode() >= 0x20 || c == QLatin1Char('\n') || c == QLatin1Char('\t'))
+        const char16_t u = c.unicode();
+        if ((u >= 0x20 && u != 0xFFFE && u != 0xFFFF) || u == '\n' || u == '\t')
             clean.append(c);
     }
     return clean.toStdString();
 }
 
-void writeShape(pugi::xml_node parent, const VsdxShape& s, double dx, double dy)
+void writeShape(XmlOut& out, const VsdxShape& s, double dx, double dy)
 {
     const double w = std::abs(s.width);
     const double h = std::abs(s.height);
-    pugi::xml_node n = parent.append_child("Shape");
-    n.append_attribute("ID") = s.id;
-    n.append_attribute("Type") = s.figure == Figure::Group ? "Group" : "Shape";
-    n.append_attribute("LineStyle") = "0";
-    n.append_attribute("FillStyle") = "0";
-    n.append_attribute("TextStyle") = "0";
+    out.start("Shape");
+    out.attr("ID", s.id);
+    out.attr("Type", s.figure == Figure::Group ? "Group" : "Shape");
+    out.attr("LineStyle", "0");
+    out.attr("FillStyle", "0");
+    out.attr("TextStyle", "0");
     if (s.masterId > 0)
-        n.append_attribute("Master") = s.masterId;
-    cell(n, "PinX", s.pinX + dx);
-    cell(n, "PinY", s.pinY + dy);
-    cell(n, "Width", w);
-    cell(n, "Height", h);
-    cell(n, "LocPinX", w / 2, nullptr, "Width*0.5");
-    cell(n, "LocPinY", h / 2, nullptr, "Height*0.5");
-    cell(n, "Angle", "0");
+        out.attr("Master", s.masterId);
+    cell(out, "PinX", s.pinX + dx);
+    cell(out, "PinY", s.pinY + dy);
+    cell(out, "Width", w);
+    cell(out, "Height", h);
+    cell(out, "LocPinX", w / 2, nullptr, "Width*0.5");
+    cell(out, "LocPinY", h / 2, nullptr, "Height*0.5");
+    cell(out, "Angle", "0");
     if (s.figure != Figure::Group || s.linePattern || s.fillPattern) {
-        cell(n, "LineWeight", LineWeight);
-        cell(n, "LineColor", "#000000");
-        cell(n, "LinePattern", s.value(CellKind::LinePattern));
-        cell(n, "FillForegnd", "#FFFFFF");
-        cell(n, "FillPattern", s.value(CellKind::FillPattern));
+        cell(out, "LineWeight", LineWeight);
+        cell(out, "LineColor", "#000000");
+        cell(out, "LinePattern", s.value(CellKind::LinePattern));
+        cell(out, "FillForegnd", "#FFFFFF");
+        cell(out, "FillPattern", s.value(CellKind::FillPattern));
     }
     if (!s.text.isEmpty() || s.characterSize) {
-        cell(n, "VerticalAlign", "1");
-        pugi::xml_node character = n.append_child("Section");
-        character.append_attribute("N") = "Character";
-        pugi::xml_node row = character.append_child("Row");
-        row.append_attribute("IX") = "0";
-        cell(row, "Size", s.characterSize.value_or(DefaultCharacterSize), "PT");
-        pugi::xml_node paragraph = n.append_child("Section");
-        paragraph.append_attribute("N") = "Paragraph";
-        row = paragraph.append_child("Row");
-        row.append_attribute("IX") = "0";
-        cell(row, "HorzAlign", "1");
+        cell(out, "VerticalAlign", "1");
+        startRowSection(out, "Character");
+        cell(out, "Size", s.characterSize.value_or(DefaultCharacterSize), "PT");
+        endRowSection(out);
+        startRowSection(out, "Paragraph");
+        cell(out, "HorzAlign", "1");
+        endRowSection(out);
     }
-    geometrySection(n, s, w, h);
-    if (!s.text.isEmpty())
-        n.append_child("Text").text().set(shapeText(s.text).c_str());
+    geometrySection(out, s, w, h);
+    if (!s.text.isEmpty()) {
+        out.start("Text");
+        out.text(shapeText(s.text));
+        out.end();
+    }
     if (!s.members.empty()) {
-        pugi::xml_node members = n.append_child("Shapes");
+        out.start("Shapes");
         for (const auto& m : s.members)
-            writeShape(members, *m, 0, 0);
+            writeShape(out, *m, 0, 0);
+        out.end();
     }
+    out.end();
 }
 
 QByteArray pagePart(const VsdxPage& page, double dx, double dy)
 {
-    pugi::xml_document doc;
-    pugi::xml_node root = startVisioPart(doc, "PageContents");
+    XmlOut out = visioPart("PageContents");
     if (!page.shapes.list.empty()) {
-        pugi::xml_node shapes = root.append_child("Shapes");
+        out.start("Shapes");
         for (const auto& s : page.shapes.list)
-            writeShape(shapes, *s, dx, dy);
+            writeShape(out, *s, dx, dy);
     }
-    return serialize(doc);
+    return out.finish();
 }
 
 std::string masterUniqueId(const char* nameU)
@@ -909,48 +998,51 @@ std::string masterUniqueId(const char* nameU)
 
 QByteArray mastersPart(const VsdxMasters& masters)
 {
-    pugi::xml_document doc;
-    pugi::xml_node root = startVisioPart(doc, "Masters");
+    XmlOut out = visioPart("Masters");
     for (size_t i = 0; i < masters.items.size(); ++i) {
         const MasterDefinition& d = masters.items[i]->definition;
-        pugi::xml_node m = root.append_child("Master");
-        m.append_attribute("ID") = int(i) + 1;
-        m.append_attribute("NameU") = d.nameU;
-        m.append_attribute("Name") = d.nameU;
-        m.append_attribute("UniqueID") = masterUniqueId(d.nameU).c_str();
-        m.append_attribute("MatchByName") = "0";
-        pageSheet(m, d.width, d.height);
-        m.append_child("Rel").append_attribute("r:id") = ("rId" + std::to_string(i + 1)).c_str();
+        out.start("Master");
+        out.attr("ID", static_cast<long long>(i) + 1);
+        out.attr("NameU", d.nameU);
+        out.attr("Name", d.nameU);
+        out.attr("UniqueID", masterUniqueId(d.nameU));
+        out.attr("MatchByName", "0");
+        pageSheet(out, d.width, d.height);
+        out.start("Rel");
+        out.attr("r:id", "rId" + std::to_string(i + 1));
+        out.end();
+        out.end();
     }
-    return serialize(doc);
+    return out.finish();
 }
 
 QByteArray masterPart(const MasterDefinition& d)
 {
-    pugi::xml_document doc;
-    pugi::xml_node root = startVisioPart(doc, "MasterContents");
+    XmlOut out = visioPart("MasterContents");
     VsdxShape s(1, d.figure);
     s.width = d.width;
     s.height = d.height;
     s.pinX = d.width / 2;
     s.pinY = d.height / 2;
-    writeShape(root.append_child("Shapes"), s, 0, 0);
-    return serialize(doc);
+    out.start("Shapes");
+    writeShape(out, s, 0, 0);
+    return out.finish();
 }
 
 QByteArray contentTypesPart(size_t masterCount)
 {
-    pugi::xml_document doc;
-    pugi::xml_node root = startPart(doc, "Types", "http://schemas.openxmlformats.org/package/2006/content-types");
+    XmlOut out("Types", "http://schemas.openxmlformats.org/package/2006/content-types");
     auto byDefault = [&](const char* extension, const char* type) {
-        pugi::xml_node n = root.append_child("Default");
-        n.append_attribute("Extension") = extension;
-        n.append_attribute("ContentType") = type;
+        out.start("Default");
+        out.attr("Extension", extension);
+        out.attr("ContentType", type);
+        out.end();
     };
     auto byName = [&](const std::string& part, const char* type) {
-        pugi::xml_node n = root.append_child("Override");
-        n.append_attribute("PartName") = part.c_str();
-        n.append_attribute("ContentType") = type;
+        out.start("Override");
+        out.attr("PartName", part);
+        out.attr("ContentType", type);
+        out.end();
     };
     byDefault("rels", "application/vnd.openxmlformats-package.relationships+xml");
     byDefault("xml", "application/xml");
@@ -961,7 +1053,7 @@ QByteArray contentTypesPart(size_t masterCount)
         byName("/visio/masters/masters.xml", "application/vnd.ms-visio.masters+xml");
     for (size_t i = 1; i <= masterCount; ++i)
         byName("/visio/masters/master" + std::to_string(i) + ".xml", "application/vnd.ms-visio.master+xml");
-    return serialize(doc);
+    return out.finish();
 }
 
 Result writeVsdxPackage(const QString& path, const VsdxPage& page, const VsdxMasters& masters)
@@ -988,25 +1080,23 @@ Result writeVsdxPackage(const QString& path, const VsdxPage& page, const VsdxMas
     ZipPackage package;
     const size_t masterCount = masters.items.size();
     package.addPart(QStringLiteral("[Content_Types].xml"), contentTypesPart(masterCount));
-    package.addPart(QStringLiteral("_rels/.rels"),
-                    relationshipsPart({{"rId1", "document", "visio/document.xml"}}));
+    package.addPart(QStringLiteral("_rels/.rels"), relationshipsPart({{"rId1", "document", "visio/document.xml"}}));
     package.addPart(QStringLiteral("visio/document.xml"), documentPart());
     std::vector<Relationship> documentRelationships = {{"rId1", "pages", "pages/pages.xml"}};
     if (masterCount > 0)
         documentRelationships.push_back({"rId2", "masters", "masters/masters.xml"});
     package.addPart(QStringLiteral("visio/_rels/document.xml.rels"), relationshipsPart(documentRelationships));
 
-    pugi::xml_document pagesDoc;
-    pugi::xml_node pages = startVisioPart(pagesDoc, "Pages");
-    pugi::xml_node p = pages.append_child("Page");
-    p.append_attribute("ID") = "0";
-    p.append_attribute("NameU") = "Page-1";
-    p.append_attribute("Name") = "Page-1";
-    pageSheet(p, right - left, top - bottom);
-    p.append_child("Rel").append_attribute("r:id") = "rId1";
-    package.addPart(QStringLiteral("visio/pages/pages.xml"), serialize(pagesDoc));
-    package.addPart(QStringLiteral("visio/pages/_rels/pages.xml.rels"),
-                    relationshipsPart({{"rId1", "page", "page1.xml"}}));
+    XmlOut pages = visioPart("Pages");
+    pages.start("Page");
+    pages.attr("ID", "0");
+    pages.attr("NameU", "Page-1");
+    pages.attr("Name", "Page-1");
+    pageSheet(pages, right - left, top - bottom);
+    pages.start("Rel");
+    pages.attr("r:id", "rId1");
+    package.addPart(QStringLiteral("visio/pages/pages.xml"), pages.finish());
+    package.addPart(QStringLiteral("visio/pages/_rels/pages.xml.rels"), relationshipsPart({{"rId1", "page", "page1.xml"}}));
     package.addPart(QStringLiteral("visio/pages/page1.xml"), pagePart(page, -left, -bottom));
 
     if (masterCount > 0) {
@@ -1014,8 +1104,7 @@ Result writeVsdxPackage(const QString& path, const VsdxPage& page, const VsdxMas
         for (size_t i = 1; i <= masterCount; ++i) {
             const std::string n = std::to_string(i);
             masterRelationships.push_back({"rId" + n, "master", "master" + n + ".xml"});
-            package.addPart(QStringLiteral("visio/masters/master%1.xml").arg(i),
-                            masterPart(masters.items[i - 1]->definition));
+            package.addPart(QStringLiteral("visio/masters/master%1.xml").arg(i), masterPart(masters.items[i - 1]->definition));
         }
         package.addPart(QStringLiteral("visio/masters/masters.xml"), mastersPart(masters));
         package.addPart(QStringLiteral("visio/masters/_rels/masters.xml.rels"), relationshipsPart(masterRelationships));
