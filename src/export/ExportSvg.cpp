@@ -43,9 +43,10 @@ Result readRootBox(pugi::xml_node chartRoot, RootBox& box)
         }
         const std::optional<double> value = parseDouble(*text);
         if (!value) {
-            return Result::failure(QStringLiteral("The chart cannot be exported: the %1 attribute of its root "
-                                                  "element, \"%2\", is not a number.")
-                                       .arg(QLatin1String(name), toQString(*text)));
+            return Result::failure(
+                QStringLiteral("The chart cannot be exported: the %1 attribute of its root "
+                               "element, \"%2\", is not a number.")
+                    .arg(QLatin1String(name), toQString(*text)));
         }
         *target = *value;
     }

@@ -238,7 +238,8 @@ void SvgSurface::DrawTextBox(const QString& text, double x, double y, double w, 
     const long long left = r(X - BW + 4);
     // The block of lines is centred on the box; each baseline is one rounded font size below
     // the previous one.
-    long long baseline = r(Y + (static_cast<long double>(h) - static_cast<long double>(lines.size()) * f) / 2) - 3;
+    long long baseline =
+        r(Y + (static_cast<long double>(h) - static_cast<long double>(lines.size()) * f) / 2) - 3;
     const std::string width = formatNumber(w);
     const std::string height = formatNumber(h);
     for (const QString& line : lines) {
@@ -285,8 +286,12 @@ void SvgSurface::DrawLoopShape(const QString& text, LoopShapeKind kind, bool bar
         appendPolyline({{X - U, Y}, {X + U, Y}, {X + U - V, Y + V}, {X - U, Y + V}, {X - U, Y}});
         break;
     case LoopShapeKind::Notched:
-        appendPolyline({{X - U, Y}, {X + U - V, Y}, {X + U - 1.5L * V, Y + V / 2}, {X + U - V, Y + V},
-                      {X - U, Y + V}, {X - U, Y}});
+        appendPolyline({{X - U, Y},
+                        {X + U - V, Y},
+                        {X + U - 1.5L * V, Y + V / 2},
+                        {X + U - V, Y + V},
+                        {X - U, Y + V},
+                        {X - U, Y}});
         break;
     case LoopShapeKind::BottomSlant:
         appendPolyline({{X - U, Y}, {X + U - V, Y}, {X + U, Y + V}, {X - U, Y + V}, {X - U, Y}});
@@ -303,8 +308,8 @@ void SvgSurface::DrawLabel(const QString& text, double x, double y, double w, do
 {
     const long double X = x;
     const long double Y = y;
-    appendText(X + static_cast<long double>(w) / 2, Y + 0.7L * static_cast<long double>(h), 0.4L * m_lengths.BH,
-               text);
+    appendText(X + static_cast<long double>(w) / 2, Y + 0.7L * static_cast<long double>(h),
+               0.4L * m_lengths.BH, text);
 }
 
 QSizeF SvgSurface::MeasureText(const QString&)

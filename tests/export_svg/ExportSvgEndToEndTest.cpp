@@ -138,7 +138,9 @@ struct Case
 
 const Case kCases[] = {
     {"svg-every-kind.xml", 1.0f, {}, "every kind expanded"},
-    {"svg-every-kind.xml", 1.0f, {ModeSet, ModeIf, ModeFor, ModeWhile, ModeCaseItem, ModeCatch, ModeFinally},
+    {"svg-every-kind.xml",
+     1.0f,
+     {ModeSet, ModeIf, ModeFor, ModeWhile, ModeCaseItem, ModeCatch, ModeFinally},
      "every kind collapsed"},
     {"svg-every-kind.xml", 1.2f, {}, "zoom 1.2"},
     {"svg-every-kind.xml", 0.6944444f, {ModeRepeat, ModeTry, ModeSwitch}, "zoom out, more collapsed"},
@@ -160,7 +162,8 @@ TEST(SvgExportAfterRefresh, FiguresLieOnTheScreenChartsLines)
         int off = 0;
         for (const Pt& p : points) {
             if (!inkNear(screen, p, 2) && ++off <= 5)
-                ADD_FAILURE() << c.what << ": (" << p.x << ", " << p.y << ") is on no line of the screen chart";
+                ADD_FAILURE() << c.what << ": (" << p.x << ", " << p.y
+                              << ") is on no line of the screen chart";
         }
         EXPECT_EQ(off, 0) << c.what;
     }
@@ -235,7 +238,8 @@ TEST(SvgExportAfterRefresh, RendersInAnIndependentRenderer)
         // Lines everywhere the screen has its figures, not just somewhere.
         const int thirds = image.height() / 3;
         for (int i = 0; i < 3; ++i)
-            EXPECT_GT(test::darkPixels(image, 0, i * thirds, image.width(), thirds), 200) << c.what << " part " << i;
+            EXPECT_GT(test::darkPixels(image, 0, i * thirds, image.width(), thirds), 200)
+                << c.what << " part " << i;
     }
 }
 
@@ -251,7 +255,8 @@ TEST(SvgExportAfterRefresh, CommandLineWritesTheSameFile)
          {QStringList{QStringLiteral("-o"), byName},
           QStringList{QStringLiteral("--format"), QStringLiteral("svg"), QStringLiteral("-o"), byFormat}}) {
         QProcess p;
-        p.start(QStringLiteral(OSTREL_CLI), QStringList{QStringLiteral("export"), fixture("svg-every-kind.xml")} + args);
+        p.start(QStringLiteral(OSTREL_CLI),
+                QStringList{QStringLiteral("export"), fixture("svg-every-kind.xml")} + args);
         ASSERT_TRUE(p.waitForFinished(60000));
         ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
     }

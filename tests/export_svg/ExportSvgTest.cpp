@@ -1,5 +1,5 @@
-#include "export/ExportFormat.h"
 #include "export/ExportSvg.h"
+#include "export/ExportFormat.h"
 
 #include "SvgRenderCheck.h"
 
@@ -41,7 +41,8 @@ TEST(ExportChartSvg, SingleCodeElementGivesTheReferenceFileByteForByte)
 
     const std::string s = STROKE;
     const std::string expected =
-        std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>") + "<svg width=\"130\" height=\"156\" " + NS + ">" +
+        std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>") + "<svg width=\"130\" height=\"156\" " +
+        NS + ">" +
         // START, its connector, END
         "<rect " + attrs("x=\"28\" y=\"20\" width=\"75\" height=\"24\" rx=\"12\" ry=\"12\" ") + s + "/>" +
         "<text " + attrs("x=\"65\" y=\"38\" style=\"text-anchor:middle\" font-size=\"10\">START</text>") +
@@ -148,7 +149,8 @@ TEST(ExportChartSvg, IsTheSvgEntryOfTheExportFormats)
     EXPECT_EQ(f->successMessage, QStringLiteral("\r   ---   Export SVG successfully!   ---   \r"));
 
     pugi::xml_document doc;
-    ASSERT_TRUE(doc.load_string(R"(<Code Mode="210" ShowDetailCode="2" X="65" Y="64" W="100" H="44" E="0"/>)"));
+    ASSERT_TRUE(
+        doc.load_string(R"(<Code Mode="210" ShowDetailCode="2" X="65" Y="64" W="100" H="44" E="0"/>)"));
     ExportInput input;
     input.chartRoot = doc.document_element();
     QTemporaryDir dir;
@@ -164,7 +166,8 @@ TEST(ExportChartSvg, ReferenceFileRendersInAnIndependentRenderer)
     if (!test::haveSvgRenderer())
         GTEST_SKIP() << "rsvg-convert is not installed";
     pugi::xml_document doc;
-    ASSERT_TRUE(doc.load_string(R"(<Code Mode="210" ShowDetailCode="2" X="65" Y="64" W="100" H="44" E="0"/>)"));
+    ASSERT_TRUE(
+        doc.load_string(R"(<Code Mode="210" ShowDetailCode="2" X="65" Y="64" W="100" H="44" E="0"/>)"));
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("chart.svg"));
     ASSERT_TRUE(ExportChartSVG(doc.document_element(), path, TVornConfig{}));

@@ -49,7 +49,8 @@ std::string polyline(const std::string& points)
 std::string centredText(int x, int y, int fontSize, const std::string& content)
 {
     return std::string("<text ") + NS + " x=\"" + std::to_string(x) + "\" y=\"" + std::to_string(y) +
-           "\" style=\"text-anchor:middle\" font-size=\"" + std::to_string(fontSize) + "\">" + content + "</text>";
+           "\" style=\"text-anchor:middle\" font-size=\"" + std::to_string(fontSize) + "\">" + content +
+           "</text>";
 }
 
 } // namespace
@@ -83,8 +84,8 @@ TEST(SvgRounding, HalvesGoToTheEvenNeighbour)
     {
         long double in;
         long long out;
-    } cases[] = {{27.5L, 28}, {98.5L, 98}, {101.5L, 102}, {0.5L, 0}, {-0.5L, 0}, {-1.5L, -2},
-                 {2.4999999L, 2}, {-2.6L, -3}, {80.8L, 81}};
+    } cases[] = {{27.5L, 28}, {98.5L, 98},     {101.5L, 102}, {0.5L, 0},  {-0.5L, 0},
+                 {-1.5L, -2}, {2.4999999L, 2}, {-2.6L, -3},   {80.8L, 81}};
     for (const auto& c : cases)
         EXPECT_EQ(SvgSurface::roundHalfEven(c.in), c.out) << double(c.in);
     EXPECT_FALSE(SvgSurface::roundHalfEven(1e30L));
@@ -109,14 +110,15 @@ TEST(SvgSurfaceOutput, TerminatorIsARoundedRectWithItsCaption)
     Canvas c;
     c.surface.DrawTerminator(QStringLiteral("START"), 65, 20);
     EXPECT_EQ(c.written(), std::string("<rect ") + NS +
-                               " x=\"28\" y=\"20\" width=\"75\" height=\"24\" rx=\"12\" ry=\"12\" " + stroke() +
-                               "/>" + centredText(65, 38, 10, "START"));
+                               " x=\"28\" y=\"20\" width=\"75\" height=\"24\" rx=\"12\" ry=\"12\" " +
+                               stroke() + "/>" + centredText(65, 38, 10, "START"));
 }
 
 TEST(SvgSurfaceOutput, BoxIgnoresBarsAndElementSize)
 {
-    const std::string expected = std::string("<rect ") + NS + " x=\"15\" y=\"64\" width=\"100\" height=\"24\" " +
-                                 stroke() + "/>" + centredText(65, 81, 10, "Code");
+    const std::string expected = std::string("<rect ") + NS +
+                                 " x=\"15\" y=\"64\" width=\"100\" height=\"24\" " + stroke() + "/>" +
+                                 centredText(65, 81, 10, "Code");
     for (bool bars : {false, true}) {
         Canvas c;
         c.surface.DrawBox(QStringLiteral("Code"), bars, 65, 64, 300, 77);
@@ -201,8 +203,9 @@ TEST(SvgSurfaceOutput, LoopShapesUseTheSettingsWithoutFallbacks)
     Canvas c(cfg);
     c.surface.DrawLoopShape(QStringLiteral("FINALLY"), LoopShapeKind::Notched, true, 65, 64);
     c.surface.DrawBox(QStringLiteral("Code"), false, 65, 64, 0, 0);
-    EXPECT_EQ(c.written(), polyline("65,64,41,64,29,76,41,88,65,88,65,64") + centredText(59, 81, 10, "FINALLY") +
-                               polyline("70,64,70,88") + polyline("65,88,65,108") + "<rect " + NS +
+    EXPECT_EQ(c.written(), polyline("65,64,41,64,29,76,41,88,65,88,65,64") +
+                               centredText(59, 81, 10, "FINALLY") + polyline("70,64,70,88") +
+                               polyline("65,88,65,108") + "<rect " + NS +
                                " x=\"15\" y=\"64\" width=\"100\" height=\"24\" " + stroke() + "/>" +
                                centredText(65, 81, 10, "Code"));
 }
@@ -278,7 +281,8 @@ TEST(SvgSurfaceOutput, ReservedCharactersAreEscapedAndReadBackAsTyped)
     const QString caption = QStringLiteral("a<b && c>\"d\" \u00e4\u4e2d");
     c.surface.DrawBox(caption, false, 65, 64, 0, 0);
     const std::string out = c.written();
-    EXPECT_NE(out.find(">a&lt;b &amp;&amp; c&gt;\"d\" \xc3\xa4\xe4\xb8\xad</text>"), std::string::npos) << out;
+    EXPECT_NE(out.find(">a&lt;b &amp;&amp; c&gt;\"d\" \xc3\xa4\xe4\xb8\xad</text>"), std::string::npos)
+        << out;
 
     pugi::xml_document back;
     ASSERT_TRUE(back.load_string(out.c_str()));
