@@ -1,5 +1,6 @@
 #include "model/ProjectDocument.h"
 
+#include "model/ProjectXmlWriter.h"
 #include "model/XmlAttributes.h"
 
 #include <QFile>
@@ -7,7 +8,6 @@
 #include <QSaveFile>
 
 #include <algorithm>
-#include <sstream>
 #include <string_view>
 #include <vector>
 
@@ -204,10 +204,7 @@ Result ProjectDocument::loadFromText(const QByteArray& text, const QString& orig
 
 QByteArray ProjectDocument::toText() const
 {
-    std::ostringstream out;
-    m_doc.save(out, "  ", pugi::format_default, pugi::encoding_utf8);
-    const std::string s = out.str();
-    return QByteArray(s.data(), qsizetype(s.size()));
+    return writeProjectXml(m_doc);
 }
 
 void ProjectDocument::stampFileInfo(const QString& languageText)

@@ -2,6 +2,7 @@
 // the open document stays as it was), and saving.
 #include "model/NodeKinds.h"
 #include "model/ProjectDocument.h"
+#include "model/ProjectXmlWriter.h"
 #include "model/RepairNode.h"
 #include "model/XmlAttributes.h"
 
@@ -190,7 +191,7 @@ TEST(Saving, LineBreaksAndReservedCharactersSurviveSaveAndReopen)
     ProjectDocument doc;
     pugi::xml_node code = doc.root().append_child("CODE");
     const QString caption = QStringLiteral("two\r\nlines & <more> \"quoted\" 'too'");
-    const QString source = QStringLiteral("a;\nb;\rc;\r\n\td;\r\n");
+    const QString source = QStringLiteral("a;\nb;\rc;\r\n\td;\r\n\x01 &amp; ]]> <!-- x -->");
     setAttrInt(code, "Mode", 210);
     setAttr(code, "Caption", caption);
     setAttr(code, "Source", source);
@@ -202,6 +203,24 @@ TEST(Saving, LineBreaksAndReservedCharactersSurviveSaveAndReopen)
     pugi::xml_node back = reopened.root().first_child();
     EXPECT_EQ(attrQString(back, "Caption"), caption);
     EXPECT_EQ(attrQString(back, "Source"), source);
+}
+
+TEST(Saving, TextHasOneElementPerLineIndentedUpToACap)
+{
+    ProjectDocument doc;
+    ASSERT_TRUE(doc.loadFromText("<Root Mode='0'><F Mode='1201'><C Mode='210' Source='x'/></F><E/></Root>",
+                                 QStringLiteral("t"))
+                    .ok());
+    EXPECT_EQ(doc.toText(), QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Root Mode=\"0\">\n"
+                                       "  <F Mode=\"1201\">\n    <C Mode=\"210\" Source=\"x\" />\n  </F>\n"
+                                       "  <E />\n</Root>\n"));
+    // Deeply nested projects do not pay for their depth on every line of the file.
+    ASSERT_TRUE(doc.loadFromText(nested(2000), QStringLiteral("deep")).ok());
+    const QByteArray text = doc.toText();
+    const QByteArray capped = "\n" + QByteArray(2 * MaxIndentLevels, ' ') + "<S>\n";
+    EXPECT_TRUE(text.contains(capped));
+    EXPECT_FALSE(text.contains(" " + capped.mid(1)));
+    EXPECT_LT(text.size(), 2 * 2000 * (2 * MaxIndentLevels + 16)); // an opening and a closing line each
 }
 
 TEST(Saving, AFailedWriteReportsTheReasonKeepsTheFlagAndLeavesNothingBehind)

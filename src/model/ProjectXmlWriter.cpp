@@ -1,0 +1,94 @@
+#include "model/ProjectXmlWriter.h"
+
+#include <algorithm>
+#include <string>
+
+namespace ostrel {
+
+namespace {
+
+void appendEscaped(std::string& out, const char* value)
+{
+    for (const char* p = value; *p; ++p) {
+        const unsigned char c = (unsigned char)*p;
+        switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += "&quot;"; break;
+        default:
+            if (c < 0x20) {
+                // Line breaks and tabs must survive a reopen, and a parser turns literal ones in
+                // attribute values into blanks.
+                out += "&#";
+                out += std::to_string(int(c));
+                out += ';';
+            } else {
+                out += char(c);
+            }
+        }
+    }
+}
+
+void appendIndent(std::string& out, int depth)
+{
+    out.append(size_t(std::min(depth, MaxIndentLevels)) * 2, ' ');
+}
+
+void appendStartTag(std::string& out, pugi::xml_node node, int depth, bool empty)
+{
+    appendIndent(out, depth);
+    out += '<';
+    out += node.name();
+    for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute()) {
+        out += ' ';
+        out += a.name();
+        out += "=\"";
+        appendEscaped(out, a.value());
+        out += '"';
+    }
+    out += empty ? " />\n" : ">\n";
+}
+
+// The project document holds elements only below its document element; anything else would
+// have been dropped when it was loaded.
+pugi::xml_node firstElement(pugi::xml_node node)
+{
+    while (node && node.type() != pugi::node_element)
+        node = node.next_sibling();
+    return node;
+}
+
+} // namespace
+
+QByteArray writeProjectXml(const pugi::xml_document& document)
+{
+    std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+    const pugi::xml_node root = document.document_element();
+    pugi::xml_node node = root;
+    int depth = 0;
+    while (node) {
+        const pugi::xml_node child = firstElement(node.first_child());
+        appendStartTag(out, node, depth, !child);
+        if (child) {
+            node = child;
+            ++depth;
+            continue;
+        }
+        // Close every element whose last child is done, then go on with the next sibling.
+        while (node != root && !firstElement(node.next_sibling())) {
+            node = node.parent();
+            --depth;
+            appendIndent(out, depth);
+            out += "</";
+            out += node.name();
+            out += ">\n";
+        }
+        if (node == root)
+            break;
+        node = firstElement(node.next_sibling());
+    }
+    return QByteArray(out.data(), qsizetype(out.size()));
+}
+
+} // namespace ostrel
