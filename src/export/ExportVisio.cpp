@@ -29,9 +29,10 @@ ScaledLengths walkLengths(const TVornConfig& settings)
 
 Result missingPosition(const char* attribute)
 {
-    return Result::failure(QStringLiteral("The chart root has no stored %1: the chart has to be drawn before it "
-                                          "can be exported.")
-                               .arg(QLatin1String(attribute)));
+    return Result::failure(
+        QStringLiteral("The chart root has no stored %1: the chart has to be drawn before it "
+                       "can be exported.")
+            .arg(QLatin1String(attribute)));
 }
 
 } // namespace
@@ -66,7 +67,8 @@ Result ExportChartVisio(TForm_ExportVisio& exporter, pugi::xml_node chartRoot, c
     surface.DrawTerminator(QStringLiteral("START"), x, lengths.SV);
     surface.DrawPolyline({{x, double(lengths.SV) + lengths.BH}, {x, 2.0 * lengths.SV + lengths.BH}});
 
-    const double endTop = std::nearbyint(*attrDouble(chartRoot, "Y")) + std::nearbyint(*attrDouble(chartRoot, "H"));
+    const double endTop =
+        std::nearbyint(*attrDouble(chartRoot, "Y")) + std::nearbyint(*attrDouble(chartRoot, "H"));
     surface.DrawTerminator(QStringLiteral("END"), *attrDouble(chartRoot, "X"), endTop);
 
     DrawNode(chartRoot, surface, lengths, exporter.settings);

@@ -19,8 +19,7 @@ namespace ostrel {
 
 // What a member that hands out an object gives back: the object, or the error the server
 // reported (Visio raises an automation error where this carries the text).
-template <typename T>
-class VisioReply
+template <typename T> class VisioReply
 {
 public:
     static VisioReply of(T& object) { return VisioReply(&object, QString()); }
@@ -127,7 +126,8 @@ class VisioDocuments
 public:
     virtual ~VisioDocuments() = default;
     // A new drawing made from the named template; it becomes the active document.
-    virtual VisioReply<VisioDocument> AddEx(const QString& templateName, int measurementSystem, int flags) = 0;
+    virtual VisioReply<VisioDocument> AddEx(const QString& templateName, int measurementSystem,
+                                            int flags) = 0;
     // An open document (a drawing or a stencil) by its name.
     virtual VisioReply<VisioDocument> Item(const QString& name) = 0;
 };
@@ -144,10 +144,22 @@ public:
 
 // The basic flowchart template that a new drawing is made from, the stencil it opens and the two
 // masters of that stencil the export drops.
-inline QString visioFlowchartTemplate() { return QStringLiteral("basflo_m.vst"); }
-inline QString visioFlowchartStencil() { return QStringLiteral("BASFLO_M.VSS"); }
-inline QString visioDecisionMaster() { return QStringLiteral("Decision"); }
-inline QString visioStartEndMaster() { return QStringLiteral("Start/End"); }
+inline QString visioFlowchartTemplate()
+{
+    return QStringLiteral("basflo_m.vst");
+}
+inline QString visioFlowchartStencil()
+{
+    return QStringLiteral("BASFLO_M.VSS");
+}
+inline QString visioDecisionMaster()
+{
+    return QStringLiteral("Decision");
+}
+inline QString visioStartEndMaster()
+{
+    return QStringLiteral("Start/End");
+}
 
 // Starts the application; nullptr when it cannot be started.
 using VisioApplicationFactory = std::function<std::unique_ptr<VisioApplication>()>;

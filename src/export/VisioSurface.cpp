@@ -40,8 +40,7 @@ double pageY(double y)
 } // namespace
 
 VisioSurface::VisioSurface(VisioApplication& application, const TVornConfig& settings)
-    : m_application(application),
-      m_settings(settings),
+    : m_application(application), m_settings(settings),
       m_boxHalfWidth(float(settings.BaseWidth) * settings.Zoom),
       m_boxHeight(float(settings.BaseHeight) * settings.Zoom),
       m_space(float(settings.SpaceVert) * settings.Zoom)
@@ -58,8 +57,8 @@ QString VisioSurface::decimalText(double value)
 QString VisioSurface::characterSizeFormula(const TVornConfig& settings)
 {
     // Extended precision on the single-precision zoom, like the other lengths of the exports.
-    const long double size = static_cast<long double>(settings.FontSize) *
-                             static_cast<long double>(settings.Zoom) * 0.7L;
+    const long double size =
+        static_cast<long double>(settings.FontSize) * static_cast<long double>(settings.Zoom) * 0.7L;
     return QString::number(static_cast<qint64>(std::nearbyint(size))) + QStringLiteral(" pt");
 }
 
@@ -294,8 +293,8 @@ void VisioSurface::DrawLoopShape(const QString& text, LoopShapeKind kind, bool b
         outline = {{x - u, y}, {x + u, y}, {x + u - v, y + v}, {x - u, y + v}, {x - u, y}};
         break;
     case LoopShapeKind::Notched:
-        outline = {{x - u, y}, {x + u - v, y}, {x + u - 1.5 * v, y + v / 2}, {x + u - v, y + v},
-                   {x - u, y + v}, {x - u, y}};
+        outline = {{x - u, y},         {x + u - v, y}, {x + u - 1.5 * v, y + v / 2},
+                   {x + u - v, y + v}, {x - u, y + v}, {x - u, y}};
         break;
     case LoopShapeKind::BottomSlant:
         outline = {{x - u, y}, {x + u - v, y}, {x + u, y + v}, {x - u, y + v}, {x - u, y}};

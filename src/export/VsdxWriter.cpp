@@ -22,8 +22,24 @@ namespace {
 // ---------------------------------------------------------------------------------------------
 // The drawing model: shapes with the cells the export sets, in page inches, y up.
 
-enum class Figure { Group, Line, Rectangle, Diamond, Stadium };
-enum class CellKind { PinX, PinY, Width, Height, LinePattern, FillPattern, CharacterSize };
+enum class Figure
+{
+    Group,
+    Line,
+    Rectangle,
+    Diamond,
+    Stadium
+};
+enum class CellKind
+{
+    PinX,
+    PinY,
+    Width,
+    Height,
+    LinePattern,
+    FillPattern,
+    CharacterSize
+};
 
 // Our own stencil. Sizes are what a dropped instance gets before anything resizes it.
 struct MasterDefinition
@@ -178,8 +194,9 @@ std::optional<CellKind> cellAt(int section, int row, int cell)
         CellKind kind;
     };
     static const Address addresses[] = {
-        {1, 1, 0, CellKind::PinX},        {1, 1, 1, CellKind::PinY},        {1, 1, 2, CellKind::Width},
-        {1, 1, 3, CellKind::Height},      {1, 2, 2, CellKind::LinePattern}, {1, 3, 2, CellKind::FillPattern},
+        {1, 1, 0, CellKind::PinX},          {1, 1, 1, CellKind::PinY},
+        {1, 1, 2, CellKind::Width},         {1, 1, 3, CellKind::Height},
+        {1, 2, 2, CellKind::LinePattern},   {1, 3, 2, CellKind::FillPattern},
         {3, 0, 7, CellKind::CharacterSize},
     };
     for (const Address& a : addresses) {
@@ -194,7 +211,10 @@ VisioReply<VisioCell> VsdxShape::CellsSRC(int section, int row, int cell)
     const std::optional<CellKind> kind = cellAt(section, row, cell);
     if (!kind) {
         return VisioReply<VisioCell>::failure(
-            QStringLiteral("Cell (%1, %2, %3) does not exist in this drawing.").arg(section).arg(row).arg(cell));
+            QStringLiteral("Cell (%1, %2, %3) does not exist in this drawing.")
+                .arg(section)
+                .arg(row)
+                .arg(cell));
     }
     std::unique_ptr<VsdxCell>& c = m_cells[*kind];
     if (!c)
@@ -343,7 +363,8 @@ public:
     {
         auto* ours = dynamic_cast<VsdxMaster*>(&master);
         if (!ours)
-            return VisioReply<VisioShape>::failure(QStringLiteral("The master does not belong to this application."));
+            return VisioReply<VisioShape>::failure(
+                QStringLiteral("The master does not belong to this application."));
         const MasterDefinition& d = ours->definition;
         VsdxShape& s = add(d.figure);
         s.masterId = m_documentMasters.idOf(d);
@@ -466,8 +487,7 @@ class VsdxDocument final : public VisioDocument
 public:
     // A drawing with its one page and window.
     explicit VsdxDocument(QString name)
-        : name(std::move(name)),
-          m_page(std::make_unique<VsdxPage>(m_masters)),
+        : name(std::move(name)), m_page(std::make_unique<VsdxPage>(m_masters)),
           m_window(std::make_unique<VsdxWindow>(*m_page))
     {
     }
@@ -510,7 +530,8 @@ public:
         // drawing is always in inches.
         const bool flowchart = templateName.compare(visioFlowchartTemplate(), Qt::CaseInsensitive) == 0;
         if (!flowchart && !templateName.isEmpty())
-            return VisioReply<VisioDocument>::failure(QStringLiteral("The template \"%1\" is not known.").arg(templateName));
+            return VisioReply<VisioDocument>::failure(
+                QStringLiteral("The template \"%1\" is not known.").arg(templateName));
         if (flowchart && !find(visioFlowchartStencil()))
             documents.push_back(VsdxDocument::flowchartStencil());
         documents.push_back(std::make_unique<VsdxDocument>(QStringLiteral("Drawing%1").arg(++m_drawings)));
@@ -522,7 +543,8 @@ public:
     {
         if (VsdxDocument* d = find(name))
             return VisioReply<VisioDocument>::of(*d);
-        return VisioReply<VisioDocument>::failure(QStringLiteral("There is no open document \"%1\".").arg(name));
+        return VisioReply<VisioDocument>::failure(
+            QStringLiteral("There is no open document \"%1\".").arg(name));
     }
 
     VsdxDocument* find(const QString& name)
@@ -571,8 +593,10 @@ private:
 // The package.
 
 const char* const VisioNamespace = "http://schemas.microsoft.com/office/visio/2012/main";
-const char* const RelationshipsNamespace = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
-const char* const PackageRelationshipsNamespace = "http://schemas.openxmlformats.org/package/2006/relationships";
+const char* const RelationshipsNamespace =
+    "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+const char* const PackageRelationshipsNamespace =
+    "http://schemas.openxmlformats.org/package/2006/relationships";
 const char* const VisioRelationshipPrefix = "http://schemas.microsoft.com/visio/2010/relationships/";
 
 // Around the chart on the page, in inches.
@@ -740,7 +764,8 @@ void cell(XmlOut& out, const char* name, std::string_view value, const char* uni
     out.end();
 }
 
-void cell(XmlOut& out, const char* name, double value, const char* unit = nullptr, std::string_view formula = {})
+void cell(XmlOut& out, const char* name, double value, const char* unit = nullptr,
+          std::string_view formula = {})
 {
     cell(out, name, number(value), unit, formula);
 }
@@ -791,7 +816,8 @@ QByteArray documentPart()
 {
     XmlOut out = visioPart("VisioDocument");
     out.start("DocumentSettings");
-    for (const char* style : {"TopPage", "DefaultTextStyle", "DefaultLineStyle", "DefaultFillStyle", "DefaultGuideStyle"})
+    for (const char* style :
+         {"TopPage", "DefaultTextStyle", "DefaultLineStyle", "DefaultFillStyle", "DefaultGuideStyle"})
         out.attr(style, "0");
     out.end();
     out.start("Colors");
@@ -865,7 +891,8 @@ std::vector<GeometryRow> geometryOf(const VsdxShape& s, double w, double h)
         return {at("MoveTo", bx, by), at("LineTo", 1 - bx, 1 - by)};
     }
     case Figure::Rectangle:
-        return {at("MoveTo", 0, 0), at("LineTo", 1, 0), at("LineTo", 1, 1), at("LineTo", 0, 1), at("LineTo", 0, 0)};
+        return {at("MoveTo", 0, 0), at("LineTo", 1, 0), at("LineTo", 1, 1), at("LineTo", 0, 1),
+                at("LineTo", 0, 0)};
     case Figure::Diamond:
         return {at("MoveTo", 0.5, 0), at("LineTo", 1, 0.5), at("LineTo", 0.5, 1), at("LineTo", 0, 0.5),
                 at("LineTo", 0.5, 0)};
@@ -876,10 +903,8 @@ std::vector<GeometryRow> geometryOf(const VsdxShape& s, double w, double h)
         const std::string rf = "MIN(Width,Height)/2";
         const std::string rightF = "Width-" + rf;
         return {
-            {"MoveTo", r, 0, rf, "Height*0", {}, {}},
-            {"LineTo", w - r, 0, rightF, "Height*0", {}, {}},
-            {"ArcTo", w - r, h, rightF, "Height*1", r, rf},
-            {"LineTo", r, h, rf, "Height*1", {}, {}},
+            {"MoveTo", r, 0, rf, "Height*0", {}, {}},       {"LineTo", w - r, 0, rightF, "Height*0", {}, {}},
+            {"ArcTo", w - r, h, rightF, "Height*1", r, rf}, {"LineTo", r, h, rf, "Height*1", {}, {}},
             {"ArcTo", r, 0, rf, "Height*0", r, rf},
         };
     }
@@ -993,7 +1018,10 @@ QByteArray pagePart(const VsdxPage& page, double dx, double dy)
 std::string masterUniqueId(const char* nameU)
 {
     static const QUuid ns(QStringLiteral("{7a0cc87d-aad9-463c-a24e-a64d803dd1e6}"));
-    return QUuid::createUuidV5(ns, QString::fromUtf8(nameU)).toString(QUuid::WithBraces).toUpper().toStdString();
+    return QUuid::createUuidV5(ns, QString::fromUtf8(nameU))
+        .toString(QUuid::WithBraces)
+        .toUpper()
+        .toStdString();
 }
 
 QByteArray mastersPart(const VsdxMasters& masters)
@@ -1080,12 +1108,14 @@ Result writeVsdxPackage(const QString& path, const VsdxPage& page, const VsdxMas
     ZipPackage package;
     const size_t masterCount = masters.items.size();
     package.addPart(QStringLiteral("[Content_Types].xml"), contentTypesPart(masterCount));
-    package.addPart(QStringLiteral("_rels/.rels"), relationshipsPart({{"rId1", "document", "visio/document.xml"}}));
+    package.addPart(QStringLiteral("_rels/.rels"),
+                    relationshipsPart({{"rId1", "document", "visio/document.xml"}}));
     package.addPart(QStringLiteral("visio/document.xml"), documentPart());
     std::vector<Relationship> documentRelationships = {{"rId1", "pages", "pages/pages.xml"}};
     if (masterCount > 0)
         documentRelationships.push_back({"rId2", "masters", "masters/masters.xml"});
-    package.addPart(QStringLiteral("visio/_rels/document.xml.rels"), relationshipsPart(documentRelationships));
+    package.addPart(QStringLiteral("visio/_rels/document.xml.rels"),
+                    relationshipsPart(documentRelationships));
 
     XmlOut pages = visioPart("Pages");
     pages.start("Page");
@@ -1096,7 +1126,8 @@ Result writeVsdxPackage(const QString& path, const VsdxPage& page, const VsdxMas
     pages.start("Rel");
     pages.attr("r:id", "rId1");
     package.addPart(QStringLiteral("visio/pages/pages.xml"), pages.finish());
-    package.addPart(QStringLiteral("visio/pages/_rels/pages.xml.rels"), relationshipsPart({{"rId1", "page", "page1.xml"}}));
+    package.addPart(QStringLiteral("visio/pages/_rels/pages.xml.rels"),
+                    relationshipsPart({{"rId1", "page", "page1.xml"}}));
     package.addPart(QStringLiteral("visio/pages/page1.xml"), pagePart(page, -left, -bottom));
 
     if (masterCount > 0) {
@@ -1104,14 +1135,17 @@ Result writeVsdxPackage(const QString& path, const VsdxPage& page, const VsdxMas
         for (size_t i = 1; i <= masterCount; ++i) {
             const std::string n = std::to_string(i);
             masterRelationships.push_back({"rId" + n, "master", "master" + n + ".xml"});
-            package.addPart(QStringLiteral("visio/masters/master%1.xml").arg(i), masterPart(masters.items[i - 1]->definition));
+            package.addPart(QStringLiteral("visio/masters/master%1.xml").arg(i),
+                            masterPart(masters.items[i - 1]->definition));
         }
         package.addPart(QStringLiteral("visio/masters/masters.xml"), mastersPart(masters));
-        package.addPart(QStringLiteral("visio/masters/_rels/masters.xml.rels"), relationshipsPart(masterRelationships));
+        package.addPart(QStringLiteral("visio/masters/_rels/masters.xml.rels"),
+                        relationshipsPart(masterRelationships));
         // The page names the masters its shapes are instances of.
         for (Relationship& r : masterRelationships)
             r.target = "../masters/" + r.target;
-        package.addPart(QStringLiteral("visio/pages/_rels/page1.xml.rels"), relationshipsPart(masterRelationships));
+        package.addPart(QStringLiteral("visio/pages/_rels/page1.xml.rels"),
+                        relationshipsPart(masterRelationships));
     }
     return package.write(path);
 }

@@ -27,7 +27,8 @@ TEST(ExportChartVisio, DrawsStartAndEndFirstThenTheWalkThenSavesAndQuits)
     auto doc = parseChart(lonelyCode);
     RecordingVisio visio;
     TForm_ExportVisio exporter(visio.factory());
-    const Result r = ExportChartVisio(exporter, doc->document_element(), QStringLiteral("out.vsdx"), TVornConfig());
+    const Result r =
+        ExportChartVisio(exporter, doc->document_element(), QStringLiteral("out.vsdx"), TVornConfig());
     ASSERT_TRUE(r.ok()) << r.error().toStdString();
 
     auto placed = [](int id, const char* x, const char* y, const char* w, const char* h) {
@@ -43,19 +44,21 @@ TEST(ExportChartVisio, DrawsStartAndEndFirstThenTheWalkThenSavesAndQuits)
                             QStringLiteral("#%1.CellsSRC(3,0,7)=7 pt").arg(id)});
     };
     auto line = [](const char* call, int id, int group) {
-        return QStringList({QLatin1String(call) + QStringLiteral(" #%1").arg(id), QStringLiteral("DeselectAll"),
-                            QStringLiteral("Select(#%1,2)").arg(id), QStringLiteral("Group(#%1) #%2").arg(id).arg(group)});
+        return QStringList({QLatin1String(call) + QStringLiteral(" #%1").arg(id),
+                            QStringLiteral("DeselectAll"), QStringLiteral("Select(#%1,2)").arg(id),
+                            QStringLiteral("Group(#%1) #%2").arg(id).arg(group)});
     };
-    const QStringList dropStartEnd = {QStringLiteral("Item(BASFLO_M.VSS)"), QStringLiteral("ItemU(Start/End)")};
+    const QStringList dropStartEnd = {QStringLiteral("Item(BASFLO_M.VSS)"),
+                                      QStringLiteral("ItemU(Start/End)")};
 
     QStringList expected = {QStringLiteral("AddEx(basflo_m.vst,0,4)")};
     // START at SV = 20, its connector from SV + BH to 2·SV + BH.
-    expected << dropStartEnd << QStringLiteral("Drop(Start/End,3,7) #1") << placed(1, "0.65", "8.08", "0.5", "0.24")
-             << text(1, "START");
+    expected << dropStartEnd << QStringLiteral("Drop(Start/End,3,7) #1")
+             << placed(1, "0.65", "8.08", "0.5", "0.24") << text(1, "START");
     expected << line("DrawLine(0.65,7.96,0.65,7.76)", 2, 3);
     // END at Y + H = 108.
-    expected << dropStartEnd << QStringLiteral("Drop(Start/End,3,7) #4") << placed(4, "0.65", "7.2", "0.5", "0.24")
-             << text(4, "END");
+    expected << dropStartEnd << QStringLiteral("Drop(Start/End,3,7) #4")
+             << placed(4, "0.65", "7.2", "0.5", "0.24") << text(4, "END");
     // The walk: the box with the kind's name, then its connector down to END.
     expected << QStringLiteral("DrawRectangle(1,2,3,4) #5") << placed(5, "0.65", "7.64", "1", "0.24")
              << text(5, "Code");
@@ -82,10 +85,12 @@ TEST(ExportChartVisio, FailuresStopTheExportWithoutSaving)
         {"automation error in the walk", false, false, "Decision", nullptr, "no master Decision"},
     };
     for (const auto& c : cases) {
-        auto chart = parseChart(c.missingMaster ? R"(<IF Mode="301" Caption="c" Expanded="True" X="95" Y="64" W="215" H="132" E="0">
+        auto chart = parseChart(
+            c.missingMaster
+                ? R"(<IF Mode="301" Caption="c" Expanded="True" X="95" Y="64" W="215" H="132" E="0">
               <YES Mode="303" Expanded="False" X="95" Y="132" W="100" H="44" E="0"/>
               <NO Mode="304" Expanded="False" X="210" Y="132" W="100" H="44" E="0"/></IF>)"
-                                                : lonelyCode);
+                : lonelyCode);
         pugi::xml_node root = chart->document_element();
         if (c.removedAttribute)
             removeAttr(root, c.removedAttribute);
@@ -102,7 +107,8 @@ TEST(ExportChartVisio, FailuresStopTheExportWithoutSaving)
         } else {
             EXPECT_FALSE(r.error().isEmpty()) << c.what;
         }
-        EXPECT_TRUE(visio.callsStartingWith({QStringLiteral("SaveAsex"), QStringLiteral("Quit")}).isEmpty()) << c.what;
+        EXPECT_TRUE(visio.callsStartingWith({QStringLiteral("SaveAsex"), QStringLiteral("Quit")}).isEmpty())
+            << c.what;
         if (c.noTemplate) {
             EXPECT_EQ(visio.calls, QStringList({QStringLiteral("AddEx(basflo_m.vst,0,4)")}));
         }
@@ -181,15 +187,16 @@ TEST(ExportChartVisio, EveryConnectorIsAGroupAndEveryArrowHeadJoinsTheConnectorB
     // Groups hold lines and groups only: figures with text are never swallowed by a group.
     for (const auto& s : visio.allShapes) {
         for (const Shape* m : s->members)
-            EXPECT_TRUE(m->kind == QLatin1String("line") || m->kind == QLatin1String("group")) << describe(*s).toStdString();
+            EXPECT_TRUE(m->kind == QLatin1String("line") || m->kind == QLatin1String("group"))
+                << describe(*s).toStdString();
     }
 
     std::set<QString> texts;
     for (const auto& s : visio.allShapes)
         texts.insert(s->text);
-    for (const char* t : {"START", "END", "a < b", "for i=0;i<10;i++", "running", "again", "1", "2", "default",
-                          "... ...", "TRY", "TRY END", "CATCH", "FINALLY", "Code", "Break", "Return",
-                          "\r\nint a = 1;\r\nif (a < 2 && b > 0) a++;\r\n"}) {
+    for (const char* t : {"START", "END", "a < b", "for i=0;i<10;i++", "running", "again", "1", "2",
+                          "default", "... ...", "TRY", "TRY END", "CATCH", "FINALLY", "Code", "Break",
+                          "Return", "\r\nint a = 1;\r\nif (a < 2 && b > 0) a++;\r\n"}) {
         EXPECT_TRUE(texts.count(QString::fromUtf8(t))) << t;
     }
 }
@@ -208,10 +215,11 @@ TEST(ExportChartVisio, ZeroBaseWidthLaysOutWithTheWalksDefaultButDrawsFiguresWit
     ASSERT_TRUE(ExportChartVisio(exporter, root, QStringLiteral("out.vsdx"), settings).ok());
 
     // START, END and the diamond are 0 wide ...
-    EXPECT_EQ(visio.callsStartingWith({QStringLiteral("#1.CellsSRC(1,1,2)"), QStringLiteral("#4.CellsSRC(1,1,2)"),
-                                       QStringLiteral("#5.CellsSRC(1,1,2)")}),
-              QStringList({QStringLiteral("#1.CellsSRC(1,1,2)=0"), QStringLiteral("#4.CellsSRC(1,1,2)=0"),
-                           QStringLiteral("#5.CellsSRC(1,1,2)=0")}));
+    EXPECT_EQ(
+        visio.callsStartingWith({QStringLiteral("#1.CellsSRC(1,1,2)"), QStringLiteral("#4.CellsSRC(1,1,2)"),
+                                 QStringLiteral("#5.CellsSRC(1,1,2)")}),
+        QStringList({QStringLiteral("#1.CellsSRC(1,1,2)=0"), QStringLiteral("#4.CellsSRC(1,1,2)=0"),
+                     QStringLiteral("#5.CellsSRC(1,1,2)=0")}));
     // ... while the walk's lane to the NO branch starts at the diamond's right vertex X + 80.
     EXPECT_EQ(visio.callsStartingWith({QStringLiteral("DrawLine(1.75,")}).size(), 1);
 }

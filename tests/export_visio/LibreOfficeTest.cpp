@@ -62,27 +62,33 @@ TEST(VsdxInLibreOffice, BundledExamplesOpenInDrawWithAllTheirTexts)
         GTEST_SKIP() << "LibreOffice (soffice) and pdftotext are needed to open the drawings";
 
     QStringList projects;
-    for (const QFileInfo& f : QDir(QStringLiteral(OSTREL_EXAMPLES)).entryInfoList({QStringLiteral("*.xml")}, QDir::Files))
+    for (const QFileInfo& f :
+         QDir(QStringLiteral(OSTREL_EXAMPLES)).entryInfoList({QStringLiteral("*.xml")}, QDir::Files))
         projects << f.absoluteFilePath();
     projects << QStringLiteral(OSTREL_FIXTURES "/visio-every-kind.xml");
 
     const QString out = scratchFolder("libreoffice");
     QStringList drawings;
     for (const QString& project : projects) {
-        const QString vsdx = out + QLatin1Char('/') + QFileInfo(project).completeBaseName() + QStringLiteral(".vsdx");
-        ASSERT_EQ(run(QStringLiteral(OSTREL_CLI), {QStringLiteral("export"), project, QStringLiteral("-o"), vsdx}), 0)
+        const QString vsdx =
+            out + QLatin1Char('/') + QFileInfo(project).completeBaseName() + QStringLiteral(".vsdx");
+        ASSERT_EQ(
+            run(QStringLiteral(OSTREL_CLI), {QStringLiteral("export"), project, QStringLiteral("-o"), vsdx}),
+            0)
             << project.toStdString();
         drawings << vsdx;
     }
     const QString profile = QUrl::fromLocalFile(out + QStringLiteral("/profile")).toString();
-    ASSERT_EQ(run(soffice, QStringList({QStringLiteral("-env:UserInstallation=") + profile, QStringLiteral("--headless"),
-                                        QStringLiteral("--norestore"), QStringLiteral("--convert-to"), QStringLiteral("pdf"),
+    ASSERT_EQ(run(soffice, QStringList({QStringLiteral("-env:UserInstallation=") + profile,
+                                        QStringLiteral("--headless"), QStringLiteral("--norestore"),
+                                        QStringLiteral("--convert-to"), QStringLiteral("pdf"),
                                         QStringLiteral("--outdir"), out}) +
                                drawings),
               0);
 
     for (const QString& vsdx : drawings) {
-        const QString pdf = out + QLatin1Char('/') + QFileInfo(vsdx).completeBaseName() + QStringLiteral(".pdf");
+        const QString pdf =
+            out + QLatin1Char('/') + QFileInfo(vsdx).completeBaseName() + QStringLiteral(".pdf");
         ASSERT_TRUE(QFileInfo::exists(pdf)) << vsdx.toStdString() << " did not open";
         QString rendered;
         ASSERT_EQ(run(pdftotext, {QStringLiteral("-raw"), pdf, QStringLiteral("-")}, &rendered), 0);
@@ -90,8 +96,8 @@ TEST(VsdxInLibreOffice, BundledExamplesOpenInDrawWithAllTheirTexts)
         const QStringList texts = pageTexts(vsdx);
         EXPECT_TRUE(texts.contains(QStringLiteral("START")) && texts.contains(QStringLiteral("END")));
         for (const QString& t : texts)
-            EXPECT_TRUE(rendered.contains(withoutBlanks(t))) << QFileInfo(vsdx).fileName().toStdString() << ": "
-                                                               << t.toStdString();
+            EXPECT_TRUE(rendered.contains(withoutBlanks(t)))
+                << QFileInfo(vsdx).fileName().toStdString() << ": " << t.toStdString();
     }
 }
 

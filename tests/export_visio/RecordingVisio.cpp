@@ -208,10 +208,9 @@ public:
         FakeShape& g = add(QStringLiteral("group"));
         g.shape().members = members;
         auto& p = m_r.page;
-        p.erase(std::remove_if(p.begin(), p.end(),
-                               [&](Shape* s) {
-                                   return std::find(members.begin(), members.end(), s) != members.end();
-                               }),
+        p.erase(std::remove_if(
+                    p.begin(), p.end(),
+                    [&](Shape* s) { return std::find(members.begin(), members.end(), s) != members.end(); }),
                 p.end());
         QStringList ids;
         for (Shape* s : members)

@@ -62,7 +62,8 @@ TEST_F(VisioSurfaceTest, PolylineIsOneLinePerSegmentGroupedFromTheLastShapeDown)
                                QStringLiteral("Select(#3,2)"),
                                QStringLiteral("Group(#3,#4) #5"),
                            }));
-    EXPECT_EQ(visio.topLevel(), QStringList({QStringLiteral("group(line)"), QStringLiteral("group(line,line)")}));
+    EXPECT_EQ(visio.topLevel(),
+              QStringList({QStringLiteral("group(line)"), QStringLiteral("group(line,line)")}));
 }
 
 TEST_F(VisioSurfaceTest, ArrowHeadIsGroupedWithTheConnectorDrawnBeforeIt)
@@ -79,7 +80,8 @@ TEST_F(VisioSurfaceTest, ArrowHeadIsGroupedWithTheConnectorDrawnBeforeIt)
                   QStringLiteral("DrawLine(1.015,7.96,1,7.9) #5"),
                   QStringLiteral("DrawLine(1,7.9,1,7.96) #6"),
               }));
-    EXPECT_EQ(visio.topLevel(), QStringList({QStringLiteral("group(group(line),group(line,line,line,line))")}));
+    EXPECT_EQ(visio.topLevel(),
+              QStringList({QStringLiteral("group(group(line),group(line,line,line,line))")}));
 
     s.DrawArrowHead(10, 50, false);
     EXPECT_TRUE(visio.calls.contains(QStringLiteral("DrawLine(0.1,7.93,0.085,7.87) #9")));
@@ -130,15 +132,17 @@ TEST_F(VisioSurfaceTest, TerminatorIsHalfABoxWideAndItsMissingMasterIsIgnored)
 TEST_F(VisioSurfaceTest, CollapsedCaseItemBoxHasTwoUngroupedInnerLinesFiveUnitsInside)
 {
     surface().DrawBox(QStringLiteral("... ..."), true, 200, 100, 100, 44);
-    EXPECT_EQ(visio.callsStartingWith({QStringLiteral("Draw"), QStringLiteral("Group"), QStringLiteral("#1.Text")}),
-              QStringList({
-                  QStringLiteral("DrawRectangle(1,2,3,4) #1"),
-                  QStringLiteral("#1.Text=... ..."),
-                  // As high as the rectangle (8.4 - 1 down to 8.4 - 1.24).
-                  QStringLiteral("DrawLine(1.55,7.4,1.55,7.16) #2"),
-                  QStringLiteral("DrawLine(2.45,7.4,2.45,7.16) #3"),
-              }));
-    EXPECT_EQ(visio.topLevel(), QStringList({QStringLiteral("rect"), QStringLiteral("line"), QStringLiteral("line")}));
+    EXPECT_EQ(
+        visio.callsStartingWith({QStringLiteral("Draw"), QStringLiteral("Group"), QStringLiteral("#1.Text")}),
+        QStringList({
+            QStringLiteral("DrawRectangle(1,2,3,4) #1"),
+            QStringLiteral("#1.Text=... ..."),
+            // As high as the rectangle (8.4 - 1 down to 8.4 - 1.24).
+            QStringLiteral("DrawLine(1.55,7.4,1.55,7.16) #2"),
+            QStringLiteral("DrawLine(2.45,7.4,2.45,7.16) #3"),
+        }));
+    EXPECT_EQ(visio.topLevel(),
+              QStringList({QStringLiteral("rect"), QStringLiteral("line"), QStringLiteral("line")}));
 }
 
 TEST_F(VisioSurfaceTest, ZeroBaseWidthGivesFiguresNoWidthWhileBoxesTakeTheElementsSize)
@@ -151,7 +155,8 @@ TEST_F(VisioSurfaceTest, ZeroBaseWidthGivesFiguresNoWidthWhileBoxesTakeTheElemen
     s.DrawBox(QStringLiteral("Code"), false, 200, 100, 160, 50);
     s.DrawDecision(QStringLiteral("c"), 200, 200);
     s.DrawLoopShape(QStringLiteral("TRY"), LoopShapeKind::TopSlant, false, 200, 300);
-    const QStringList sizes = visio.callsStartingWith({QStringLiteral("#1.CellsSRC(1,1"), QStringLiteral("#2.CellsSRC(1,1,2)")});
+    const QStringList sizes =
+        visio.callsStartingWith({QStringLiteral("#1.CellsSRC(1,1"), QStringLiteral("#2.CellsSRC(1,1,2)")});
     EXPECT_EQ(sizes, QStringList({
                          QStringLiteral("#1.CellsSRC(1,1,0)=2.8"),
                          QStringLiteral("#1.CellsSRC(1,1,1)=7.25"),
@@ -167,25 +172,27 @@ TEST_F(VisioSurfaceTest, ZeroBaseWidthGivesFiguresNoWidthWhileBoxesTakeTheElemen
 TEST_F(VisioSurfaceTest, LoopShapeOutlineIsOneLabelledGroupThenBarThenConnector)
 {
     surface().DrawLoopShape(QStringLiteral("CATCH"), LoopShapeKind::Notched, true, 200, 100);
-    EXPECT_EQ(visio.callsStartingWith({QStringLiteral("DrawLine"), QStringLiteral("Group"), QStringLiteral("#")}),
-              QStringList({
-                  // (x-U, y), (x+U-V, y), (x+U-1.5V, y+V/2), (x+U-V, y+V), (x-U, y+V), back.
-                  QStringLiteral("DrawLine(1.5,7.4,2.26,7.4) #1"),
-                  QStringLiteral("DrawLine(2.26,7.4,2.14,7.28) #2"),
-                  QStringLiteral("DrawLine(2.14,7.28,2.26,7.16) #3"),
-                  QStringLiteral("DrawLine(2.26,7.16,1.5,7.16) #4"),
-                  QStringLiteral("DrawLine(1.5,7.16,1.5,7.4) #5"),
-                  QStringLiteral("Group(#1,#2,#3,#4,#5) #6"),
-                  QStringLiteral("#6.Text=CATCH"),
-                  QStringLiteral("#6.CellsSRC(3,0,7)=7 pt"),
-                  QStringLiteral("DrawLine(1.55,7.4,1.55,7.16) #7"),
-                  QStringLiteral("Group(#7) #8"),
-                  QStringLiteral("DrawLine(2,7.16,2,6.96) #9"),
-                  QStringLiteral("Group(#9) #10"),
-              }));
+    EXPECT_EQ(
+        visio.callsStartingWith({QStringLiteral("DrawLine"), QStringLiteral("Group"), QStringLiteral("#")}),
+        QStringList({
+            // (x-U, y), (x+U-V, y), (x+U-1.5V, y+V/2), (x+U-V, y+V), (x-U, y+V), back.
+            QStringLiteral("DrawLine(1.5,7.4,2.26,7.4) #1"),
+            QStringLiteral("DrawLine(2.26,7.4,2.14,7.28) #2"),
+            QStringLiteral("DrawLine(2.14,7.28,2.26,7.16) #3"),
+            QStringLiteral("DrawLine(2.26,7.16,1.5,7.16) #4"),
+            QStringLiteral("DrawLine(1.5,7.16,1.5,7.4) #5"),
+            QStringLiteral("Group(#1,#2,#3,#4,#5) #6"),
+            QStringLiteral("#6.Text=CATCH"),
+            QStringLiteral("#6.CellsSRC(3,0,7)=7 pt"),
+            QStringLiteral("DrawLine(1.55,7.4,1.55,7.16) #7"),
+            QStringLiteral("Group(#7) #8"),
+            QStringLiteral("DrawLine(2,7.16,2,6.96) #9"),
+            QStringLiteral("Group(#9) #10"),
+        }));
 
     surface().DrawLoopShape(QStringLiteral("TRY END"), LoopShapeKind::BottomSlant, true, 200, 100);
-    EXPECT_EQ(visio.topLevel(), QStringList({QStringLiteral("group(line,line,line,line)"), QStringLiteral("group(line)")}))
+    EXPECT_EQ(visio.topLevel(),
+              QStringList({QStringLiteral("group(line,line,line,line)"), QStringLiteral("group(line)")}))
         << "the bar belongs to the notched header only";
     EXPECT_TRUE(visio.calls.contains(QStringLiteral("DrawLine(2.26,7.4,2.5,7.16) #2")));
 }
@@ -231,7 +238,7 @@ TEST(VisioSurfaceFormulas, CharacterSizeIsSevenTenthsOfTheZoomedFontRoundedHalfT
         float zoom;
         const char* formula;
     } cases[] = {
-        {10, 1.0f, "7 pt"}, {12, 1.0f, "8 pt"}, {10, 1.2f, "8 pt"}, {15, 1.0f, "10 pt"},
+        {10, 1.0f, "7 pt"}, {12, 1.0f, "8 pt"},  {10, 1.2f, "8 pt"}, {15, 1.0f, "10 pt"},
         {5, 1.0f, "4 pt"},  {25, 1.0f, "18 pt"}, {8, 0.5f, "3 pt"},
     };
     for (const auto& c : cases) {
@@ -250,9 +257,14 @@ TEST(VisioSurfaceFormulas, DecimalTextIsTheShortestFormUpToFifteenDigits)
         double value;
         const char* text;
     } cases[] = {
-        {0.65, "0.65"},          {8.4 - 0.64 - 0.12, "7.64"}, {1.0, "1"},
-        {-0.0, "0"},             {1.0 / 3, "0.333333333333333"}, {-2.5, "-2.5"},
-        {12345678.9, "12345678.9"}, {1e20, "1e+20"},
+        {0.65, "0.65"},
+        {8.4 - 0.64 - 0.12, "7.64"},
+        {1.0, "1"},
+        {-0.0, "0"},
+        {1.0 / 3, "0.333333333333333"},
+        {-2.5, "-2.5"},
+        {12345678.9, "12345678.9"},
+        {1e20, "1e+20"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(VisioSurface::decimalText(c.value), QLatin1String(c.text)) << c.value;

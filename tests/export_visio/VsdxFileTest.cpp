@@ -86,18 +86,12 @@ TEST(VsdxFile, PackageIsCompleteWithAContentTypeForEveryPartAndATargetForEveryRe
     for (const auto& part : p.parts)
         names.insert(part.first);
     const std::set<QString> expected = {
-        QStringLiteral("[Content_Types].xml"),
-        QStringLiteral("_rels/.rels"),
-        QStringLiteral("visio/document.xml"),
-        QStringLiteral("visio/_rels/document.xml.rels"),
-        QStringLiteral("visio/pages/pages.xml"),
-        QStringLiteral("visio/pages/_rels/pages.xml.rels"),
-        QStringLiteral("visio/pages/page1.xml"),
-        QStringLiteral("visio/pages/_rels/page1.xml.rels"),
-        QStringLiteral("visio/masters/masters.xml"),
-        QStringLiteral("visio/masters/_rels/masters.xml.rels"),
-        QStringLiteral("visio/masters/master1.xml"),
-        QStringLiteral("visio/masters/master2.xml"),
+        QStringLiteral("[Content_Types].xml"),       QStringLiteral("_rels/.rels"),
+        QStringLiteral("visio/document.xml"),        QStringLiteral("visio/_rels/document.xml.rels"),
+        QStringLiteral("visio/pages/pages.xml"),     QStringLiteral("visio/pages/_rels/pages.xml.rels"),
+        QStringLiteral("visio/pages/page1.xml"),     QStringLiteral("visio/pages/_rels/page1.xml.rels"),
+        QStringLiteral("visio/masters/masters.xml"), QStringLiteral("visio/masters/_rels/masters.xml.rels"),
+        QStringLiteral("visio/masters/master1.xml"), QStringLiteral("visio/masters/master2.xml"),
     };
     EXPECT_EQ(names, expected);
 
@@ -107,7 +101,8 @@ TEST(VsdxFile, PackageIsCompleteWithAContentTypeForEveryPartAndATargetForEveryRe
         defaults[attrQString(d, "Extension")] = attrQString(d, "ContentType");
     for (pugi::xml_node o : p.root("[Content_Types].xml").children("Override"))
         overrides[attrQString(o, "PartName")] = attrQString(o, "ContentType");
-    EXPECT_EQ(defaults[QStringLiteral("rels")], QStringLiteral("application/vnd.openxmlformats-package.relationships+xml"));
+    EXPECT_EQ(defaults[QStringLiteral("rels")],
+              QStringLiteral("application/vnd.openxmlformats-package.relationships+xml"));
     for (const QString& name : names) {
         if (name == QLatin1String("[Content_Types].xml"))
             continue;
@@ -116,9 +111,12 @@ TEST(VsdxFile, PackageIsCompleteWithAContentTypeForEveryPartAndATargetForEveryRe
     }
     for (const auto& o : overrides)
         EXPECT_TRUE(names.count(o.first.mid(1))) << o.first.toStdString();
-    EXPECT_EQ(overrides[QStringLiteral("/visio/document.xml")], QStringLiteral("application/vnd.ms-visio.drawing.main+xml"));
-    EXPECT_EQ(overrides[QStringLiteral("/visio/pages/page1.xml")], QStringLiteral("application/vnd.ms-visio.page+xml"));
-    EXPECT_EQ(overrides[QStringLiteral("/visio/masters/master2.xml")], QStringLiteral("application/vnd.ms-visio.master+xml"));
+    EXPECT_EQ(overrides[QStringLiteral("/visio/document.xml")],
+              QStringLiteral("application/vnd.ms-visio.drawing.main+xml"));
+    EXPECT_EQ(overrides[QStringLiteral("/visio/pages/page1.xml")],
+              QStringLiteral("application/vnd.ms-visio.page+xml"));
+    EXPECT_EQ(overrides[QStringLiteral("/visio/masters/master2.xml")],
+              QStringLiteral("application/vnd.ms-visio.master+xml"));
 
     // Relationships: each file belongs to an existing part, ids are unique, targets exist, and
     // every r:id a part uses is one of its relationships.
@@ -127,24 +125,27 @@ TEST(VsdxFile, PackageIsCompleteWithAContentTypeForEveryPartAndATargetForEveryRe
             continue;
         const QString folder = QFileInfo(name).path();
         const QString sourceFolder = folder == QLatin1String("_rels") ? QString() : QFileInfo(folder).path();
-        const QString source = name == QLatin1String("_rels/.rels")
-                                   ? QString()
-                                   : QDir::cleanPath(sourceFolder + QLatin1Char('/') + QFileInfo(name).completeBaseName());
+        const QString source =
+            name == QLatin1String("_rels/.rels")
+                ? QString()
+                : QDir::cleanPath(sourceFolder + QLatin1Char('/') + QFileInfo(name).completeBaseName());
         if (!source.isEmpty()) {
             EXPECT_TRUE(names.count(source)) << name.toStdString();
         }
         std::set<QString> ids;
         for (pugi::xml_node r : p.xml.at(name)->document_element().children("Relationship")) {
             EXPECT_TRUE(ids.insert(attrQString(r, "Id")).second) << name.toStdString();
-            const QString target = QDir::cleanPath(
-                (sourceFolder.isEmpty() ? QString() : sourceFolder + QLatin1Char('/')) + attrQString(r, "Target"));
+            const QString target =
+                QDir::cleanPath((sourceFolder.isEmpty() ? QString() : sourceFolder + QLatin1Char('/')) +
+                                attrQString(r, "Target"));
             EXPECT_TRUE(names.count(target)) << name.toStdString() << " -> " << target.toStdString();
         }
         if (source.isEmpty())
             continue;
         const std::function<void(pugi::xml_node)> usedIds = [&](pugi::xml_node n) {
             if (const pugi::xml_attribute id = n.attribute("r:id")) {
-                EXPECT_TRUE(ids.count(QString::fromUtf8(id.value()))) << source.toStdString() << " uses " << id.value();
+                EXPECT_TRUE(ids.count(QString::fromUtf8(id.value())))
+                    << source.toStdString() << " uses " << id.value();
             }
             for (pugi::xml_node c : n.children())
                 usedIds(c);
@@ -152,7 +153,8 @@ TEST(VsdxFile, PackageIsCompleteWithAContentTypeForEveryPartAndATargetForEveryRe
         usedIds(p.root(source.toUtf8().constData()));
     }
     EXPECT_STREQ(p.root("visio/document.xml").name(), "VisioDocument");
-    EXPECT_TRUE(p.root("visio/document.xml").child("StyleSheets").find_child_by_attribute("StyleSheet", "ID", "0"));
+    EXPECT_TRUE(
+        p.root("visio/document.xml").child("StyleSheets").find_child_by_attribute("StyleSheet", "ID", "0"));
 }
 
 TEST(VsdxFile, PageHoldsTheShapesGroupsTextsAndCharacterSizesOfTheExport)
@@ -179,7 +181,8 @@ TEST(VsdxFile, PageHoldsTheShapesGroupsTextsAndCharacterSizesOfTheExport)
         if (hasAttr(s, "Master")) {
             EXPECT_TRUE(masterNames.count(attrQString(s, "Master")));
             ++instances[masterNames[attrQString(s, "Master")]];
-            EXPECT_TRUE(s.find_child_by_attribute("Section", "N", "Geometry")) << "instances carry their geometry";
+            EXPECT_TRUE(s.find_child_by_attribute("Section", "N", "Geometry"))
+                << "instances carry their geometry";
         }
         if (attrQString(s, "Type") == QLatin1String("Group")) {
             ++groups;
@@ -187,8 +190,9 @@ TEST(VsdxFile, PageHoldsTheShapesGroupsTextsAndCharacterSizesOfTheExport)
         }
         if (s.child("Text")) {
             texts.insert(shapeText(s));
-            const pugi::xml_node size =
-                s.find_child_by_attribute("Section", "N", "Character").child("Row").find_child_by_attribute("Cell", "N", "Size");
+            const pugi::xml_node size = s.find_child_by_attribute("Section", "N", "Character")
+                                            .child("Row")
+                                            .find_child_by_attribute("Cell", "N", "Size");
             EXPECT_NEAR(attrDouble(size, "V").value_or(0) * 72, 7.0, 1e-9);
             EXPECT_STREQ(size.attribute("U").value(), "PT");
         }
@@ -204,9 +208,9 @@ TEST(VsdxFile, PageHoldsTheShapesGroupsTextsAndCharacterSizesOfTheExport)
     EXPECT_EQ(instances[QStringLiteral("Start/End")], 2);
     EXPECT_EQ(instances[QStringLiteral("Decision")], 6); // IF, WHILE, REPEAT and three case items
     EXPECT_GT(groups, 20);
-    for (const char* t : {"START", "END", "a < b", "for i=0;i<10;i++", "running", "again", "default", "... ...",
-                          "TRY", "TRY END", "CATCH", "FINALLY", "Break", "Return",
-                          "\nint a = 1;\nif (a < 2 && b > 0) a++;\n"}) {
+    for (const char* t :
+         {"START", "END", "a < b", "for i=0;i<10;i++", "running", "again", "default", "... ...", "TRY",
+          "TRY END", "CATCH", "FINALLY", "Break", "Return", "\nint a = 1;\nif (a < 2 && b > 0) a++;\n"}) {
         EXPECT_TRUE(texts.count(QString::fromUtf8(t))) << t;
     }
 

@@ -23,7 +23,10 @@ protected:
     }
 
     VisioPage& page() { return window->Page(); }
-    QString cell(VisioShape& s, int section, int row, int c) { return s.CellsSRC(section, row, c)->FormulaU(); }
+    QString cell(VisioShape& s, int section, int row, int c)
+    {
+        return s.CellsSRC(section, row, c)->FormulaU();
+    }
 
     std::unique_ptr<VisioApplication> app;
     VisioWindow* window = nullptr;
@@ -77,11 +80,11 @@ TEST_F(VsdxWriterTest, FormulasTakeNumbersWithUnits)
         const char* formula;
         bool accepted;
     } cases[] = {
-        {3, 0, 7, "7 pt", true},  {3, 0, 7, "8", true},       {1, 1, 2, "0.65", true},
-        {1, 1, 2, "1 in", true},  {1, 1, 2, "25.4 mm", true}, {1, 1, 1, "-0.5", true},
-        {1, 2, 2, "0", true},     {1, 3, 2, "1", true},       {1, 1, 0, "2.7e-17", true},
-        {1, 1, 2, "abc", false},  {1, 1, 2, "", false},       {1, 1, 2, "1 furlong", false},
-        {1, 2, 2, "-1", false},   {1, 3, 2, "0.5", false},    {3, 0, 7, "pt", false},
+        {3, 0, 7, "7 pt", true}, {3, 0, 7, "8", true},       {1, 1, 2, "0.65", true},
+        {1, 1, 2, "1 in", true}, {1, 1, 2, "25.4 mm", true}, {1, 1, 1, "-0.5", true},
+        {1, 2, 2, "0", true},    {1, 3, 2, "1", true},       {1, 1, 0, "2.7e-17", true},
+        {1, 1, 2, "abc", false}, {1, 1, 2, "", false},       {1, 1, 2, "1 furlong", false},
+        {1, 2, 2, "-1", false},  {1, 3, 2, "0.5", false},    {3, 0, 7, "pt", false},
     };
     for (const auto& c : cases) {
         VisioReply<VisioCell> target = s.CellsSRC(c.section, c.row, c.cell);
