@@ -2,9 +2,12 @@
 
 #include "chart/ChartText.h"
 
+#include <QCoreApplication>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QPainter>
+#include <QStaticText>
+#include <QTextOption>
 
 #include <cmath>
 
@@ -25,20 +28,78 @@ QFont referenceFont(const QString& family, bool bold)
     f.setPixelSize(kReferencePixelSize);
     f.setBold(bold);
     f.setHintingPreference(QFont::PreferNoHinting);
-    f.setKerning(true);
     return f;
 }
 
-QString normalisedLineBreaks(const QString& text)
+// Text measured and laid out at the reference size does not depend on the scale: the chart's
+// lengths and its font size scale alike. So both are kept across drawings, keyed by the font,
+// and a refresh after an edit lays out again only the captions that changed.
+struct LayoutKey
 {
-    return splitTextLines(text).join(QLatin1Char('\n'));
+    QString font;
+    QString text;
+    qint64 width; // in 1/64 reference pixels
+    int flags;
+    bool operator==(const LayoutKey&) const = default;
+};
+
+size_t qHash(const LayoutKey& k, size_t seed = 0)
+{
+    return qHashMulti(seed, k.font, k.text, k.width, k.flags);
+}
+
+// A laid-out text with the scaling it was laid out for (glyph positions depend on it).
+struct Layout
+{
+    QStaticText text;
+    QTransform scaling;
+};
+
+struct TextCaches
+{
+    QHash<QPair<QString, QString>, QSizeF> measured;
+    QHash<LayoutKey, Layout> layouts;
+};
+
+// Enough for every caption of a very large chart; when it overflows it starts afresh.
+constexpr qsizetype kMaxCachedTexts = 50000;
+
+TextCaches*& cachesPointer()
+{
+    static TextCaches* caches = nullptr;
+    return caches;
+}
+
+void dropCaches()
+{
+    delete cachesPointer();
+    cachesPointer() = nullptr;
+}
+
+// The cached layouts hold on to font engines, so they go with the application object.
+TextCaches& caches()
+{
+    TextCaches*& c = cachesPointer();
+    if (!c) {
+        c = new TextCaches;
+        qAddPostRoutine(dropCaches);
+    }
+    return *c;
+}
+
+template <typename Map>
+void limit(Map& map)
+{
+    if (map.size() >= kMaxCachedTexts)
+        map.clear();
 }
 
 } // namespace
 
 ChartFont::ChartFont(const QString& family, double pixelSize, bool bold)
     : m_font(referenceFont(family, bold)), m_metrics(m_font), m_pixelSize(pixelSize),
-      m_factor(std::isfinite(pixelSize) && pixelSize > 0 ? pixelSize / kReferencePixelSize : 0.0)
+      m_factor(std::isfinite(pixelSize) && pixelSize > 0 ? pixelSize / kReferencePixelSize : 0.0),
+      m_key(m_font.key())
 {
 }
 
@@ -70,39 +131,80 @@ QSizeF ChartFont::measure(const QString& text) const
 {
     if (m_factor <= 0)
         return {0, 0};
-    auto it = m_measured.constFind(text);
-    if (it != m_measured.constEnd())
-        return *it;
-
-    const QStringList lines = splitTextLines(text);
-    const double spacing = m_metrics.lineSpacing();
-    QRectF bounds;
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        if (lines[i].isEmpty())
-            continue;
-        QRectF r = m_metrics.tightBoundingRect(lines[i]);
-        if (r.isEmpty())
-            continue; // blanks only: no outline
-        r.translate(0, double(i) * spacing);
-        bounds = bounds.isNull() ? r : bounds.united(r);
+    auto& measured = caches().measured;
+    const QPair<QString, QString> key(m_key, text);
+    auto it = measured.constFind(key);
+    if (it == measured.constEnd()) {
+        const QStringList lines = splitTextLines(text);
+        const double spacing = m_metrics.lineSpacing();
+        QRectF bounds;
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            if (lines[i].isEmpty())
+                continue;
+            QRectF r = m_metrics.tightBoundingRect(lines[i]);
+            if (r.isEmpty())
+                continue; // blanks only: no outline
+            r.translate(0, double(i) * spacing);
+            bounds = bounds.isNull() ? r : bounds.united(r);
+        }
+        limit(measured);
+        it = measured.insert(key, bounds.size());
     }
-    const QSizeF size(bounds.width() * m_factor, bounds.height() * m_factor);
-    m_measured.insert(text, size);
-    return size;
+    return {it->width() * m_factor, it->height() * m_factor};
 }
 
 void ChartFont::draw(QPainter& painter, const QRectF& rect, int flags, const QString& text) const
 {
     if (m_factor <= 0 || text.isEmpty() || !(rect.width() > 0) || !(rect.height() > 0))
         return;
-    painter.save();
-    painter.translate(rect.topLeft());
-    painter.scale(m_factor, m_factor);
-    painter.setFont(m_font);
-    const QRectF local(0, 0, rect.width() / m_factor, rect.height() / m_factor);
-    painter.setClipRect(local, Qt::IntersectClip);
-    painter.drawText(local, flags | Qt::TextWordWrap, normalisedLineBreaks(text));
-    painter.restore();
+    // Nothing to lay out for text that falls outside the picture.
+    const QRectF onDevice = painter.transform().mapRect(rect);
+    if (!onDevice.intersects(QRectF(0, 0, painter.device()->width(), painter.device()->height())))
+        return;
+
+    const QRectF local(rect.x() / m_factor, rect.y() / m_factor, rect.width() / m_factor, rect.height() / m_factor);
+    const QTransform placed = painter.transform();
+    painter.setTransform(QTransform(placed).scale(m_factor, m_factor));
+
+    auto& layouts = caches().layouts;
+    const LayoutKey key{m_key, text, qint64(std::llround(local.width() * 64)), flags};
+    auto it = layouts.find(key);
+    if (it == layouts.end()) {
+        QStaticText layout(splitTextLines(text).join(QChar::LineSeparator));
+        layout.setTextFormat(Qt::PlainText);
+        layout.setTextWidth(local.width());
+        QTextOption option(Qt::Alignment(flags & Qt::AlignHorizontal_Mask));
+        option.setWrapMode(QTextOption::WordWrap);
+        layout.setTextOption(option);
+        layout.setPerformanceHint(QStaticText::AggressiveCaching);
+        limit(layouts);
+        it = layouts.insert(key, Layout{layout, QTransform(0, 0, 0, 0, 0, 0)});
+    }
+    // Lays the text out now (its size is needed) for the scaling it is drawn with; the position
+    // on the picture does not matter.
+    const QTransform& t = painter.transform();
+    const QTransform scaling(t.m11(), t.m12(), t.m21(), t.m22(), 0, 0);
+    if (it->scaling != scaling) {
+        it->text.prepare(scaling, m_font);
+        it->scaling = scaling;
+    }
+    const QSizeF size = it->text.size();
+    double y = local.y();
+    if (flags & Qt::AlignVCenter)
+        y += (local.height() - size.height()) / 2;
+    else if (flags & Qt::AlignBottom)
+        y += local.height() - size.height();
+
+    // Captions that fit need no clipping, which keeps the common case fast.
+    const bool clip = size.width() > local.width() + 1e-6 || size.height() > local.height() + 1e-6;
+    if (clip) {
+        painter.save();
+        painter.setClipRect(local, Qt::IntersectClip);
+    }
+    painter.drawStaticText(QPointF(local.x(), y), it->text);
+    if (clip)
+        painter.restore();
+    painter.setTransform(placed);
 }
 
 } // namespace ostrel

@@ -2,7 +2,6 @@
 
 #include <QFont>
 #include <QFontMetricsF>
-#include <QHash>
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
@@ -28,8 +27,11 @@ public:
     // wrapping; line breaks (CR LF, CR, LF) start new lines, stacked by the font's line spacing.
     QSizeF measure(const QString& text) const;
 
-    // Draws the text wrapped at word boundaries to the rectangle's width and clipped to it.
-    // `flags` are Qt alignment flags.
+    // The font at its reference size, which the painter must hold when draw() is called.
+    const QFont& font() const { return m_font; }
+
+    // Draws the text wrapped at word boundaries to the rectangle's width and clipped to it, in
+    // the painter's pen; the painter must hold font(). `flags` are Qt alignment flags.
     void draw(QPainter& painter, const QRectF& rect, int flags, const QString& text) const;
 
     // The installed family of that name, or the generic sans-serif family.
@@ -40,7 +42,7 @@ private:
     QFontMetricsF m_metrics;
     double m_pixelSize;
     double m_factor; // pixel size / reference size
-    mutable QHash<QString, QSizeF> m_measured;
+    QString m_key;   // identifies the font in the caches of measured and laid-out texts
 };
 
 } // namespace ostrel

@@ -43,7 +43,8 @@ struct ChartBox
 ChartBox readChartBox(pugi::xml_node element);
 // True when the last layout placed the element (it carries `X` and `Y`).
 bool isPlaced(pugi::xml_node element);
-// Removes `X`, `Y`, `W`, `H` and `E` from the element and every descendant.
-void stripChartAttributes(pugi::xml_node element);
+// True when the last layout measured and placed the element (`W`, `X` and `Y`): the elements the
+// placement recurses into and the walk draws.
+bool isLaidOut(pugi::xml_node element);
 
 } // namespace ostrel

@@ -88,7 +88,7 @@ void SetNodeXY(pugi::xml_node element, const ScaledLengths& lengths)
 
     // Only the children the metrics measured carry `W`; the others stay without a position.
     for (pugi::xml_node c = first; c; c = c.next_sibling()) {
-        if (hasAttr(c, "W") && isPlaced(c))
+        if (isLaidOut(c))
             SetNodeXY(c, lengths);
     }
 }

@@ -85,7 +85,15 @@ Result DrawChart(pugi::xml_node root, TVornConfig settings, const ChartReporter&
         fit = f;
     }
 
-    QImage image(std::clamp(width, 1, MaxChartWidth), std::clamp(height, 1, MaxChartHeight), QImage::Format_RGB32);
+    // A refresh that keeps the picture's size draws into the previous picture's memory, which
+    // spares the system handing out (and clearing) fresh pages for every refresh. Nothing can
+    // fail from here on, so the caller never ends up without a picture.
+    const QSize size(std::clamp(width, 1, MaxChartWidth), std::clamp(height, 1, MaxChartHeight));
+    QImage image;
+    if (drawing.image.size() == size && drawing.image.format() == QImage::Format_RGB32 && drawing.image.isDetached())
+        image = std::move(drawing.image);
+    else
+        image = QImage(size, QImage::Format_RGB32);
     if (image.isNull())
         return Result::failure(QStringLiteral("There is not enough memory for a chart image of %1 by %2 pixels.")
                                    .arg(width)
@@ -146,11 +154,9 @@ void DrawSelectionFrame(ChartDrawing& drawing, pugi::xml_node chartRoot, pugi::x
 Result RefreshChart(pugi::xml_node chartRoot, pugi::xml_node current, const TVornConfig& settings,
                     const ChartReporter& report, ChartDrawing& drawing)
 {
-    ChartDrawing fresh;
-    if (Result r = DrawChart(chartRoot, settings, report, fresh); !r)
+    if (Result r = DrawChart(chartRoot, settings, report, drawing); !r)
         return r;
-    DrawSelectionFrame(fresh, chartRoot, current, settings);
-    drawing = std::move(fresh);
+    DrawSelectionFrame(drawing, chartRoot, current, settings);
     return Result::success();
 }
 

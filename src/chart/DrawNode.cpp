@@ -42,7 +42,7 @@ public:
             return;
         for (pugi::xml_node c = element.first_child(); c; c = c.next_sibling()) {
             // Children beyond those an IF or a loop places have no position to be drawn at.
-            if (isPlaced(c) && hasAttr(c, "W"))
+            if (isLaidOut(c))
                 draw(c);
         }
     }

@@ -8,10 +8,25 @@
 
 namespace ostrel {
 
+namespace {
+
+// Lines are one pixel wide at every scale, so the pen is cosmetic: it takes Qt's direct line
+// drawing instead of stroking each line into a polygon first.
+QPen linePen(const QColor& colour)
+{
+    QPen pen(colour, 1.0, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
+    pen.setCosmetic(true);
+    return pen;
+}
+
+} // namespace
+
 ScreenSurface::ScreenSurface(const TVornConfig& settings, float scale, const ScaledLengths& lengths)
     : m_regular(settings.FontName, double(settings.FontSize) * double(scale), false),
-      m_bold(settings.FontName, double(settings.FontSize) * double(scale), true), m_line(chartColor(settings.LineColor)),
-      m_text(chartColor(settings.FontColor)), m_decision(chartColor(settings.IFColor)), m_l(lengths), m_scale(scale)
+      m_bold(settings.FontName, double(settings.FontSize) * double(scale), true),
+      m_linePen(linePen(chartColor(settings.LineColor))), m_decisionPen(linePen(chartColor(settings.IFColor))),
+      m_textPen(chartColor(settings.FontColor)), m_decisionBrush(chartColor(settings.IFColor)), m_noBrush(Qt::NoBrush),
+      m_l(lengths), m_scale(scale)
 {
 }
 
@@ -29,6 +44,7 @@ void ScreenSurface::begin(QImage& image)
     // Chart coordinates name pixel centres, so that a one-pixel line on a whole coordinate
     // covers exactly one row or column of pixels instead of smearing over two.
     m_painter.translate(0.5, 0.5);
+    m_font = nullptr;
 }
 
 void ScreenSurface::end()
@@ -37,27 +53,30 @@ void ScreenSurface::end()
         m_painter.end();
 }
 
-void ScreenSurface::stroke(const std::vector<QPointF>& points, const QColor& colour)
+void ScreenSurface::stroke(const std::vector<QPointF>& points, const QPen& pen)
 {
     if (!m_painter.isActive() || points.size() < 2)
         return;
-    QPen pen(colour, 1.0, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
     m_painter.setPen(pen);
-    m_painter.setBrush(Qt::NoBrush);
+    m_painter.setBrush(m_noBrush);
     m_painter.drawPolyline(points.data(), int(points.size()));
 }
 
 void ScreenSurface::text(const ChartFont& font, const QRectF& rect, int flags, const QString& text)
 {
-    if (!m_painter.isActive())
+    if (!m_painter.isActive() || text.isEmpty())
         return;
-    m_painter.setPen(m_text);
+    m_painter.setPen(m_textPen);
+    if (m_font != &font) {
+        m_painter.setFont(font.font());
+        m_font = &font;
+    }
     font.draw(m_painter, rect, flags, text);
 }
 
 void ScreenSurface::DrawPolyline(const std::vector<QPointF>& points)
 {
-    stroke(points, m_line);
+    stroke(points, m_linePen);
 }
 
 void ScreenSurface::FillPolygon(const std::vector<QPointF>& points, std::int32_t colour)
@@ -67,14 +86,14 @@ void ScreenSurface::FillPolygon(const std::vector<QPointF>& points, std::int32_t
     m_painter.setPen(Qt::NoPen);
     m_painter.setBrush(chartColor(colour));
     m_painter.drawPolygon(points.data(), int(points.size()));
-    stroke(points, m_line);
+    stroke(points, m_linePen);
 }
 
 void ScreenSurface::DrawArrowHead(double x, double y, bool down)
 {
     const double d = down ? 3.5 * m_scale : -3.5 * m_scale;
     const double half = 2.0 * m_scale;
-    stroke({{x, y + d}, {x + half, y - d}, {x - half, y - d}, {x, y + d}}, m_line);
+    stroke({{x, y + d}, {x + half, y - d}, {x - half, y - d}, {x, y + d}}, m_linePen);
 }
 
 void ScreenSurface::DrawDecision(const QString& caption, double x, double y)
@@ -82,29 +101,29 @@ void ScreenSurface::DrawDecision(const QString& caption, double x, double y)
     const double BW = m_l.BW, BH = m_l.BH;
     const std::vector<QPointF> diamond{{x, y}, {x - BW, y + BH}, {x, y + 2 * BH}, {x + BW, y + BH}, {x, y}};
     if (m_painter.isActive()) {
-        m_painter.setPen(QPen(m_decision, 1.0));
-        m_painter.setBrush(m_decision);
+        m_painter.setPen(m_decisionPen);
+        m_painter.setBrush(m_decisionBrush);
         m_painter.drawPolygon(diamond.data(), 4);
     }
     text(m_bold, QRectF(x - BW, y, 2 * BW, 2 * BH), Qt::AlignCenter, caption);
-    stroke(diamond, m_line);
+    stroke(diamond, m_linePen);
 }
 
 void ScreenSurface::DrawBox(const QString& caption, bool bars, double x, double y, double, double)
 {
     const double BW = m_l.BW, BH = m_l.BH;
-    stroke({{x - BW, y}, {x + BW, y}, {x + BW, y + BH}, {x - BW, y + BH}, {x - BW, y}}, m_line);
+    stroke({{x - BW, y}, {x + BW, y}, {x + BW, y + BH}, {x - BW, y + BH}, {x - BW, y}}, m_linePen);
     text(m_regular, QRectF(x - BW, y, 2 * BW, BH), Qt::AlignCenter, caption);
     if (bars) {
-        stroke({{x - BW + 5, y}, {x - BW + 5, y + BH}}, m_line);
-        stroke({{x + BW - 5, y}, {x + BW - 5, y + BH}}, m_line);
+        stroke({{x - BW + 5, y}, {x - BW + 5, y + BH}}, m_linePen);
+        stroke({{x + BW - 5, y}, {x + BW - 5, y + BH}}, m_linePen);
     }
 }
 
 void ScreenSurface::DrawTextBox(const QString& content, double x, double y, double w, double h)
 {
     const double left = x - m_l.BW;
-    stroke({{left, y}, {left + w, y}, {left + w, y + h}, {left, y + h}, {left, y}}, m_line);
+    stroke({{left, y}, {left + w, y}, {left + w, y + h}, {left, y + h}, {left, y}}, m_linePen);
     text(m_regular, QRectF(left + 4, y, w - 4, h), Qt::AlignLeft | Qt::AlignVCenter, content);
 }
 
@@ -115,20 +134,20 @@ void ScreenSurface::DrawTerminator(const QString& caption, double x, double y)
     if (m_painter.isActive()) {
         // Two straight edges and two half circles, each stroked on its own as the outline is
         // not closed where the edges meet the arcs.
-        stroke({{x - r + 1, y}, {x + r - 1, y}}, m_line);
+        stroke({{x - r + 1, y}, {x + r - 1, y}}, m_linePen);
         QPainterPath right;
         const QRectF rightSquare(x + r - BH / 2, y, BH, BH);
         right.arcMoveTo(rightSquare, 90);
         right.arcTo(rightSquare, 90, -180);
-        m_painter.setPen(QPen(m_line, 1.0, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
-        m_painter.setBrush(Qt::NoBrush);
+        m_painter.setPen(m_linePen);
+        m_painter.setBrush(m_noBrush);
         m_painter.drawPath(right);
-        stroke({{x - r + 1, y + BH}, {x + r - 1, y + BH}}, m_line);
+        stroke({{x - r + 1, y + BH}, {x + r - 1, y + BH}}, m_linePen);
         QPainterPath left;
         const QRectF leftSquare(x - r - BH / 2, y, BH, BH);
         left.arcMoveTo(leftSquare, 270);
         left.arcTo(leftSquare, 270, -180);
-        m_painter.setPen(QPen(m_line, 1.0, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
+        m_painter.setPen(m_linePen);
         m_painter.drawPath(left);
     }
     text(m_bold, QRectF(x - BW, y, 2 * BW, BH), Qt::AlignCenter, caption);
@@ -140,18 +159,18 @@ void ScreenSurface::DrawLoopShape(const QString& caption, LoopShapeKind kind, bo
     switch (kind) {
     case LoopShapeKind::TopSlant:
         stroke({{x, y + BH}, {x - BW, y + BH}, {x - BW, y}, {x + BW, y}, {x + BW - BH, y + BH}, {x, y + BH}, {x, y + BH + SV}},
-               m_line);
+               m_linePen);
         break;
     case LoopShapeKind::Notched:
         stroke({{x, y + BH}, {x - BW, y + BH}, {x - BW, y}, {x + BW, y}, {x + BW - BH / 2, y + BH / 2}, {x + BW, y + BH},
                 {x, y + BH}, {x, y + BH + SV}},
-               m_line);
+               m_linePen);
         if (bar)
-            stroke({{x - BW + 5, y}, {x - BW + 5, y + BH}}, m_line);
+            stroke({{x - BW + 5, y}, {x - BW + 5, y + BH}}, m_linePen);
         break;
     case LoopShapeKind::BottomSlant:
         stroke({{x, y + BH}, {x - BW, y + BH}, {x - BW, y}, {x + BW - BH, y}, {x + BW, y + BH}, {x, y + BH}, {x, y + BH + SV}},
-               m_line);
+               m_linePen);
         break;
     }
     text(m_bold, QRectF(x - BW, y, 2 * BW, BH), Qt::AlignCenter, caption);

@@ -4,7 +4,8 @@
 #include "chart/ChartSurface.h"
 #include "settings/TVornConfig.h"
 
-#include <QColor>
+#include <QBrush>
+#include <QPen>
 #include <QImage>
 #include <QPainter>
 
@@ -40,15 +41,19 @@ public:
     QSizeF MeasureText(const QString& text) override;
 
 private:
-    void stroke(const std::vector<QPointF>& points, const QColor& colour);
+    void stroke(const std::vector<QPointF>& points, const QPen& pen);
     void text(const ChartFont& font, const QRectF& rect, int flags, const QString& text);
 
     QPainter m_painter;
     ChartFont m_regular;
     ChartFont m_bold;
-    QColor m_line;
-    QColor m_text;
-    QColor m_decision;
+    // Made once per drawing: thousands of figures share them.
+    QPen m_linePen;
+    QPen m_decisionPen;
+    QPen m_textPen;
+    QBrush m_decisionBrush;
+    QBrush m_noBrush;
+    const ChartFont* m_font = nullptr; // the font the painter holds
     ScaledLengths m_l;
     double m_scale;
 };

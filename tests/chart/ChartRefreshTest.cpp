@@ -3,9 +3,14 @@
 #include "chart/ChartNumbers.h"
 #include "chart/ChartRefresh.h"
 #include "chart/ChartSync.h"
+#include "model/NodeKinds.h"
+#include "model/ProjectDocument.h"
+#include "model/RepairNode.h"
 #include "model/XmlAttributes.h"
 
 #include <QColor>
+
+
 
 #include <gtest/gtest.h>
 
@@ -208,6 +213,82 @@ TEST_F(SelectionFrame, SitsOnTheFigureOfAShrunkChart)
     const int insideX = int(left) + 2;
     const int insideY = int(std::nearbyint(b.Y)) - 2;
     EXPECT_EQ(d.image.pixel(insideX, insideY), qRgb(0, 255, 255));
+}
+
+} // namespace
+} // namespace ostrel
+
+namespace ostrel {
+namespace {
+
+// Every statement kind drawn from the fixture; the checks read the positions the layout stored,
+// so they hold whatever the font makes of the detailed Code element's height.
+class FixturePicture : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(document.load(QStringLiteral(OSTREL_FIXTURES "/chart-all-kinds.xml")).ok());
+        RepairNode(document.root());
+        SyncSubtreeExpandedAll(document.root());
+        ASSERT_TRUE(DrawChart(document.root(), TVornConfig(), {}, drawing).ok());
+    }
+
+    pugi::xml_node find(int mode, int nth = 0) const
+    {
+        for (const pugi::xpath_node& x : document.root().select_nodes("//*")) {
+            if (modeOf(x.node()) == mode && nth-- == 0)
+                return x.node();
+        }
+        return {};
+    }
+
+    QRgb at(double x, double y) const { return drawing.image.pixel(int(std::nearbyint(x)), int(std::nearbyint(y))); }
+    bool darkAt(double x, double y) const { return qGray(at(x, y)) < 128; }
+
+    ProjectDocument document;
+    ChartDrawing drawing;
+    const QRgb green = qRgb(0, 255, 0);
+};
+
+TEST_F(FixturePicture, FiguresAndLanesSitWhereTheLayoutPutThem)
+{
+    const QImage& img = drawing.image;
+    const ChartBox root = readChartBox(document.root());
+    EXPECT_EQ(img.width(), int(std::nearbyint(root.E + root.W + 30)));
+    EXPECT_EQ(img.height(), int(std::nearbyint(root.H + 40 + 88)));
+    EXPECT_TRUE(darkAt(root.X, 20)) << "START";
+    EXPECT_TRUE(darkAt(root.X, std::nearbyint(root.Y) + std::nearbyint(root.H))) << "END";
+
+    const ChartBox ifBox = readChartBox(find(ModeIf));
+    const ChartBox no = readChartBox(find(ModeIf).last_child());
+    EXPECT_EQ(at(ifBox.X, ifBox.Y + 4), green) << "decision fill";
+    EXPECT_TRUE(darkAt(ifBox.X, ifBox.Y)) << "diamond outline at its top vertex";
+    EXPECT_TRUE(darkAt((ifBox.X + 50 + no.X) / 2, ifBox.Y + 24)) << "line to the NO branch";
+    EXPECT_TRUE(darkAt(no.X, ifBox.Y + ifBox.H - 20)) << "join corner";
+
+    const ChartBox forBox = readChartBox(find(ModeFor));
+    EXPECT_EQ(at(forBox.X - 50 + 2, forBox.Y + 3), green) << "FOR header fill";
+    EXPECT_TRUE(darkAt(forBox.X + forBox.W - 50, forBox.Y + forBox.H / 2 - 8)) << "exit lane";
+    EXPECT_TRUE(darkAt(forBox.X - 50 - forBox.E, forBox.Y + forBox.H / 2 - 8)) << "return lane";
+    EXPECT_TRUE(darkAt(forBox.X + forBox.W - 50, forBox.Y + forBox.H / 2 + 3)) << "arrow head on the exit lane";
+
+    const ChartBox whileBox = readChartBox(find(ModeWhile));
+    EXPECT_EQ(at(whileBox.X, whileBox.Y + 20 + 4), green) << "WHILE decision below its gap";
+    EXPECT_TRUE(darkAt(whileBox.X - 50 - whileBox.E, whileBox.Y + 2)) << "return lane reaches the top";
+
+    const ChartBox repeatBox = readChartBox(find(ModeRepeat));
+    const ChartBox repeatBody = readChartBox(find(ModeRepeat).first_child());
+    EXPECT_EQ(at(repeatBox.X, repeatBody.Y + repeatBody.H + 4), green) << "REPEAT decision under its body";
+
+    for (pugi::xml_node item = find(ModeSwitch).first_child(); item; item = item.next_sibling()) {
+        const ChartBox b = readChartBox(item);
+        EXPECT_EQ(at(b.X, b.Y - 88 + 4), green) << "case diamond of " << item.attribute("Caption").value();
+    }
+    const ChartBox tryBox = readChartBox(find(ModeTry));
+    EXPECT_TRUE(darkAt(tryBox.X - 50, tryBox.Y + 12)) << "TRY header";
+    EXPECT_TRUE(darkAt(tryBox.X - 50, tryBox.Y + tryBox.H - 44 + 12)) << "TRY END";
+    EXPECT_EQ(at(tryBox.X + 100, tryBox.Y + 12), qRgb(255, 255, 255)) << "nothing right of a narrow TRY";
 }
 
 } // namespace
