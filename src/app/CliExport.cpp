@@ -35,12 +35,14 @@ int runExport(const QStringList& rawArgs)
                 format = &f;
         }
         if (!format)
-            return usageError(cmd, QStringLiteral("unknown format '%1' (use one of: %2)").arg(*id, formatIds()));
+            return usageError(cmd,
+                              QStringLiteral("unknown format '%1' (use one of: %2)").arg(*id, formatIds()));
     } else {
         format = findExportFormat(out);
         if (!format)
-            return usageError(cmd, QStringLiteral("cannot tell the format from '%1'; name it with --format (one of: %2)")
-                                       .arg(out, formatIds()));
+            return usageError(
+                cmd, QStringLiteral("cannot tell the format from '%1'; name it with --format (one of: %2)")
+                         .arg(out, formatIds()));
     }
 
     ChartCommandState state;

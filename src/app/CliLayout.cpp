@@ -52,7 +52,9 @@ int runChartCommand(const QString& command, const CliArguments& args, ChartComma
         bool ok = false;
         const double value = z->toDouble(&ok);
         if (!ok || !std::isfinite(value) || !(value > 0) || value > 1000 || !(float(value) > 0))
-            return usageError(command, QStringLiteral("--zoom needs a number greater than 0 and at most 1000, not '%1'").arg(*z));
+            return usageError(
+                command,
+                QStringLiteral("--zoom needs a number greater than 0 and at most 1000, not '%1'").arg(*z));
         zoom = float(value);
     }
     if (!loadSettings(args, state.settings))
@@ -76,7 +78,8 @@ int runChartCommand(const QString& command, const CliArguments& args, ChartComma
         reported << message;
         printError(QStringLiteral("%1: %2").arg(file, message));
     };
-    if (Result r = RefreshChart(state.chartRoot, pugi::xml_node(), state.settings, report, state.drawing); !r) {
+    if (Result r = RefreshChart(state.chartRoot, pugi::xml_node(), state.settings, report, state.drawing);
+        !r) {
         if (!reported.contains(r.error()))
             printError(QStringLiteral("%1: %2").arg(file, r.error()));
         return ExitFailure;
@@ -87,8 +90,8 @@ int runChartCommand(const QString& command, const CliArguments& args, ChartComma
 int runLayout(const QStringList& rawArgs)
 {
     const QString cmd = QStringLiteral("layout");
-    const CliArguments args = parseCliArguments(
-        rawArgs, {QStringLiteral("zoom"), QStringLiteral("root"), QStringLiteral("settings"), QStringLiteral("o")});
+    const CliArguments args = parseCliArguments(rawArgs, {QStringLiteral("zoom"), QStringLiteral("root"),
+                                                          QStringLiteral("settings"), QStringLiteral("o")});
     if (!args.error.isEmpty())
         return usageError(cmd, args.error);
     ChartCommandState state;

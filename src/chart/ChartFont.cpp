@@ -87,8 +87,7 @@ TextCaches& caches()
     return *c;
 }
 
-template <typename Map>
-void limit(Map& map)
+template <typename Map> void limit(Map& map)
 {
     if (map.size() >= kMaxCachedTexts)
         map.clear();
@@ -162,7 +161,8 @@ void ChartFont::draw(QPainter& painter, const QRectF& rect, int flags, const QSt
     if (!onDevice.intersects(QRectF(0, 0, painter.device()->width(), painter.device()->height())))
         return;
 
-    const QRectF local(rect.x() / m_factor, rect.y() / m_factor, rect.width() / m_factor, rect.height() / m_factor);
+    const QRectF local(rect.x() / m_factor, rect.y() / m_factor, rect.width() / m_factor,
+                       rect.height() / m_factor);
     const QTransform placed = painter.transform();
     painter.setTransform(QTransform(placed).scale(m_factor, m_factor));
 

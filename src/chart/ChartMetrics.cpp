@@ -58,8 +58,7 @@ NodeWHE measureDetailedCode(pugi::xml_node element, const MetricsContext& contex
         text += line + QStringLiteral("\r\n");
     setAttr(element, "Text", text);
 
-    const double textHeight =
-        context.surface.MeasureText(text + QStringLiteral("\rAA\rAA")).height();
+    const double textHeight = context.surface.MeasureText(text + QStringLiteral("\rAA\rAA")).height();
     const double h = std::max(textHeight, double(l.BH)) + double(l.SV);
     return store(element, {roundHalfEven(w), roundHalfEven(h), 0.0});
 }
@@ -104,7 +103,7 @@ Result GetNodeWHE(pugi::xml_node element, const MetricsContext& context, NodeWHE
 
     if (mode == ModeCode) {
         result = IsCodeDetailed(element, context.defaultShowDetail) ? measureDetailedCode(element, context)
-                                                                     : store(element, standardBox(l));
+                                                                    : store(element, standardBox(l));
         return Result::success();
     }
 

@@ -15,12 +15,23 @@ ChartBox readChartBox(pugi::xml_node element)
             continue;
         double* target = nullptr;
         switch (name[0]) {
-        case 'X': target = &b.X; break;
-        case 'Y': target = &b.Y; break;
-        case 'W': target = &b.W; break;
-        case 'H': target = &b.H; break;
-        case 'E': target = &b.E; break;
-        default: break;
+        case 'X':
+            target = &b.X;
+            break;
+        case 'Y':
+            target = &b.Y;
+            break;
+        case 'W':
+            target = &b.W;
+            break;
+        case 'H':
+            target = &b.H;
+            break;
+        case 'E':
+            target = &b.E;
+            break;
+        default:
+            break;
         }
         if (target)
             *target = parseDouble(a.value()).value_or(0.0);

@@ -32,7 +32,8 @@ ScaledLengths chartLengths(const TVornConfig& settings, float scale)
             scaledOr(settings.SpaceHorz, scale, 20.0f), scaledOr(settings.SpaceVert, scale, 20.0f)};
 }
 
-Result DrawChart(pugi::xml_node root, TVornConfig settings, const ChartReporter& report, ChartDrawing& drawing)
+Result DrawChart(pugi::xml_node root, TVornConfig settings, const ChartReporter& report,
+                 ChartDrawing& drawing)
 {
     double fit = 1.0;
     std::int32_t width = 0, height = 0;
@@ -90,14 +91,16 @@ Result DrawChart(pugi::xml_node root, TVornConfig settings, const ChartReporter&
     // fail from here on, so the caller never ends up without a picture.
     const QSize size(std::clamp(width, 1, MaxChartWidth), std::clamp(height, 1, MaxChartHeight));
     QImage image;
-    if (drawing.image.size() == size && drawing.image.format() == QImage::Format_RGB32 && drawing.image.isDetached())
+    if (drawing.image.size() == size && drawing.image.format() == QImage::Format_RGB32 &&
+        drawing.image.isDetached())
         image = std::move(drawing.image);
     else
         image = QImage(size, QImage::Format_RGB32);
     if (image.isNull())
-        return Result::failure(QStringLiteral("There is not enough memory for a chart image of %1 by %2 pixels.")
-                                   .arg(width)
-                                   .arg(height));
+        return Result::failure(
+            QStringLiteral("There is not enough memory for a chart image of %1 by %2 pixels.")
+                .arg(width)
+                .arg(height));
     image.fill(Qt::white);
 
     const ChartBox b = readChartBox(root);
@@ -126,8 +129,8 @@ void DrawSelectionFrame(ChartDrawing& drawing, pugi::xml_node chartRoot, pugi::x
         return;
 
     const ChartBox b = readChartBox(current);
-    const double X = roundHalfEven(b.X), Y = roundHalfEven(b.Y), W = roundHalfEven(b.W), H = roundHalfEven(b.H),
-                 E = roundHalfEven(b.E);
+    const double X = roundHalfEven(b.X), Y = roundHalfEven(b.Y), W = roundHalfEven(b.W),
+                 H = roundHalfEven(b.H), E = roundHalfEven(b.E);
     const ScaledLengths& l = drawing.lengths;
     const double left = roundHalfEven(X - E - double(l.BW));
     const std::int32_t L = roundToInt32(left - double(l.SH) / 2);

@@ -31,7 +31,8 @@ ScaledLengths chartLengths(const TVornConfig& settings, float scale);
 // END and the walk, shrinking the scale until the image fits 4000 by 8000 pixels. Every element
 // it visits must carry `Expanded`. On failure (an element that cannot be measured) nothing of
 // `drawing` changes, so the caller keeps showing the previous picture.
-Result DrawChart(pugi::xml_node root, TVornConfig settings, const ChartReporter& report, ChartDrawing& drawing);
+Result DrawChart(pugi::xml_node root, TVornConfig settings, const ChartReporter& report,
+                 ChartDrawing& drawing);
 
 // Frames `current` in the selection colour by exclusive-or on the drawing's image: its bounding
 // box widened by half the horizontal gap on each side and raised by half the vertical gap, with

@@ -93,7 +93,8 @@ private:
             break;
         case ModeTry:
             s.DrawLoopShape(GetModeName(ModeTry), LoopShapeKind::TopSlant, false, b.X, b.Y);
-            s.DrawLoopShape(QStringLiteral("TRY END"), LoopShapeKind::BottomSlant, false, b.X, b.Y + b.H - BH - SV);
+            s.DrawLoopShape(QStringLiteral("TRY END"), LoopShapeKind::BottomSlant, false, b.X,
+                            b.Y + b.H - BH - SV);
             break;
         case ModeCatch:
         case ModeFinally:
@@ -123,7 +124,8 @@ private:
     {
         const double X = b.X, Y = b.Y, W = b.W, H = b.H, E = b.E;
         const double tip = X + W - BW - SH;
-        const Points header{{X - BW, Y}, {tip - BH, Y}, {tip, Y + BH / 2}, {tip - BH, Y + BH}, {X - BW, Y + BH}, {X - BW, Y}};
+        const Points header{{X - BW, Y},        {tip - BH, Y},    {tip, Y + BH / 2},
+                            {tip - BH, Y + BH}, {X - BW, Y + BH}, {X - BW, Y}};
         const QString caption = attrQString(element, "Caption");
         if (exportStyle) {
             s.DrawPolyline(header);
@@ -133,9 +135,17 @@ private:
             s.DrawLabel(caption, X - BW, Y, W - SH - BH / 2, BH);
         }
         line(X, Y + BH, X, Y + BH + SV);
-        s.DrawPolyline({{tip, Y + BH / 2}, {X + W - BW, Y + BH / 2}, {X + W - BW, Y + H - SV}, {X, Y + H - SV}, {X, Y + H}});
+        s.DrawPolyline({{tip, Y + BH / 2},
+                        {X + W - BW, Y + BH / 2},
+                        {X + W - BW, Y + H - SV},
+                        {X, Y + H - SV},
+                        {X, Y + H}});
         s.DrawArrowHead(X + W - BW, Y + H / 2, true);
-        s.DrawPolyline({{X, Y + H - 3 * SV}, {X, Y + H - 2 * SV}, {X - BW - E, Y + H - 2 * SV}, {X - BW - E, Y + BH / 2}, {X - BW, Y + BH / 2}});
+        s.DrawPolyline({{X, Y + H - 3 * SV},
+                        {X, Y + H - 2 * SV},
+                        {X - BW - E, Y + H - 2 * SV},
+                        {X - BW - E, Y + BH / 2},
+                        {X - BW, Y + BH / 2}});
         s.DrawArrowHead(X - BW - E, Y + H / 2, false);
     }
 
@@ -145,9 +155,18 @@ private:
         const ChartBox body = readChartBox(element.first_child());
         s.DrawDecision(attrQString(element, "Caption"), X, Y + SV);
         line(X, Y + 2 * BH + SV, X, Y + 2 * BH + 2 * SV);
-        s.DrawPolyline({{X + BW, Y + BH + SV}, {X + W - BW, Y + BH + SV}, {X + W - BW, Y + H - SV}, {X, Y + H - SV}, {X, Y + H}});
+        s.DrawPolyline({{X + BW, Y + BH + SV},
+                        {X + W - BW, Y + BH + SV},
+                        {X + W - BW, Y + H - SV},
+                        {X, Y + H - SV},
+                        {X, Y + H}});
         s.DrawArrowHead(X + W - BW, Y + H / 2, true);
-        s.DrawPolyline({{X, body.Y + body.H}, {X, Y + H - 2 * SV}, {X - BW - E, Y + H - 2 * SV}, {X - BW - E, Y}, {X, Y}, {X, Y + SV}});
+        s.DrawPolyline({{X, body.Y + body.H},
+                        {X, Y + H - 2 * SV},
+                        {X - BW - E, Y + H - 2 * SV},
+                        {X - BW - E, Y},
+                        {X, Y},
+                        {X, Y + SV}});
         s.DrawArrowHead(X - BW - E, Y + H / 2, false);
     }
 
@@ -159,9 +178,15 @@ private:
         s.DrawDecision(attrQString(element, "Caption"), X, bodyEnd);
         line(X, bodyEnd + 2 * BH, X, bodyEnd + 2 * BH + SV);
         const double exitY = Y + H - 3 * SV - BH;
-        s.DrawPolyline({{X + BW, exitY}, {X + W - BW, exitY}, {X + W - BW, Y + H - SV}, {X, Y + H - SV}, {X, Y + H}});
+        s.DrawPolyline(
+            {{X + BW, exitY}, {X + W - BW, exitY}, {X + W - BW, Y + H - SV}, {X, Y + H - SV}, {X, Y + H}});
         s.DrawArrowHead(X + W - BW, Y + H - 2 * SV - BH / 2, true);
-        s.DrawPolyline({{X, Y + H - 3 * SV}, {X, Y + H - 2 * SV}, {X - BW - E, Y + H - 2 * SV}, {X - BW - E, Y}, {X, Y}, {X, Y + SV}});
+        s.DrawPolyline({{X, Y + H - 3 * SV},
+                        {X, Y + H - 2 * SV},
+                        {X - BW - E, Y + H - 2 * SV},
+                        {X - BW - E, Y},
+                        {X, Y},
+                        {X, Y + SV}});
         s.DrawArrowHead(X - BW - E, Y + (H - 2 * SV) / 2, false);
     }
 

@@ -24,9 +24,9 @@ QPen linePen(const QColor& colour)
 ScreenSurface::ScreenSurface(const TVornConfig& settings, float scale, const ScaledLengths& lengths)
     : m_regular(settings.FontName, double(settings.FontSize) * double(scale), false),
       m_bold(settings.FontName, double(settings.FontSize) * double(scale), true),
-      m_linePen(linePen(chartColor(settings.LineColor))), m_decisionPen(linePen(chartColor(settings.IFColor))),
-      m_textPen(chartColor(settings.FontColor)), m_decisionBrush(chartColor(settings.IFColor)), m_noBrush(Qt::NoBrush),
-      m_l(lengths), m_scale(scale)
+      m_linePen(linePen(chartColor(settings.LineColor))),
+      m_decisionPen(linePen(chartColor(settings.IFColor))), m_textPen(chartColor(settings.FontColor)),
+      m_decisionBrush(chartColor(settings.IFColor)), m_noBrush(Qt::NoBrush), m_l(lengths), m_scale(scale)
 {
 }
 
@@ -158,18 +158,36 @@ void ScreenSurface::DrawLoopShape(const QString& caption, LoopShapeKind kind, bo
     const double BW = m_l.BW, BH = m_l.BH, SV = m_l.SV;
     switch (kind) {
     case LoopShapeKind::TopSlant:
-        stroke({{x, y + BH}, {x - BW, y + BH}, {x - BW, y}, {x + BW, y}, {x + BW - BH, y + BH}, {x, y + BH}, {x, y + BH + SV}},
+        stroke({{x, y + BH},
+                {x - BW, y + BH},
+                {x - BW, y},
+                {x + BW, y},
+                {x + BW - BH, y + BH},
+                {x, y + BH},
+                {x, y + BH + SV}},
                m_linePen);
         break;
     case LoopShapeKind::Notched:
-        stroke({{x, y + BH}, {x - BW, y + BH}, {x - BW, y}, {x + BW, y}, {x + BW - BH / 2, y + BH / 2}, {x + BW, y + BH},
-                {x, y + BH}, {x, y + BH + SV}},
+        stroke({{x, y + BH},
+                {x - BW, y + BH},
+                {x - BW, y},
+                {x + BW, y},
+                {x + BW - BH / 2, y + BH / 2},
+                {x + BW, y + BH},
+                {x, y + BH},
+                {x, y + BH + SV}},
                m_linePen);
         if (bar)
             stroke({{x - BW + 5, y}, {x - BW + 5, y + BH}}, m_linePen);
         break;
     case LoopShapeKind::BottomSlant:
-        stroke({{x, y + BH}, {x - BW, y + BH}, {x - BW, y}, {x + BW - BH, y}, {x + BW, y + BH}, {x, y + BH}, {x, y + BH + SV}},
+        stroke({{x, y + BH},
+                {x - BW, y + BH},
+                {x - BW, y},
+                {x + BW - BH, y},
+                {x + BW, y + BH},
+                {x, y + BH},
+                {x, y + BH + SV}},
                m_linePen);
         break;
     }

@@ -5,9 +5,9 @@
 #include "settings/TVornConfig.h"
 
 #include <QBrush>
-#include <QPen>
 #include <QImage>
 #include <QPainter>
+#include <QPen>
 
 namespace ostrel {
 

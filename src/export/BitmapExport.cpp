@@ -10,7 +10,8 @@ namespace {
 Result writeImage(const ExportInput& input, const QString& path, const char* format)
 {
     if (input.image.isNull())
-        return Result::failure(QStringLiteral("Cannot write %1: there is no chart picture to export.").arg(path));
+        return Result::failure(
+            QStringLiteral("Cannot write %1: there is no chart picture to export.").arg(path));
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return Result::failure(QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()));

@@ -10,8 +10,6 @@
 
 #include <QColor>
 
-
-
 #include <gtest/gtest.h>
 
 namespace ostrel {
@@ -149,7 +147,8 @@ TEST(RefreshChart, FailureKeepsThePreviousPicture)
     auto bad = parseChart(R"(<F Mode="0"><IF Mode="301"><Y Mode="303"/></IF></F>)");
     SyncSubtreeExpandedAll(bad->document_element());
     QStringList messages;
-    const Result r = RefreshChart(bad->document_element(), {}, TVornConfig(), [&](const QString& m) { messages << m; }, d);
+    const Result r = RefreshChart(
+        bad->document_element(), {}, TVornConfig(), [&](const QString& m) { messages << m; }, d);
     EXPECT_FALSE(r.ok());
     EXPECT_EQ(messages, QStringList{QStringLiteral("GetNodeWHE error! IF ChildCount = 1")});
     EXPECT_EQ(d.image.cacheKey(), before);
@@ -243,7 +242,10 @@ protected:
         return {};
     }
 
-    QRgb at(double x, double y) const { return drawing.image.pixel(int(std::nearbyint(x)), int(std::nearbyint(y))); }
+    QRgb at(double x, double y) const
+    {
+        return drawing.image.pixel(int(std::nearbyint(x)), int(std::nearbyint(y)));
+    }
     bool darkAt(double x, double y) const { return qGray(at(x, y)) < 128; }
 
     ProjectDocument document;
@@ -271,7 +273,8 @@ TEST_F(FixturePicture, FiguresAndLanesSitWhereTheLayoutPutThem)
     EXPECT_EQ(at(forBox.X - 50 + 2, forBox.Y + 3), green) << "FOR header fill";
     EXPECT_TRUE(darkAt(forBox.X + forBox.W - 50, forBox.Y + forBox.H / 2 - 8)) << "exit lane";
     EXPECT_TRUE(darkAt(forBox.X - 50 - forBox.E, forBox.Y + forBox.H / 2 - 8)) << "return lane";
-    EXPECT_TRUE(darkAt(forBox.X + forBox.W - 50, forBox.Y + forBox.H / 2 + 3)) << "arrow head on the exit lane";
+    EXPECT_TRUE(darkAt(forBox.X + forBox.W - 50, forBox.Y + forBox.H / 2 + 3))
+        << "arrow head on the exit lane";
 
     const ChartBox whileBox = readChartBox(find(ModeWhile));
     EXPECT_EQ(at(whileBox.X, whileBox.Y + 20 + 4), green) << "WHILE decision below its gap";

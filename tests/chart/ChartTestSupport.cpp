@@ -66,7 +66,8 @@ void RecordingSurface::FillPolygon(const std::vector<QPointF>& points, std::int3
 
 void RecordingSurface::DrawArrowHead(double x, double y, bool down)
 {
-    calls << QStringLiteral("arrow %1,%2 %3").arg(num(x), num(y), down ? QStringLiteral("down") : QStringLiteral("up"));
+    calls << QStringLiteral("arrow %1,%2 %3")
+                 .arg(num(x), num(y), down ? QStringLiteral("down") : QStringLiteral("up"));
 }
 
 void RecordingSurface::DrawDecision(const QString& text, double x, double y)
@@ -94,7 +95,9 @@ void RecordingSurface::DrawTerminator(const QString& text, double x, double y)
 
 void RecordingSurface::DrawLoopShape(const QString& text, LoopShapeKind kind, bool bar, double x, double y)
 {
-    const char* k = kind == LoopShapeKind::TopSlant ? "top" : kind == LoopShapeKind::Notched ? "notched" : "bottom";
+    const char* k = kind == LoopShapeKind::TopSlant  ? "top"
+                    : kind == LoopShapeKind::Notched ? "notched"
+                                                     : "bottom";
     calls << QStringLiteral("loop '%1' %2%3 %4,%5")
                  .arg(text, QLatin1String(k), bar ? QStringLiteral(" bar") : QString(), num(x), num(y));
 }

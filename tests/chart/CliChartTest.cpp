@@ -49,7 +49,7 @@ TEST_F(CliChart, ExportWritesTheChartPictureAsBmpOrPng)
 {
     const QString bmp = path("chart.bmp");
     CliRun r = ostrel({QStringLiteral("export"), fixture("chart-lone-code.xml"), QStringLiteral("-o"), bmp,
-                    QStringLiteral("--root"), QStringLiteral("0")});
+                       QStringLiteral("--root"), QStringLiteral("0")});
     ASSERT_EQ(r.status, 0) << r.err.toStdString();
     QFile f(bmp);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
@@ -59,8 +59,9 @@ TEST_F(CliChart, ExportWritesTheChartPictureAsBmpOrPng)
 
     // --format decides over the name; the PNG holds the same picture.
     const QString png = path("chart.picture");
-    r = ostrel({QStringLiteral("export"), fixture("chart-lone-code.xml"), QStringLiteral("--root"), QStringLiteral("0"),
-                QStringLiteral("-o"), png, QStringLiteral("--format"), QStringLiteral("PNG")});
+    r = ostrel({QStringLiteral("export"), fixture("chart-lone-code.xml"), QStringLiteral("--root"),
+                QStringLiteral("0"), QStringLiteral("-o"), png, QStringLiteral("--format"),
+                QStringLiteral("PNG")});
     ASSERT_EQ(r.status, 0) << r.err.toStdString();
     const QImage fromPng(png, "PNG");
     EXPECT_EQ(fromPng.convertToFormat(QImage::Format_RGB32), picture.convertToFormat(QImage::Format_RGB32));
@@ -70,7 +71,7 @@ TEST_F(CliChart, ExportZoomsAndGoesThroughTheFormatRegistry)
 {
     const QString png = path("zoomed.png");
     CliRun r = ostrel({QStringLiteral("export"), fixture("chart-all-kinds.xml"), QStringLiteral("-o"), png,
-                    QStringLiteral("--zoom"), QStringLiteral("1.2")});
+                       QStringLiteral("--zoom"), QStringLiteral("1.2")});
     ASSERT_EQ(r.status, 0) << r.err.toStdString();
     const QImage at12(png);
     r = ostrel({QStringLiteral("export"), fixture("chart-all-kinds.xml"), QStringLiteral("-o"), png});
@@ -90,8 +91,8 @@ TEST_F(CliChart, ExportZoomsAndGoesThroughTheFormatRegistry)
 
 TEST_F(CliChart, LayoutWritesThePositionsOfTheRefresh)
 {
-    const CliRun r = ostrel({QStringLiteral("layout"), fixture("chart-lone-code.xml"), QStringLiteral("--root"),
-                          QStringLiteral("0")});
+    const CliRun r = ostrel({QStringLiteral("layout"), fixture("chart-lone-code.xml"),
+                             QStringLiteral("--root"), QStringLiteral("0")});
     ASSERT_EQ(r.status, 0) << r.err.toStdString();
     pugi::xml_document doc;
     ASSERT_TRUE(doc.load_buffer(r.out.constData(), size_t(r.out.size())));
@@ -108,8 +109,8 @@ TEST_F(CliChart, LayoutWritesThePositionsOfTheRefresh)
 
     // The whole tree from Root, into a file, at a zoom that makes fractions.
     const QString out = path("layout.xml");
-    const CliRun z = ostrel({QStringLiteral("layout"), fixture("chart-lone-code.xml"), QStringLiteral("-o"), out,
-                          QStringLiteral("--zoom"), QStringLiteral("1.2")});
+    const CliRun z = ostrel({QStringLiteral("layout"), fixture("chart-lone-code.xml"), QStringLiteral("-o"),
+                             out, QStringLiteral("--zoom"), QStringLiteral("1.2")});
     ASSERT_EQ(z.status, 0) << z.err.toStdString();
     EXPECT_TRUE(z.out.isEmpty());
     ASSERT_TRUE(doc.load_file(out.toLocal8Bit().constData()));
@@ -137,10 +138,12 @@ TEST_F(CliChart, UsageErrorsExitWithTwo)
          "--root '0/0' does not exist: Root/0 has 0 children"},
         {{QStringLiteral("layout"), file, QStringLiteral("--root"), QStringLiteral("3")},
          "--root '3' does not exist: Root has 1 child"},
-        {{QStringLiteral("layout"), file, QStringLiteral("--root"), QStringLiteral("a/b")}, "not a path of child indexes"},
+        {{QStringLiteral("layout"), file, QStringLiteral("--root"), QStringLiteral("a/b")},
+         "not a path of child indexes"},
         {{QStringLiteral("layout"), file, QStringLiteral("--zoom"), QStringLiteral("0")}, "--zoom"},
         {{QStringLiteral("layout"), file, QStringLiteral("--zoom"), QStringLiteral("big")}, "--zoom"},
-        {{QStringLiteral("layout"), file, QStringLiteral("--colour"), QStringLiteral("red")}, "unknown option"},
+        {{QStringLiteral("layout"), file, QStringLiteral("--colour"), QStringLiteral("red")},
+         "unknown option"},
     };
     for (const auto& c : cases) {
         const CliRun r = ostrel(c.args);
@@ -171,7 +174,8 @@ TEST_F(CliChart, BadInputAndOutputExitWithOne)
     EXPECT_TRUE(r.err.contains(QLatin1String("x.bmp"))) << r.err.toStdString();
 
     // An IF with one branch cannot be laid out: the message, and no file.
-    r = ostrel({QStringLiteral("export"), fixture("chart-if-one-branch.xml"), QStringLiteral("-o"), path("if.png")});
+    r = ostrel(
+        {QStringLiteral("export"), fixture("chart-if-one-branch.xml"), QStringLiteral("-o"), path("if.png")});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err.count(QStringLiteral("GetNodeWHE error! IF ChildCount = 1")), 1) << r.err.toStdString();
     EXPECT_FALSE(QFile::exists(path("if.png")));

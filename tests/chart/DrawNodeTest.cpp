@@ -40,17 +40,18 @@ TEST(DrawNode, DetailedCodeIsATextBoxSizedByItsMetrics)
 
 TEST(DrawNode, IfDrawsDiamondBranchesAndJoinWithoutArrowHeads)
 {
-    EXPECT_EQ(walk(R"(<IF Mode="301" Caption="a &gt; b"><Y Mode="303"/><N Mode="304"/></IF>)", false, 200, 100),
-              lines({"decision 'a > b' 200,100", "line 200,148 200,168", "line 250,124 315,124 315,168",
-                     "line 315,212 315,212 200,212 200,232", "line 200,212 200,232", "box 'YES' 200,168 100x44",
-                     "line 200,192 200,212", "box 'ELSE' 315,168 100x44", "line 315,192 315,212"}));
+    EXPECT_EQ(
+        walk(R"(<IF Mode="301" Caption="a &gt; b"><Y Mode="303"/><N Mode="304"/></IF>)", false, 200, 100),
+        lines({"decision 'a > b' 200,100", "line 200,148 200,168", "line 250,124 315,124 315,168",
+               "line 315,212 315,212 200,212 200,232", "line 200,212 200,232", "box 'YES' 200,168 100x44",
+               "line 200,192 200,212", "box 'ELSE' 315,168 100x44", "line 315,192 315,212"}));
 }
 
 TEST(DrawNode, ForOnScreenFillsItsHeaderAndLabelsItWithTheCaption)
 {
     EXPECT_EQ(walk(R"(<F Mode="501" Caption="i"><c Mode="217"/></F>)", false),
-              lines({"fill 65280 15,64 91,64 115,76 91,88 15,88 15,64", "label 'i' 15,64 88x24", "line 65,88 65,108",
-                     "line 115,76 130,76 130,172 65,172 65,192", "arrow 130,128 down",
+              lines({"fill 65280 15,64 91,64 115,76 91,88 15,88 15,64", "label 'i' 15,64 88x24",
+                     "line 65,88 65,108", "line 115,76 130,76 130,172 65,172 65,192", "arrow 130,128 down",
                      "line 65,132 65,152 0,152 0,76 15,76", "arrow 0,128 up", "box 'Set' 65,108 100x44",
                      "line 65,132 65,152"}));
 }
@@ -74,26 +75,28 @@ TEST(DrawNode, WhileTestsFirstAndLoopsBackAroundTheLeft)
 
 TEST(DrawNode, RepeatTestsBelowItsBody)
 {
-    EXPECT_EQ(walk(R"(<R Mode="701" Caption="r"><c Mode="217"/></R>)", false),
-              lines({"decision 'r' 65,128", "line 65,176 65,196", "line 115,152 130,152 130,216 65,216 65,236",
-                     "arrow 130,184 down", "line 65,176 65,196 0,196 0,64 65,64 65,84", "arrow 0,130 up",
-                     "box 'Set' 65,84 100x44", "line 65,108 65,128"}));
+    EXPECT_EQ(
+        walk(R"(<R Mode="701" Caption="r"><c Mode="217"/></R>)", false),
+        lines({"decision 'r' 65,128", "line 65,176 65,196", "line 115,152 130,152 130,216 65,216 65,236",
+               "arrow 130,184 down", "line 65,176 65,196 0,196 0,64 65,64 65,84", "arrow 0,130 up",
+               "box 'Set' 65,84 100x44", "line 65,108 65,128"}));
 }
 
 TEST(DrawNode, SwitchLinksTheDiamondsAndJoinsTheColumns)
 {
-    EXPECT_EQ(walk(R"(<S Mode="801"><C Mode="804" Caption="1"/><D Mode="805" Caption="default"/></S>)", false),
-              lines({"decision '1' 65,64", "line 65,112 65,152", "line 15,88 15,88", "line 115,88 145,88",
-                     "line 65,152 65,172", "arrow 65,148.5 down", "decision 'default' 195,64", "line 195,112 195,152",
-                     "line 145,88 145,88", "line 195,172 65,172 65,192", "line 195,152 195,172",
-                     "arrow 195,148.5 down"}));
+    EXPECT_EQ(
+        walk(R"(<S Mode="801"><C Mode="804" Caption="1"/><D Mode="805" Caption="default"/></S>)", false),
+        lines({"decision '1' 65,64", "line 65,112 65,152", "line 15,88 15,88", "line 115,88 145,88",
+               "line 65,152 65,172", "arrow 65,148.5 down", "decision 'default' 195,64",
+               "line 195,112 195,152", "line 145,88 145,88", "line 195,172 65,172 65,192",
+               "line 195,152 195,172", "arrow 195,148.5 down"}));
 }
 
 TEST(DrawNode, SwitchInExportStyleDropsTheLeftStubAndMovesTheArrowHead)
 {
     EXPECT_EQ(walk(R"(<S Mode="801"><C Mode="804" Caption="1"/></S>)", true),
-              lines({"decision '1' 65,64", "line 65,112 65,152", "line 65,172 65,172 65,192", "line 65,152 65,172",
-                     "arrow 65,149 down"}));
+              lines({"decision '1' 65,64", "line 65,112 65,152", "line 65,172 65,172 65,192",
+                     "line 65,152 65,172", "arrow 65,149 down"}));
 }
 
 TEST(DrawNode, TryDrawsHeaderAndEndAroundItsParts)
@@ -113,19 +116,20 @@ TEST(DrawNode, CollapsedFiguresShowTheirKindOrPlaceholder)
     test::layOut(doc->document_element(), 65, 64);
     test::RecordingSurface surface;
     DrawNode(doc->document_element(), surface, test::defaultLengths(), TVornConfig());
-    EXPECT_EQ(surface.calls, lines({"box 'IF' 65,64 100x44", "line 65,88 65,108", "decision 'k' 65,108",
-                                    "line 65,156 65,196", "line 15,132 15,132", "line 65,260 65,260 65,280",
-                                    "line 65,240 65,260", "arrow 65,236.5 down", "box '... ...' bars 65,196 100x44",
-                                    "line 65,220 65,240", "loop 'FINALLY' notched 65,280", "box 'Break' 65,324 100x44",
-                                    "line 65,348 65,368"}));
+    EXPECT_EQ(
+        surface.calls,
+        lines({"box 'IF' 65,64 100x44", "line 65,88 65,108", "decision 'k' 65,108", "line 65,156 65,196",
+               "line 15,132 15,132", "line 65,260 65,260 65,280", "line 65,240 65,260", "arrow 65,236.5 down",
+               "box '... ...' bars 65,196 100x44", "line 65,220 65,240", "loop 'FINALLY' notched 65,280",
+               "box 'Break' 65,324 100x44", "line 65,348 65,368"}));
 }
 
 TEST(DrawNode, ChildrenWithoutPositionAreSkipped)
 {
     // The third child of an IF is never measured or placed, and a Code element is a leaf.
-    const QStringList calls =
-        walk(R"(<F Mode="0"><IF Mode="301"><Y Mode="303"/><N Mode="304"/><N Mode="304"/></IF><C Mode="210" ShowDetailCode="2"><x Mode="1003"/></C></F>)",
-             false);
+    const QStringList calls = walk(
+        R"(<F Mode="0"><IF Mode="301"><Y Mode="303"/><N Mode="304"/><N Mode="304"/></IF><C Mode="210" ShowDetailCode="2"><x Mode="1003"/></C></F>)",
+        false);
     EXPECT_EQ(calls.filter(QStringLiteral("box 'ELSE'")).size(), 1);
     EXPECT_EQ(calls.filter(QStringLiteral("Break")).size(), 0);
     EXPECT_EQ(calls.filter(QStringLiteral("box 'Code'")).size(), 1);

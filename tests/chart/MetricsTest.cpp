@@ -19,7 +19,8 @@ struct Measured
     QStringList messages;
 };
 
-Measured measure(pugi::xml_node root, ScaledLengths lengths = test::defaultLengths(), bool defaultDetail = true)
+Measured measure(pugi::xml_node root, ScaledLengths lengths = test::defaultLengths(),
+                 bool defaultDetail = true)
 {
     static test::RecordingSurface surface;
     Measured m;
@@ -44,16 +45,20 @@ const MetricsCase kDefaultCases[] = {
     {"WHILE with empty body", R"(<W Mode="601"><circle Mode="217"/></W>)", {115, 172, 15}},
     {"REPEAT with empty body", R"(<R Mode="701"><circle Mode="217"/></R>)", {115, 172, 15}},
     {"SWITCH with one empty CASE item", R"(<S Mode="801"><C Mode="804"/></S>)", {100, 128, 0}},
-    {"SWITCH with three empty CASE items", R"(<S Mode="801"><C Mode="804"/><C Mode="804"/><C Mode="805"/></S>)",
+    {"SWITCH with three empty CASE items",
+     R"(<S Mode="801"><C Mode="804"/><C Mode="804"/><C Mode="805"/></S>)",
      {100 + 2 * (30 + 100), 128, 0}},
     {"empty CASE item has no height", R"(<C Mode="804"/>)", {100, 0, 0}},
-    {"TRY with empty body and EXCEPT", R"(<T Mode="901"><b Mode="217"/><c Mode="903"/></T>)", {100, 44 + 88 + 44, 0}},
+    {"TRY with empty body and EXCEPT",
+     R"(<T Mode="901"><b Mode="217"/><c Mode="903"/></T>)",
+     {100, 44 + 88 + 44, 0}},
     {"BREAK is a standard box", R"(<B Mode="1003"/>)", {100, 44, 0}},
     {"IF with zero children is a standard box", R"(<IF Mode="301"/>)", {100, 44, 0}},
     {"IF whose NO branch is a FOR adds the FOR's overhang",
      R"(<IF Mode="301"><YES Mode="303"/><NO Mode="304"><FOR Mode="501"><c Mode="217"/></FOR></NO></IF>)",
      {100 + 15 + 15 + 115, 128 + 88, 0}},
-    {"FOR inside FOR widens both sides", R"(<F Mode="501"><b Mode="217"><F Mode="501"><c Mode="217"/></F></b></F>)",
+    {"FOR inside FOR widens both sides",
+     R"(<F Mode="501"><b Mode="217"><F Mode="501"><c Mode="217"/></F></b></F>)",
      {130, 128 + 24 + 60, 30}},
     {"sequence stacks and takes the widest child",
      R"(<FN Mode="1201"><C Mode="210" ShowDetailCode="2"/><IF Mode="301"><Y Mode="303"/><N Mode="304"/></IF></FN>)",
@@ -61,9 +66,12 @@ const MetricsCase kDefaultCases[] = {
     {"SWITCH takes the tallest column",
      R"(<S Mode="801"><C Mode="804"><x Mode="210" ShowDetailCode="2"/><x Mode="210" ShowDetailCode="2"/></C><D Mode="805"/></S>)",
      {230, 88 + 88 + 40, 0}},
-    {"expanded CATCH adds a header", R"(<T Mode="901"><b Mode="217"/><c Mode="903"><x Mode="1003"/></c></T>)",
+    {"expanded CATCH adds a header",
+     R"(<T Mode="901"><b Mode="217"/><c Mode="903"><x Mode="1003"/></c></T>)",
      {100, 44 + 88 + 44 + 44, 0}},
-    {"FINALLY is measured like CATCH", R"(<F Mode="906"><x Mode="1003"/><x Mode="1004"/></F>)", {100, 44 + 88, 0}},
+    {"FINALLY is measured like CATCH",
+     R"(<F Mode="906"><x Mode="1003"/><x Mode="1004"/></F>)",
+     {100, 44 + 88, 0}},
 };
 
 class DefaultMetrics : public ::testing::TestWithParam<MetricsCase>
@@ -84,13 +92,12 @@ TEST_P(DefaultMetrics, MatchTheFormulas)
     EXPECT_TRUE(m.messages.isEmpty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, DefaultMetrics, ::testing::ValuesIn(kDefaultCases),
-                         [](const auto& info) {
-                             std::string n;
-                             for (const char* p = info.param.name; *p; ++p)
-                                 n += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-                             return n;
-                         });
+INSTANTIATE_TEST_SUITE_P(Kinds, DefaultMetrics, ::testing::ValuesIn(kDefaultCases), [](const auto& info) {
+    std::string n;
+    for (const char* p = info.param.name; *p; ++p)
+        n += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+    return n;
+});
 
 TEST(Metrics, CollapsedElementsAreStandardBoxesAndTheirSubtreesAreNotVisited)
 {
@@ -124,9 +131,11 @@ TEST(Metrics, DetailFollowsShowDetailCodeFirstAndTheDefaultOtherwise)
     const double detailedW = 7 * 31; // the caption followed by "A   A" at 7 pixels a character
     for (bool defaultDetail : {true, false}) {
         ASSERT_TRUE(measure(root, test::defaultLengths(), defaultDetail).result.ok());
-        const double expected[] = {defaultDetail ? detailedW : 100, detailedW, 100, defaultDetail ? detailedW : 100};
+        const double expected[] = {defaultDetail ? detailedW : 100, detailedW, 100,
+                                   defaultDetail ? detailedW : 100};
         for (int i = 0; i < 4; ++i)
-            EXPECT_EQ(attrDouble(nodeAt(*doc, {i}), "W"), expected[i]) << "child " << i << " default " << defaultDetail;
+            EXPECT_EQ(attrDouble(nodeAt(*doc, {i}), "W"), expected[i])
+                << "child " << i << " default " << defaultDetail;
     }
 }
 
@@ -140,11 +149,12 @@ TEST(Metrics, DetailedCodeTrimsLinesDropsOneTrailingEmptyLineAndStoresText)
     NodeWHE whe;
     ASSERT_TRUE(GetNodeWHE(code, context, whe).ok());
 
-    EXPECT_EQ(surface.measured,
-              (QStringList{QStringLiteral("x = 1;A   A"), QStringLiteral("A   A"),
-                           QStringLiteral("a line that is wider than the boxA   A"), QStringLiteral("A   A"),
-                           QStringLiteral("A   A"),
-                           QStringLiteral("x = 1;\r\n\r\na line that is wider than the box\r\n\r\n\rAA\rAA")}));
+    EXPECT_EQ(
+        surface.measured,
+        (QStringList{QStringLiteral("x = 1;A   A"), QStringLiteral("A   A"),
+                     QStringLiteral("a line that is wider than the boxA   A"), QStringLiteral("A   A"),
+                     QStringLiteral("A   A"),
+                     QStringLiteral("x = 1;\r\n\r\na line that is wider than the box\r\n\r\n\rAA\rAA")}));
     EXPECT_EQ(attrTextOrEmpty(code, "Text"), "x = 1;\r\n\r\na line that is wider than the box\r\n\r\n");
     // Seven lines of 10 pixels: the four kept lines, the break after the text, "AA", "AA".
     EXPECT_EQ(whe, (NodeWHE{7 * 38, 70 + 20, 0}));
@@ -182,7 +192,8 @@ TEST(Metrics, FractionalScaleStoresFractionsButParentsSeeRoundedIntegers)
 
 TEST(Metrics, StoredWidthServesAsMemoRoundedHalfToEven)
 {
-    auto doc = parseChart(R"(<IF Mode="301" Expanded="True"><Y Mode="303" W="32.5" H="44.5" E="1.5"/><N Mode="304" W="33.5" H="10" E="0.5"/></IF>)");
+    auto doc = parseChart(
+        R"(<IF Mode="301" Expanded="True"><Y Mode="303" W="32.5" H="44.5" E="1.5"/><N Mode="304" W="33.5" H="10" E="0.5"/></IF>)");
     pugi::xml_node root = doc->document_element();
     test::RecordingSurface surface;
     MetricsContext context{surface, test::defaultLengths(), true, {}};
@@ -195,7 +206,8 @@ TEST(Metrics, StoredWidthServesAsMemoRoundedHalfToEven)
 
 TEST(Metrics, ClearNodeWHERemovesOnlyTheMetricsEverywhereBelow)
 {
-    auto doc = parseChart(R"(<F X="1" Y="2" W="3" H="4" E="5"><a X="1" W="3" H="4" E="5"><b W="1" Text="t"/></a></F>)");
+    auto doc = parseChart(
+        R"(<F X="1" Y="2" W="3" H="4" E="5"><a X="1" W="3" H="4" E="5"><b W="1" Text="t"/></a></F>)");
     ClearNodeWHE(doc->document_element());
     for (pugi::xml_node n : {nodeAt(*doc, {}), nodeAt(*doc, {0}), nodeAt(*doc, {0, 0})}) {
         for (const char* a : {"W", "H", "E"})

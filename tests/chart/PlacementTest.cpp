@@ -31,7 +31,8 @@ TEST(Placement, IfPutsYesBelowTheDiamondAndNoToTheRight)
 
 TEST(Placement, NoBranchMovesRightByItsOwnOverhang)
 {
-    auto doc = parseChart(R"(<IF Mode="301"><Y Mode="303"/><N Mode="304"><F Mode="501"><c Mode="217"/></F></N></IF>)");
+    auto doc = parseChart(
+        R"(<IF Mode="301"><Y Mode="303"/><N Mode="304"><F Mode="501"><c Mode="217"/></F></N></IF>)");
     SyncSubtreeExpandedAll(doc->document_element());
     layOut(doc->document_element(), 200, 100);
     EXPECT_EQ(pos(nodeAt(*doc, {1})), QPointF(330, 168));
@@ -52,7 +53,8 @@ TEST(Placement, SwitchSetsItsItemsSideBySideBelowTheDiamondRow)
 TEST(Placement, SwitchColumnsLeaveRoomForOverhangs)
 {
     // The second item holds a FOR, whose return lane sticks out 15 to the left.
-    auto doc = parseChart(R"(<S Mode="801"><C Mode="804"><F Mode="501"><c Mode="217"/></F></C><D Mode="805"><F Mode="501"><c Mode="217"/></F></D></S>)");
+    auto doc = parseChart(
+        R"(<S Mode="801"><C Mode="804"><F Mode="501"><c Mode="217"/></F></C><D Mode="805"><F Mode="501"><c Mode="217"/></F></D></S>)");
     SyncSubtreeExpandedAll(doc->document_element());
     layOut(doc->document_element(), 200, 100);
     // Item 0 reaches right to 200 - 50 + 115 = 265; item 1's box starts 30 later, its axis 15 + 50 further.
@@ -81,7 +83,8 @@ TEST(Placement, LoopBodiesStartBelowTheirHeaders)
 
 TEST(Placement, SequencesStackAndTryPartsFollowTheBody)
 {
-    auto doc = parseChart(R"(<T Mode="901"><b Mode="217"><x Mode="1003"/><x Mode="1004"/></b><c Mode="903"><x Mode="1005"/></c></T>)");
+    auto doc = parseChart(
+        R"(<T Mode="901"><b Mode="217"><x Mode="1003"/><x Mode="1004"/></b><c Mode="903"><x Mode="1005"/></c></T>)");
     SyncSubtreeExpandedAll(doc->document_element());
     layOut(doc->document_element(), 65, 64);
     EXPECT_EQ(pos(nodeAt(*doc, {0, 0})), QPointF(65, 108));

@@ -1,7 +1,7 @@
+#include "chart/ScreenSurface.h"
 #include "chart/ChartColors.h"
 #include "chart/ChartFont.h"
 #include "chart/ChartRefresh.h"
-#include "chart/ScreenSurface.h"
 
 #include <QFontDatabase>
 
@@ -63,7 +63,8 @@ TEST(ChartFonts, MissingFamilyFallsBackToAnInstalledSansSerif)
     EXPECT_TRUE(QFontDatabase::families().contains(fallback.family())) << fallback.family().toStdString();
     EXPECT_TRUE(ChartFont::resolveFamily(QStringLiteral("MS Sans Serif")).isEmpty());
     if (QFontDatabase::families().contains(QStringLiteral("DejaVu Serif"))) {
-        EXPECT_EQ(ChartFont(QStringLiteral("dejavu serif"), 10, false).family(), QStringLiteral("DejaVu Serif"));
+        EXPECT_EQ(ChartFont(QStringLiteral("dejavu serif"), 10, false).family(),
+                  QStringLiteral("DejaVu Serif"));
         EXPECT_NE(measureAt(1, QStringLiteral("Serif text"), QStringLiteral("DejaVu Serif")),
                   measureAt(1, QStringLiteral("Serif text")));
     }
@@ -100,8 +101,8 @@ TEST(ScreenSurface, TextStaysInsideItsRectangle)
     {
         ScreenSurface surface(settings, 1, l);
         surface.begin(image);
-        surface.DrawBox(QStringLiteral("a caption that is much too long for a box of one hundred pixels"), false, 150,
-                        30, 100, 44);
+        surface.DrawBox(QStringLiteral("a caption that is much too long for a box of one hundred pixels"),
+                        false, 150, 30, 100, 44);
     }
     bool inked = false;
     for (int y = 0; y < image.height(); ++y) {
