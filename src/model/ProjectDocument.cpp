@@ -56,9 +56,17 @@ const char* repeatedAttribute(pugi::xml_node node, std::vector<std::string_view>
     names.clear();
     for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute())
         names.emplace_back(a.name());
-    if (names.size() < 2)
+    // Elements carry a handful of attributes, compared pair by pair; sorting keeps a
+    // pathological element with thousands of them from going quadratic.
+    if (names.size() <= 16) {
+        for (size_t i = 0; i < names.size(); ++i) {
+            for (size_t j = i + 1; j < names.size(); ++j) {
+                if (names[i] == names[j])
+                    return names[i].data();
+            }
+        }
         return nullptr;
-    // Elements carry a handful of attributes; sorting keeps a pathological one from going quadratic.
+    }
     std::sort(names.begin(), names.end());
     const auto twin = std::adjacent_find(names.begin(), names.end());
     return twin == names.end() ? nullptr : twin->data();

@@ -1,41 +1,43 @@
 #include "model/ProjectXmlWriter.h"
 
 #include <algorithm>
-#include <string>
 
 namespace ostrel {
 
 namespace {
 
-void appendEscaped(std::string& out, const char* value)
+void appendEscaped(QByteArray& out, const char* value)
 {
-    for (const char* p = value; *p; ++p) {
+    const char* run = value; // start of the characters that need no escape
+    for (const char* p = value;; ++p) {
         const unsigned char c = (unsigned char)*p;
+        if (c >= 0x20 && c != '&' && c != '<' && c != '>' && c != '"')
+            continue;
+        out.append(run, qsizetype(p - run));
+        if (c == 0)
+            return;
+        run = p + 1;
         switch (c) {
         case '&': out += "&amp;"; break;
         case '<': out += "&lt;"; break;
         case '>': out += "&gt;"; break;
         case '"': out += "&quot;"; break;
         default:
-            if (c < 0x20) {
-                // Line breaks and tabs must survive a reopen, and a parser turns literal ones in
-                // attribute values into blanks.
-                out += "&#";
-                out += std::to_string(int(c));
-                out += ';';
-            } else {
-                out += char(c);
-            }
+            // Line breaks and tabs must survive a reopen, and a parser turns literal ones in
+            // attribute values into blanks.
+            out += "&#";
+            out += QByteArray::number(int(c));
+            out += ';';
         }
     }
 }
 
-void appendIndent(std::string& out, int depth)
+void appendIndent(QByteArray& out, int depth)
 {
-    out.append(size_t(std::min(depth, MaxIndentLevels)) * 2, ' ');
+    out.append(qsizetype(std::min(depth, MaxIndentLevels)) * 2, ' ');
 }
 
-void appendStartTag(std::string& out, pugi::xml_node node, int depth, bool empty)
+void appendStartTag(QByteArray& out, pugi::xml_node node, int depth, bool empty)
 {
     appendIndent(out, depth);
     out += '<';
@@ -63,7 +65,8 @@ pugi::xml_node firstElement(pugi::xml_node node)
 
 QByteArray writeProjectXml(const pugi::xml_document& document)
 {
-    std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+    // Written straight into the bytes the file receives: a project file can be tens of megabytes.
+    QByteArray out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
     const pugi::xml_node root = document.document_element();
     pugi::xml_node node = root;
     int depth = 0;
@@ -88,7 +91,7 @@ QByteArray writeProjectXml(const pugi::xml_document& document)
             break;
         node = firstElement(node.next_sibling());
     }
-    return QByteArray(out.data(), qsizetype(out.size()));
+    return out;
 }
 
 } // namespace ostrel
