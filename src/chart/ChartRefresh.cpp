@@ -40,6 +40,15 @@ Result DrawChart(pugi::xml_node root, TVornConfig settings, const ChartReporter&
     std::int32_t lastWidth = 0, lastHeight = 0;
     ScaledLengths l;
     std::unique_ptr<ScreenSurface> surface;
+    // Every pass of the fit loop meets the same faults; the user hears of each one once.
+    QStringList reported;
+    const ChartReporter reportOnce = [&](const QString& message) {
+        if (reported.contains(message))
+            return;
+        reported << message;
+        if (report)
+            report(message);
+    };
     for (int pass = 0;; ++pass) {
         settings.Zoom = float(double(settings.Zoom) * fit);
         const float s = settings.Zoom;
@@ -47,7 +56,7 @@ Result DrawChart(pugi::xml_node root, TVornConfig settings, const ChartReporter&
         surface = std::make_unique<ScreenSurface>(settings, s, l);
 
         ClearNodeWHE(root);
-        const MetricsContext context{*surface, l, settings.DefaultShowDetail, report};
+        const MetricsContext context{*surface, l, settings.DefaultShowDetail, reportOnce};
         NodeWHE whe;
         if (Result r = GetNodeWHE(root, context, whe); !r)
             return r;
