@@ -82,10 +82,11 @@ int runCommandLine(int argc, char* argv[])
         return ExitSuccess;
     }
 
-    // Charts need fonts and images, so the subcommands run a GUI application on whatever
-    // platform is available; without a display the offscreen platform stands in.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
-        qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+    // Charts need fonts and images, so the subcommands run a GUI application, but they never
+    // show a window: the offscreen platform serves them everywhere, also where DISPLAY names a
+    // display that cannot be reached (an old ssh session, a CI runner), which would otherwise
+    // abort the program. An explicit QT_QPA_PLATFORM still wins.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     qInstallMessageHandler(quietMessageHandler);
     QCoreApplication::setApplicationName(QStringLiteral("Ostrel"));

@@ -32,9 +32,8 @@ const LanguageItem* languageItems()
 
 const LanguageItem* findLanguageByText(const QString& text)
 {
-    const QString t = text.trimmed();
     for (const LanguageItem& item : kItems) {
-        if (t == QLatin1String(item.text))
+        if (text == QLatin1String(item.text))
             return &item;
     }
     return nullptr;

@@ -24,7 +24,7 @@ const LanguageItem* languageItems();
 inline constexpr int LanguageCount = 5;
 inline constexpr int DefaultLanguageIndex = 1; // "C/Cpp"
 
-// The item whose text equals `text` exactly (after trimming), as the project file stores it.
+// The item whose text equals `text` exactly, as a project file's `Language` must name it.
 const LanguageItem* findLanguageByText(const QString& text);
 // Looser lookup for the command line: the item text in any case, or a short alias such as
 // "c", "cpp", "cs", "c#", "pascal", "js".

@@ -149,6 +149,22 @@ TEST_F(CliGenerate, FilesMissingKindsAndTextsAreRepairedBeforeGeneration)
                            "     for ()", "     {", "          n++;", "     };  //end of FOR [count]", "};", ""}));
 }
 
+TEST_F(CliGenerate, RunsWithoutAReachableDisplay)
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    env.insert(QStringLiteral("DISPLAY"), QStringLiteral(":97"));
+    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(OSTREL_CLI), {QStringLiteral("generate"), fixture("function-with-if.xml"),
+                                         QStringLiteral("--settings"), settings});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    EXPECT_EQ(p.readAllStandardOutput(), kCpp);
+}
+
 TEST_F(CliGenerate, DeeplyNestedProjectsGenerate)
 {
     // Loops inside loops, 600 deep (1,200 levels of elements), each body holding one statement.

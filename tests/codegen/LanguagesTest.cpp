@@ -36,7 +36,8 @@ TEST(Languages, ItemsInListOrderWithTheirGeneratorIdsAndUnits)
 
 TEST(Languages, ProjectTextMatchesExactlyWhileCommandLineNamesAreLoose)
 {
-    EXPECT_EQ(findLanguageByText(QStringLiteral(" Delphi ")), &languageItems()[3]); // the list trims
+    EXPECT_EQ(findLanguageByText(QStringLiteral("Delphi")), &languageItems()[3]);
+    EXPECT_EQ(findLanguageByText(QStringLiteral(" Delphi")), nullptr);
     EXPECT_EQ(findLanguageByText(QStringLiteral("delphi")), nullptr);
     EXPECT_EQ(findLanguageByText(QStringLiteral("Pascal")), nullptr);
     const std::pair<const char*, int> names[] = {{"delphi", 3}, {"PASCAL", 3}, {"cpp", 1},       {"C/CPP", 1},

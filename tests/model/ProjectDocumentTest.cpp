@@ -150,14 +150,22 @@ TEST(Loading, FilesThatCannotBeReadAreRefused)
     }
 }
 
-TEST(Loading, DeepestAllowedNestingLoadsAndRepairsOnASmallStack)
+TEST(Loading, DeepestAllowedNestingLoadsRepairsAndSavesOnASmallStack)
 {
     ProjectDocument doc;
-    ASSERT_TRUE(doc.loadFromText(nested(MaxNestingDepth), QStringLiteral("deep")).ok());
-    std::unique_ptr<QThread> worker(QThread::create([&] { RepairNode(doc.root()); }));
+    const QByteArray text = nested(MaxNestingDepth);
+    Result loaded = Result::failure(QStringLiteral("not run"));
+    QByteArray saved;
+    std::unique_ptr<QThread> worker(QThread::create([&] {
+        loaded = doc.loadFromText(text, QStringLiteral("deep"));
+        RepairNode(doc.root());
+        saved = doc.toText();
+    }));
     worker->setStackSize(128 * 1024);
     worker->start();
     worker->wait();
+    ASSERT_TRUE(loaded.ok()) << loaded.error().toStdString();
+    EXPECT_TRUE(saved.endsWith("</S>\n</Root>\n"));
     int depth = 0;
     pugi::xml_node n = doc.root();
     while (n.first_child()) {
