@@ -22,7 +22,11 @@
 namespace ostrel {
 namespace {
 
-enum Shape { Flat = 0, Nested = 1 };
+enum Shape
+{
+    Flat = 0,
+    Nested = 1
+};
 constexpr int ChainDepth = 1000;
 
 using Clock = std::chrono::steady_clock;
@@ -48,8 +52,7 @@ struct Timing
     double cpu = 0;
 };
 
-template <typename F>
-Timing timed(F&& f)
+template <typename F> Timing timed(F&& f)
 {
     const Clock::time_point w = Clock::now();
     const double c = threadCpuSeconds();
@@ -65,20 +68,23 @@ Timing timed(F&& f)
 //   CODE: 1,000 statements nested 1,000 deep per chain.
 QByteArray makeProject(int statements, Shape shape)
 {
-    std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Root Mode=\"0\" Caption=\"bench\" Source=\"bench.c\">\n"
-                      "<FUNCTION Mode=\"1201\" Caption=\"run\" Source=\"void run()\">\n";
+    std::string xml =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Root Mode=\"0\" Caption=\"bench\" Source=\"bench.c\">\n"
+        "<FUNCTION Mode=\"1201\" Caption=\"run\" Source=\"void run()\">\n";
     auto code = [&](int i) {
-        xml += "<CODE Mode=\"210\" Caption=\"step " + std::to_string(i) + "\" Source=\"x" + std::to_string(i) +
-               " = x" + std::to_string(i) + " + 1;\"/>\n";
+        xml += "<CODE Mode=\"210\" Caption=\"step " + std::to_string(i) + "\" Source=\"x" +
+               std::to_string(i) + " = x" + std::to_string(i) + " + 1;\"/>\n";
     };
     if (shape == Flat) {
         for (int g = 0; g < statements / 10; ++g) {
             const std::string n = std::to_string(g);
             code(g);
-            xml += "<IF Mode=\"301\" Caption=\"check " + n + "\" Source=\"x" + n + " &gt; 0\"><YES Caption=\"YES\">";
+            xml += "<IF Mode=\"301\" Caption=\"check " + n + "\" Source=\"x" + n +
+                   " &gt; 0\"><YES Caption=\"YES\">";
             code(g);
             xml += "</YES><NO Caption=\"NO\"/></IF>\n";
-            xml += "<FOR Mode=\"501\" Caption=\"count " + n + "\" Source=\"i = 0; i &lt; " + n + "; i++\"><circle>";
+            xml += "<FOR Mode=\"501\" Caption=\"count " + n + "\" Source=\"i = 0; i &lt; " + n +
+                   "; i++\"><circle>";
             code(g);
             xml += "</circle></FOR>\n";
             xml += "<WHILE Mode=\"601\" Caption=\"wait " + n + "\" Source=\"busy()\"><circle>";
@@ -94,8 +100,8 @@ QByteArray makeProject(int statements, Shape shape)
         for (int c = 0; c < statements / ChainDepth; ++c) {
             for (int d = 1; d < ChainDepth; ++d) {
                 const std::string n = std::to_string(d);
-                xml += "<FOR Mode=\"501\" Caption=\"level " + n + "\" Source=\"i" + n + " = 0; i" + n + " &lt; 2; i" + n +
-                       "++\"><circle>";
+                xml += "<FOR Mode=\"501\" Caption=\"level " + n + "\" Source=\"i" + n + " = 0; i" + n +
+                       " &lt; 2; i" + n + "++\"><circle>";
             }
             code(c);
             for (int d = 1; d < ChainDepth; ++d)
@@ -160,10 +166,13 @@ const QByteArray& textOf(const benchmark::State& state)
 void BM_PugixmlParse(benchmark::State& state)
 {
     const QByteArray& text = textOf(state);
-    measure(state, text, [] {}, [&] {
-        pugi::xml_document doc;
-        benchmark::DoNotOptimize(doc.load_buffer(text.constData(), size_t(text.size())));
-    }, [] {});
+    measure(
+        state, text, [] {},
+        [&] {
+            pugi::xml_document doc;
+            benchmark::DoNotOptimize(doc.load_buffer(text.constData(), size_t(text.size())));
+        },
+        [] {});
     state.SetBytesProcessed(state.iterations() * text.size());
 }
 
@@ -171,10 +180,13 @@ void BM_Load(benchmark::State& state)
 {
     const QByteArray& text = textOf(state);
     std::unique_ptr<ProjectDocument> doc;
-    measure(state, text, [&] { doc = std::make_unique<ProjectDocument>(); }, [&] {
-        if (!doc->loadFromText(text, QStringLiteral("bench")).ok())
-            state.SkipWithError("load failed");
-    }, [&] { doc.reset(); });
+    measure(
+        state, text, [&] { doc = std::make_unique<ProjectDocument>(); },
+        [&] {
+            if (!doc->loadFromText(text, QStringLiteral("bench")).ok())
+                state.SkipWithError("load failed");
+        },
+        [&] { doc.reset(); });
     state.SetBytesProcessed(state.iterations() * text.size());
 }
 
@@ -182,11 +194,14 @@ void BM_Repair(benchmark::State& state)
 {
     const QByteArray& text = textOf(state);
     std::unique_ptr<ProjectDocument> doc;
-    measure(state, text, [&] {
-        doc = std::make_unique<ProjectDocument>();
-        if (!doc->loadFromText(text, QStringLiteral("bench")).ok())
-            state.SkipWithError("load failed");
-    }, [&] { RepairNode(doc->root()); }, [&] { doc.reset(); });
+    measure(
+        state, text,
+        [&] {
+            doc = std::make_unique<ProjectDocument>();
+            if (!doc->loadFromText(text, QStringLiteral("bench")).ok())
+                state.SkipWithError("load failed");
+        },
+        [&] { RepairNode(doc->root()); }, [&] { doc.reset(); });
 }
 
 void BM_Save(benchmark::State& state)
@@ -194,10 +209,13 @@ void BM_Save(benchmark::State& state)
     const QByteArray& text = textOf(state);
     ProjectDocument& doc = repairedDocument(text);
     const QString path = QDir::temp().filePath(QStringLiteral("ostrel-bench-save.xml"));
-    measure(state, text, [] {}, [&] {
-        if (!doc.save(path, QStringLiteral("C/Cpp")).ok())
-            state.SkipWithError("save failed");
-    }, [] {});
+    measure(
+        state, text, [] {},
+        [&] {
+            if (!doc.save(path, QStringLiteral("C/Cpp")).ok())
+                state.SkipWithError("save failed");
+        },
+        [] {});
     state.counters["file_MB"] = double(QFileInfo(path).size()) / 1e6;
     QFile::remove(path);
 }
@@ -210,15 +228,18 @@ void BM_Generate(benchmark::State& state)
     size_t bytes = 0;
     double cpu = 0;
     std::string out;
-    measure(state, text, [] {}, [&] {
-        const double c = threadCpuSeconds();
-        if (!GenerateCode(doc.root(), GeneratorUnit::XMLCpp, options, out).ok())
-            state.SkipWithError("generation failed");
-        cpu += threadCpuSeconds() - c;
-    }, [&] {
-        bytes = out.size();
-        out = std::string();
-    });
+    measure(
+        state, text, [] {},
+        [&] {
+            const double c = threadCpuSeconds();
+            if (!GenerateCode(doc.root(), GeneratorUnit::XMLCpp, options, out).ok())
+                state.SkipWithError("generation failed");
+            cpu += threadCpuSeconds() - c;
+        },
+        [&] {
+            bytes = out.size();
+            out = std::string();
+        });
     state.SetBytesProcessed(std::int64_t(bytes) * state.iterations());
     // Generation must cost the same per byte of output, flat or deep, small or large.
     state.counters["cpu_ns_per_output_byte"] = cpu / double(state.iterations()) / double(bytes) * 1e9;

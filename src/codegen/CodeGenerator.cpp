@@ -91,7 +91,8 @@ struct Entry
 
 // What a node's construct does, one step after the other. Children are reached through the
 // steps, so the order of the output is the order of the steps.
-enum class StepKind : unsigned char {
+enum class StepKind : unsigned char
+{
     Line,        // append `text`
     Child,       // take over child `index`
     Children,    // take over each child in order
@@ -137,8 +138,7 @@ class Walk
 public:
     Walk(GeneratorUnit unit, const TCodeGenOptions& options)
         : m_pascal(unit == GeneratorUnit::XMLPascal),
-          m_indentWidth(options.Indent == 0 || options.Indent > 12 ? 5 : options.Indent),
-          m_options(options)
+          m_indentWidth(options.Indent == 0 || options.Indent > 12 ? 5 : options.Indent), m_options(options)
     {
     }
 
@@ -302,8 +302,9 @@ private:
             if (!f.started) {
                 f.cursor = f.node.first_child();
                 if (!f.cursor) {
-                    return fail(QStringLiteral("%1 has no children; a SWITCH needs at least its default part.")
-                                    .arg(describeNode(f.node)));
+                    return fail(
+                        QStringLiteral("%1 has no children; a SWITCH needs at least its default part.")
+                            .arg(describeNode(f.node)));
                 }
                 f.started = true;
             }
@@ -324,7 +325,8 @@ private:
 
     bool missingChild(pugi::xml_node node, int index)
     {
-        return fail(QStringLiteral("%1 has no child %2, which its code needs.").arg(describeNode(node)).arg(index));
+        return fail(
+            QStringLiteral("%1 has no child %2, which its code needs.").arg(describeNode(node)).arg(index));
     }
 
     void line(std::string text) { m_steps.push_back(Step{StepKind::Line, false, 0, std::move(text)}); }

@@ -18,10 +18,18 @@ void appendEscaped(QByteArray& out, const char* value)
             return;
         run = p + 1;
         switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
         default:
             // Line breaks and tabs must survive a reopen, and a parser turns literal ones in
             // attribute values into blanks.

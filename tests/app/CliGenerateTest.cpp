@@ -24,7 +24,8 @@ CliRun ostrel(const QStringList& args)
     p.setArguments(args);
     p.start();
     EXPECT_TRUE(p.waitForFinished(60000));
-    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit) << "crashed: " << args.join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit)
+        << "crashed: " << args.join(QLatin1Char(' ')).toStdString();
     return {p.exitCode(), p.readAllStandardOutput(), p.readAllStandardError()};
 }
 
@@ -57,12 +58,14 @@ QByteArray crlf(std::initializer_list<const char*> lines)
     return out;
 }
 
-const QByteArray kCpp = crlf({"//New file", "Newfile.c", "", "//NewFunction", "void NewFunction();", "{",
-                              "     //TRUE", "     if (TRUE)", "     {", "          //YES", "     }", "     else",
-                              "     {", "          //NO", "     };  //end of IF [TRUE]", "};", ""});
-const QByteArray kDelphi = crlf({"//New file", "Newfile.c", "", "//NewFunction", "void NewFunction();", "begin",
-                                 "     //TRUE", "     if TRUE then begin", "          //YES", "     end else begin",
-                                 "          //NO", "     end;  //end of IF [TRUE]", "end;", ""});
+const QByteArray kCpp =
+    crlf({"//New file", "Newfile.c", "", "//NewFunction", "void NewFunction();", "{", "     //TRUE",
+          "     if (TRUE)", "     {", "          //YES", "     }", "     else", "     {", "          //NO",
+          "     };  //end of IF [TRUE]", "};", ""});
+const QByteArray kDelphi =
+    crlf({"//New file", "Newfile.c", "", "//NewFunction", "void NewFunction();", "begin", "     //TRUE",
+          "     if TRUE then begin", "          //YES", "     end else begin", "          //NO",
+          "     end;  //end of IF [TRUE]", "end;", ""});
 
 class CliGenerate : public ::testing::Test
 {
@@ -75,7 +78,8 @@ protected:
     }
     CliRun generate(QStringList args)
     {
-        return ostrel(QStringList{QStringLiteral("generate")} + args + QStringList{QStringLiteral("--settings"), settings});
+        return ostrel(QStringList{QStringLiteral("generate")} + args +
+                      QStringList{QStringLiteral("--settings"), settings});
     }
 
     QTemporaryDir dir;
@@ -86,9 +90,16 @@ TEST_F(CliGenerate, PrintsTheCodeOfAProjectInTheChosenLanguage)
 {
     const QString file = fixture("function-with-if.xml");
     const std::pair<const char*, QByteArray> cases[] = {
-        {"C/Cpp", kCpp},   {"cpp", kCpp},         {"CSharp", kCpp},  {"cs", kCpp},
-        {"Java", kCpp},    {"java", kCpp},        {"Delphi", kDelphi}, {"pascal", kDelphi},
-        {"DELPHI", kDelphi}, {"JavaScript", "<script type=\"text/javascript\">\r" + kCpp + "\r</script>"},
+        {"C/Cpp", kCpp},
+        {"cpp", kCpp},
+        {"CSharp", kCpp},
+        {"cs", kCpp},
+        {"Java", kCpp},
+        {"java", kCpp},
+        {"Delphi", kDelphi},
+        {"pascal", kDelphi},
+        {"DELPHI", kDelphi},
+        {"JavaScript", "<script type=\"text/javascript\">\r" + kCpp + "\r</script>"},
         {"js", "<script type=\"text/javascript\">\r" + kCpp + "\r</script>"},
     };
     for (const auto& [language, expected] : cases) {
@@ -122,17 +133,18 @@ TEST_F(CliGenerate, WithoutLanguageTheProjectsOwnLanguageDecidesElseCpp)
 TEST_F(CliGenerate, SettingsFileGivesIndentAndCommentOptions)
 {
     const QString ini = writeFile(dir, QStringLiteral("o.ini"), "[Main]\r\nIndent=2\r\nAddCaption=0\r\n");
-    const CliRun r = ostrel({QStringLiteral("generate"), fixture("function-with-if.xml"), QStringLiteral("--settings"), ini});
+    const CliRun r = ostrel(
+        {QStringLiteral("generate"), fixture("function-with-if.xml"), QStringLiteral("--settings"), ini});
     EXPECT_EQ(r.exitCode, 0);
-    EXPECT_EQ(r.out, crlf({"Newfile.c", "", "void NewFunction();", "{", "  if (TRUE)", "  {", "  }", "  else", "  {",
-                           "  };  //end of IF [TRUE]", "};", ""}));
+    EXPECT_EQ(r.out, crlf({"Newfile.c", "", "void NewFunction();", "{", "  if (TRUE)", "  {", "  }", "  else",
+                           "  {", "  };  //end of IF [TRUE]", "};", ""}));
 }
 
 TEST_F(CliGenerate, WritesToOutputFileInsteadOfStandardOutput)
 {
     const QString out = dir.filePath(QStringLiteral("code.pas"));
-    const CliRun r = generate({fixture("function-with-if.xml"), QStringLiteral("-o"), out, QStringLiteral("--language"),
-                            QStringLiteral("Delphi")});
+    const CliRun r = generate({fixture("function-with-if.xml"), QStringLiteral("-o"), out,
+                               QStringLiteral("--language"), QStringLiteral("Delphi")});
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_TRUE(r.out.isEmpty());
     EXPECT_EQ(readAll(out), kDelphi);
@@ -144,9 +156,10 @@ TEST_F(CliGenerate, FilesMissingKindsAndTextsAreRepairedBeforeGeneration)
 {
     const CliRun r = generate({fixture("needs-repair.xml")});
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
-    EXPECT_EQ(r.out, crlf({"repair.c", "", "void f()", "{", "     //bigger", "     if (a > b)", "     {", "          a = b;",
-                           "     }", "     else", "     {", "     };  //end of IF [bigger]", "     //count",
-                           "     for ()", "     {", "          n++;", "     };  //end of FOR [count]", "};", ""}));
+    EXPECT_EQ(r.out, crlf({"repair.c", "", "void f()", "{", "     //bigger", "     if (a > b)", "     {",
+                           "          a = b;", "     }", "     else", "     {",
+                           "     };  //end of IF [bigger]", "     //count", "     for ()", "     {",
+                           "          n++;", "     };  //end of FOR [count]", "};", ""}));
 }
 
 TEST_F(CliGenerate, RunsWithoutAReachableDisplay)
@@ -176,7 +189,7 @@ TEST_F(CliGenerate, DeeplyNestedProjectsGenerate)
         xml += "</circle></WHILE>";
     xml += "</Root>";
     const CliRun r = generate({writeFile(dir, QStringLiteral("deep.xml"), xml), QStringLiteral("--language"),
-                            QStringLiteral("Delphi")});
+                               QStringLiteral("Delphi")});
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_TRUE(r.out.contains("\r\n" + QByteArray(600 * 5, ' ') + "work();\r\n"));
     EXPECT_TRUE(r.out.endsWith("end;  //end of WHILE []\r\n\r\n"));
@@ -218,7 +231,8 @@ TEST_F(CliGenerate, OutputAndSettingsThatCannotBeUsedFailWithStatusOne)
     EXPECT_TRUE(r.err.contains(unwritable.toUtf8())) << r.err.toStdString();
 
     const QString missingIni = dir.filePath(QStringLiteral("nope.ini"));
-    r = ostrel({QStringLiteral("generate"), fixture("function-with-if.xml"), QStringLiteral("--settings"), missingIni});
+    r = ostrel({QStringLiteral("generate"), fixture("function-with-if.xml"), QStringLiteral("--settings"),
+                missingIni});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_TRUE(r.out.isEmpty());
     EXPECT_TRUE(r.err.contains(missingIni.toUtf8())) << r.err.toStdString();
@@ -232,8 +246,10 @@ TEST(CliUsage, MistakesInTheCommandLineExitWithStatusTwo)
         {{QStringLiteral("generate")}, "missing project FILE"},
         {{QStringLiteral("generate"), file, file}, "too many arguments"},
         {{QStringLiteral("generate"), file, QStringLiteral("--language")}, "needs a value"},
-        {{QStringLiteral("generate"), file, QStringLiteral("--language"), QStringLiteral("Cobol")}, "unknown language 'Cobol'"},
-        {{QStringLiteral("generate"), file, QStringLiteral("--colour"), QStringLiteral("red")}, "unknown option '--colour'"},
+        {{QStringLiteral("generate"), file, QStringLiteral("--language"), QStringLiteral("Cobol")},
+         "unknown language 'Cobol'"},
+        {{QStringLiteral("generate"), file, QStringLiteral("--colour"), QStringLiteral("red")},
+         "unknown option '--colour'"},
         {{QStringLiteral("frobnicate")}, "ostrel: unknown command 'frobnicate'"},
         {{QStringLiteral("--frobnicate")}, "ostrel: unknown option '--frobnicate'"},
     };
@@ -259,7 +275,8 @@ TEST(CliUsage, HelpAndVersionGoToStandardOutputAndSucceed)
     for (const char* flag : {"--version", "-V"}) {
         const CliRun r = ostrel({QString::fromLatin1(flag)});
         EXPECT_EQ(r.exitCode, 0);
-        EXPECT_TRUE(QString::fromUtf8(r.out).contains(QRegularExpression(QStringLiteral("^ostrel \\d+\\.\\d+\\.\\d+\\n$"))))
+        EXPECT_TRUE(QString::fromUtf8(r.out).contains(
+            QRegularExpression(QStringLiteral("^ostrel \\d+\\.\\d+\\.\\d+\\n$"))))
             << r.out.toStdString();
     }
 }
@@ -272,7 +289,8 @@ TEST(CliExamples, EveryExampleGeneratesInEveryLanguage)
 {
     QTemporaryDir dir;
     const QString settings = writeFile(dir, QStringLiteral("defaults.ini"), "");
-    const QStringList files = QDir(QStringLiteral(OSTREL_EXAMPLES)).entryList({QStringLiteral("*.xml")}, QDir::Files);
+    const QStringList files =
+        QDir(QStringLiteral(OSTREL_EXAMPLES)).entryList({QStringLiteral("*.xml")}, QDir::Files);
     ASSERT_GE(files.size(), 4);
     for (const QString& name : files) {
         for (const char* language : {"Java", "C/Cpp", "CSharp", "Delphi", "JavaScript"}) {
@@ -284,7 +302,8 @@ TEST(CliExamples, EveryExampleGeneratesInEveryLanguage)
             EXPECT_TRUE(r.err.isEmpty());
             // Each example is a whole Pascal program: its main block closes it.
             if (QByteArray(language) == "Delphi") {
-                EXPECT_TRUE(r.out.contains("\r\nbegin\r\n") && r.out.endsWith("end.\r\n")) << r.out.toStdString();
+                EXPECT_TRUE(r.out.contains("\r\nbegin\r\n") && r.out.endsWith("end.\r\n"))
+                    << r.out.toStdString();
             }
         }
     }

@@ -66,7 +66,7 @@ inline const char* kFunctionWithIf =
     "<NO Mode='304' Caption='NO' Source='' Comment=''/>"
     "</IF></FUNCTION></Root>";
 
-inline const GeneratorUnit kAllUnits[] = {GeneratorUnit::XMLJava, GeneratorUnit::XMLCpp, GeneratorUnit::XMLPascal,
-                                          GeneratorUnit::XMLJavaScript};
+inline const GeneratorUnit kAllUnits[] = {GeneratorUnit::XMLJava, GeneratorUnit::XMLCpp,
+                                          GeneratorUnit::XMLPascal, GeneratorUnit::XMLJavaScript};
 
 } // namespace ostrel::test

@@ -49,8 +49,8 @@ const ConstructCase kCases[] = {
      "<S Mode='801' Caption='c' Source='k'>"
      "<I Mode='804' Caption='i' Source='1'><C Mode='210' Source='a;'/><C Mode='210' Source='b;'/></I>"
      "<D Mode='805' Caption='default' Source='default'><C Mode='210' Source='d;'/></D></S>",
-     {"switch (k)", "{", "  case 1 : ", "  {", "    a;", "    b;", "  };  //end of CASE ITEM [i]", "  default :",
-      "    d;", "};  //end of switch [c]"},
+     {"switch (k)", "{", "  case 1 : ", "  {", "    a;", "    b;", "  };  //end of CASE ITEM [i]",
+      "  default :", "    d;", "};  //end of switch [c]"},
      {"case k of", "  1 : begin", "    a;", "    b;", "  end;  //end of CASE ITEM [i]", "else", "  d;",
       "end;  //end of CASE [c]"}},
     {"try takes the catch line from its except part, not from its own source",
@@ -63,7 +63,8 @@ const ConstructCase kCases[] = {
      {"int f()", "{", "  a;", "  b;", "};", ""},
      {"int f()", "begin", "  a;", "  b;", "end;", ""}},
     {"set, code and jumps stand at their parent's level",
-     "<S Mode='216'><C Mode='210' Source='a;'/><B Mode='1003' Source='break;'/><N Mode='1004' Source='continue;'/>"
+     "<S Mode='216'><C Mode='210' Source='a;'/><B Mode='1003' Source='break;'/><N Mode='1004' "
+     "Source='continue;'/>"
      "<X Mode='1005' Source='return;'/></S>",
      {"a;", "break;", "continue;", "return;"},
      {"a;", "break;", "continue;", "return;"}},
@@ -100,10 +101,11 @@ TEST(ConstructTemplates, SwitchNestingMatchesTheNewSwitchShapeInBothLanguages)
                   "<code Mode='210' Caption='code' Source='x := 1;' Comment=''/></CODE>"
                   "<CASE Mode='805' Caption='default' Source='default' Comment=''>"
                   "<code Mode='210' Caption='code' Source='x := 0;' Comment=''/></CASE></CASE>");
-    EXPECT_EQ(generate(xml, GeneratorUnit::XMLCpp, options(4)),
-              joined({"//var", "switch (var)", "{", "    //value", "    case value : ", "    {", "        //code",
-                      "        x := 1;", "    };  //end of CASE ITEM [value]", "    default :", "    //default",
-                      "        //code", "        x := 0;", "};  //end of switch [var]", ""}));
+    EXPECT_EQ(
+        generate(xml, GeneratorUnit::XMLCpp, options(4)),
+        joined({"//var", "switch (var)", "{", "    //value", "    case value : ", "    {", "        //code",
+                "        x := 1;", "    };  //end of CASE ITEM [value]", "    default :", "    //default",
+                "        //code", "        x := 0;", "};  //end of switch [var]", ""}));
     // Delphi prints the default part's code at the level of the case items and "else" at the
     // level of "case".
     EXPECT_EQ(generate(xml, GeneratorUnit::XMLPascal, options(4)),
@@ -116,9 +118,10 @@ TEST(ConstructTemplates, KindsWithoutTemplateGiveOnlyTheirCaptionAndCommentLines
 {
     for (int mode : {-1, 302, 305, 503, 602, 603, 702, 902, 906, 1002, 214, 905, 4242}) {
         SCOPED_TRACE(mode);
-        const std::string xml = underRoot(("<X Mode='" + std::to_string(mode) +
-                                           "' Caption='cap' Comment='note' Source='src;'><C Mode='210' Source='inner;'/></X>")
-                                              .c_str());
+        const std::string xml =
+            underRoot(("<X Mode='" + std::to_string(mode) +
+                       "' Caption='cap' Comment='note' Source='src;'><C Mode='210' Source='inner;'/></X>")
+                          .c_str());
         for (GeneratorUnit unit : kAllUnits) {
             if (unit == GeneratorUnit::XMLJavaScript)
                 continue;

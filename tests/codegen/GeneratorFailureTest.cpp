@@ -15,7 +15,8 @@ struct BrokenCase
 };
 
 const BrokenCase kBroken[] = {
-    {"IF without its NO branch", "<IF Mode='301' Caption='lonely'><Y Mode='303'/></IF>", "<IF> \"lonely\" at path 0/1"},
+    {"IF without its NO branch", "<IF Mode='301' Caption='lonely'><Y Mode='303'/></IF>",
+     "<IF> \"lonely\" at path 0/1"},
     {"IF without children", "<IF Mode='301' Caption='bare'/>", "<IF> \"bare\""},
     {"FOR without body", "<FOR Mode='501' Caption='loop'/>", "<FOR> \"loop\""},
     {"WHILE without body", "<W Mode='601' Caption='w'/>", "<W> \"w\""},
@@ -29,8 +30,9 @@ TEST(GeneratorFailure, MissingChildrenFailNamingTheNodeInEveryLanguage)
 {
     for (const BrokenCase& c : kBroken) {
         SCOPED_TRACE(c.what);
-        const std::string xml = std::string("<Root Mode='0' Source='R'><F Mode='1201' Source='f()'><C Mode='210'/>") +
-                                c.body + "</F></Root>";
+        const std::string xml =
+            std::string("<Root Mode='0' Source='R'><F Mode='1201' Source='f()'><C Mode='210'/>") + c.body +
+            "</F></Root>";
         for (GeneratorUnit unit : kAllUnits) {
             auto doc = parseDoc(xml);
             std::string out = "previous";
@@ -44,7 +46,8 @@ TEST(GeneratorFailure, MissingChildrenFailNamingTheNodeInEveryLanguage)
 
 TEST(GeneratorFailure, ABrokenNodeThatIsDisabledIsNeverReached)
 {
-    const std::string xml = "<Root Mode='0' Source='R'><IF Mode='301' Enabled='False'/><X Mode='x' Enabled='0'/></Root>";
+    const std::string xml =
+        "<Root Mode='0' Source='R'><IF Mode='301' Enabled='False'/><X Mode='x' Enabled='0'/></Root>";
     EXPECT_EQ(generate(xml), crlf({"R", ""}));
 }
 

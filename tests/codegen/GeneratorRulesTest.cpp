@@ -41,10 +41,10 @@ TEST(CaptionLine, CaptionIsCleanedOfLineBreaksAndTrimmed)
         const char* cleaned;
     };
     const Case cases[] = {
-        {"  A&#13;&#10;B  ", "AB"},   // line breaks deleted, not replaced
-        {"A&#10;B&#13;C", "ABC"},     // lone LF and CR as well
-        {"&#9; x y &#9;", "x y"},     // tabs count as blanks; inner blanks stay
-        {"   ", ""},                  // nothing left: no caption line, empty end marker
+        {"  A&#13;&#10;B  ", "AB"}, // line breaks deleted, not replaced
+        {"A&#10;B&#13;C", "ABC"},   // lone LF and CR as well
+        {"&#9; x y &#9;", "x y"},   // tabs count as blanks; inner blanks stay
+        {"   ", ""},                // nothing left: no caption line, empty end marker
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.caption);
@@ -52,17 +52,17 @@ TEST(CaptionLine, CaptionIsCleanedOfLineBreaksAndTrimmed)
                                            "'><B Mode='217'/></W>");
         const std::string cleaned = c.cleaned;
         const std::string captionLine = cleaned.empty() ? std::string() : spaces(5) + "//" + cleaned + "\r\n";
-        EXPECT_EQ(generate(xml),
-                  crlf({"R", "", "f()", "{"}) + captionLine +
-                      crlf({spaces(5) + "while (t)", spaces(5) + "{", spaces(5) + "};  //end of WHILE [" + cleaned + "]",
-                            "};", ""}));
+        EXPECT_EQ(generate(xml), crlf({"R", "", "f()", "{"}) + captionLine +
+                                     crlf({spaces(5) + "while (t)", spaces(5) + "{",
+                                           spaces(5) + "};  //end of WHILE [" + cleaned + "]", "};", ""}));
     }
 }
 
 TEST(CaptionLine, EndMarkersCarryTheCaptionAlsoWhenCaptionsAreOff)
 {
-    const std::string xml = inFunction("<I Mode='301' Caption=' cond ' Source='c'><Y Mode='303' Caption='YES'/>"
-                                       "<N Mode='304' Caption='NO'/></I>");
+    const std::string xml =
+        inFunction("<I Mode='301' Caption=' cond ' Source='c'><Y Mode='303' Caption='YES'/>"
+                   "<N Mode='304' Caption='NO'/></I>");
     EXPECT_EQ(generate(xml, GeneratorUnit::XMLCpp, options(5, false, true)),
               functionText({spaces(5) + "if (c)", spaces(5) + "{", spaces(5) + "}", spaces(5) + "else",
                             spaces(5) + "{", spaces(5) + "};  //end of IF [cond]"}));
@@ -70,8 +70,9 @@ TEST(CaptionLine, EndMarkersCarryTheCaptionAlsoWhenCaptionsAreOff)
 
 TEST(CommentLine, CommentIsWrittenAsStoredAndOnlyItsFirstLineIsAComment)
 {
-    const std::string xml = inFunction("<C Mode='210' Caption='' Source='x;' Comment=' first &#13;&#10;second'/>"
-                                       "<C Mode='210' Caption='' Source='y;' Comment=''/>");
+    const std::string xml =
+        inFunction("<C Mode='210' Caption='' Source='x;' Comment=' first &#13;&#10;second'/>"
+                   "<C Mode='210' Caption='' Source='y;' Comment=''/>");
     EXPECT_EQ(generate(xml), functionText({spaces(5) + "// first ", spaces(5) + "second", spaces(5) + "x;",
                                            spaces(5) + "y;"}));
     EXPECT_EQ(generate(xml, GeneratorUnit::XMLCpp, options(5, true, false)),
@@ -109,15 +110,17 @@ TEST(TakingOverText, EmptyLinesTakenOverIndentedBecomeIndentStrings)
 
 TEST(DisabledNodes, LeaveOutTheirWholeSubtreeIncludingCaptionAndComment)
 {
-    const std::string xml =
-        inFunction("<C Mode='210' Caption='gone' Comment='gone' Source='x;' Enabled='False'/>"
-                   "<I Mode='301' Caption='' Source='c'><Y Mode='303' Enabled='False'><C Mode='210' Source='a;'/></Y>"
-                   "<N Mode='304'><C Mode='210' Source='b;'/></N></I>"
-                   "<T Mode='901' Caption=''><B Mode='217'><C Mode='210' Source='t;'/></B>"
-                   "<E Mode='903' Caption='ex' Source='Exception e' Enabled='False'><C Mode='210' Source='h;'/></E></T>");
-    EXPECT_EQ(generate(xml, GeneratorUnit::XMLCpp, options(2)),
-              functionText({"  if (c)", "  {", "  }", "  else", "  {", "    b;", "  };  //end of IF []", "  TRY ",
-                            "  {", "    t;", "  }", "  CATCH (Exception e)", "  {", "  };  //end of TRY []"}));
+    const std::string xml = inFunction(
+        "<C Mode='210' Caption='gone' Comment='gone' Source='x;' Enabled='False'/>"
+        "<I Mode='301' Caption='' Source='c'><Y Mode='303' Enabled='False'><C Mode='210' Source='a;'/></Y>"
+        "<N Mode='304'><C Mode='210' Source='b;'/></N></I>"
+        "<T Mode='901' Caption=''><B Mode='217'><C Mode='210' Source='t;'/></B>"
+        "<E Mode='903' Caption='ex' Source='Exception e' Enabled='False'><C Mode='210' "
+        "Source='h;'/></E></T>");
+    EXPECT_EQ(
+        generate(xml, GeneratorUnit::XMLCpp, options(2)),
+        functionText({"  if (c)", "  {", "  }", "  else", "  {", "    b;", "  };  //end of IF []", "  TRY ",
+                      "  {", "    t;", "  }", "  CATCH (Exception e)", "  {", "  };  //end of TRY []"}));
 }
 
 TEST(DisabledNodes, EnabledValuesAreReadLeniently)
@@ -133,8 +136,9 @@ TEST(DisabledNodes, EnabledValuesAreReadLeniently)
                           {"", true},       {" False", true}, {"2", true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value);
-        const std::string xml = std::string("<Root Mode='0' Caption='' Source='R'><C Mode='210' Source='x;' Enabled='") +
-                                c.value + "'/></Root>";
+        const std::string xml =
+            std::string("<Root Mode='0' Caption='' Source='R'><C Mode='210' Source='x;' Enabled='") +
+            c.value + "'/></Root>";
         EXPECT_EQ(generate(xml), c.generated ? crlf({"R", "", "x;"}) : crlf({"R", ""}));
     }
 }
@@ -145,7 +149,8 @@ std::string ifWithStatements(int yesStatements)
     std::string yes;
     for (int i = 0; i < yesStatements; ++i)
         yes += "<C Mode='210' Source='s;'/>";
-    return "<Root Mode='0' Caption='' Source='R'><I Mode='301' Comment='c' Caption='' Source='x'><Y Mode='303'>" +
+    return "<Root Mode='0' Caption='' Source='R'><I Mode='301' Comment='c' Caption='' Source='x'><Y "
+           "Mode='303'>" +
            yes + "</Y><N Mode='304'/></I><C Mode='210' Source='after;'/></Root>";
 }
 
@@ -169,14 +174,16 @@ TEST(LongBlockSeparator, IsNotDoubledAfterAnEmptyLineButAnIndentedEmptyLineIsNot
     // A SET of 12 lines ends with a function's empty line taken over plain: nothing is added.
     const std::string set = "<Root Mode='0' Caption='' Source='R'><S Mode='216'>" + statements +
                             "<G Mode='1201' Source='g()'/></S><C Mode='210' Source='after;'/></Root>";
-    EXPECT_EQ(generate(set, GeneratorUnit::XMLCpp, options(5, false, false)),
-              crlf({"R", "", "s;", "s;", "s;", "s;", "s;", "s;", "s;", "s;", "g()", "{", "};", "", "after;"}));
+    EXPECT_EQ(
+        generate(set, GeneratorUnit::XMLCpp, options(5, false, false)),
+        crlf({"R", "", "s;", "s;", "s;", "s;", "s;", "s;", "s;", "s;", "g()", "{", "};", "", "after;"}));
     // A default part takes its children over indented, so the function's empty line arrives as
     // an indent string, which is not empty: the default part's separator follows it.
     const std::string sw = "<Root Mode='0' Caption='' Source='R'><S Mode='801' Source='k'><D Mode='805'>" +
                            statements + "<G Mode='1201' Source='g()'/></D></S></Root>";
     const std::string text = generate(sw, GeneratorUnit::XMLCpp, options(2, false, false));
-    EXPECT_NE(text.find("\r\n    };\r\n    \r\n  \r\n};  //end of switch []\r\n\r\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\r\n    };\r\n    \r\n  \r\n};  //end of switch []\r\n\r\n"), std::string::npos)
+        << text;
 }
 
 } // namespace

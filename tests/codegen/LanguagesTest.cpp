@@ -40,9 +40,9 @@ TEST(Languages, ProjectTextMatchesExactlyWhileCommandLineNamesAreLoose)
     EXPECT_EQ(findLanguageByText(QStringLiteral(" Delphi")), nullptr);
     EXPECT_EQ(findLanguageByText(QStringLiteral("delphi")), nullptr);
     EXPECT_EQ(findLanguageByText(QStringLiteral("Pascal")), nullptr);
-    const std::pair<const char*, int> names[] = {{"delphi", 3}, {"PASCAL", 3}, {"cpp", 1},       {"C/CPP", 1},
-                                                 {"c#", 2},     {"cs", 2},     {"javascript", 4}, {"js", 4},
-                                                 {"JAVA", 0}};
+    const std::pair<const char*, int> names[] = {{"delphi", 3},     {"PASCAL", 3}, {"cpp", 1},
+                                                 {"C/CPP", 1},      {"c#", 2},     {"cs", 2},
+                                                 {"javascript", 4}, {"js", 4},     {"JAVA", 0}};
     for (auto [name, index] : names)
         EXPECT_EQ(findLanguageByName(QString::fromLatin1(name)), &languageItems()[index]) << name;
     EXPECT_EQ(findLanguageByName(QStringLiteral("cobol")), nullptr);

@@ -90,13 +90,19 @@ public:
             each(false);
             separator = false;
             break;
-        case 210: case 1003: case 1004: case 1005:
+        case 210:
+        case 1003:
+        case 1004:
+        case 1005:
             list.push_back(src);
             break;
-        case 216: case 217: case 903:
+        case 216:
+        case 217:
+        case 903:
             each(false);
             break;
-        case 303: case 304:
+        case 303:
+        case 304:
             each(false);
             separator = false;
             break;
@@ -115,7 +121,8 @@ public:
             take(kid(1), true);
             list.push_back((m_pascal ? "end;  //end of IF [" : "};  //end of IF [") + caption + "]");
             break;
-        case 501: case 601: {
+        case 501:
+        case 601: {
             const std::string word = mode == 501 ? "for" : "while";
             const std::string upper = mode == 501 ? "FOR" : "WHILE";
             list.push_back(m_pascal ? word + " " + src + " do begin" : word + " (" + src + ")");
@@ -151,7 +158,8 @@ public:
             if (!m_pascal)
                 list.push_back("{");
             each(true);
-            list.push_back((m_pascal ? "end;  //end of CASE ITEM [" : "};  //end of CASE ITEM [") + caption + "]");
+            list.push_back((m_pascal ? "end;  //end of CASE ITEM [" : "};  //end of CASE ITEM [") + caption +
+                           "]");
             break;
         case 805:
             each(!m_pascal);
@@ -235,7 +243,10 @@ private:
         return a;
     }
 
-    std::string element(const char* tag, int mode) { return std::string("<") + tag + " Mode='" + std::to_string(mode) + "'" + texts() + ">"; }
+    std::string element(const char* tag, int mode)
+    {
+        return std::string("<") + tag + " Mode='" + std::to_string(mode) + "'" + texts() + ">";
+    }
 
     void statements(std::string& xml, int depth)
     {
@@ -314,12 +325,14 @@ TEST(LiteralWalkComparison, RandomProjectsGiveTheSameTextInEveryLanguage)
             std::string out;
             ASSERT_TRUE(GenerateCode(doc->document_element(), unit, o, out).ok());
             // After the generation, which has switched the document element on.
-            const std::string expected = LiteralWalk(unit == GeneratorUnit::XMLPascal, o).node(doc->document_element());
+            const std::string expected =
+                LiteralWalk(unit == GeneratorUnit::XMLPascal, o).node(doc->document_element());
             const std::string wrapped = unit == GeneratorUnit::XMLJavaScript
                                             ? "<script type=\"text/javascript\">\r" + expected + "\r</script>"
                                             : expected;
-            ASSERT_EQ(out, wrapped) << "round " << round << " unit " << int(unit) << " indent " << int(o.Indent)
-                                    << "\n" << xml;
+            ASSERT_EQ(out, wrapped) << "round " << round << " unit " << int(unit) << " indent "
+                                    << int(o.Indent) << "\n"
+                                    << xml;
         }
     }
 }

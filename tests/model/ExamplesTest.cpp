@@ -33,7 +33,8 @@ std::vector<std::string> shapeFaults(pugi::xml_node root)
     std::vector<std::string> faults;
     for (pugi::xpath_node x : root.select_nodes(".//*")) {
         const pugi::xml_node n = x.node();
-        const std::string where = std::string(n.name()) + " \"" + std::string(attrTextOrEmpty(n, "Caption")) + "\"";
+        const std::string where =
+            std::string(n.name()) + " \"" + std::string(attrTextOrEmpty(n, "Caption")) + "\"";
         for (const char* name : {"Caption", "Source", "Comment"}) {
             if (!hasAttr(n, name))
                 faults.push_back(where + ": no " + name);
@@ -51,12 +52,24 @@ std::vector<std::string> shapeFaults(pugi::xml_node root)
             faults.push_back(where + ": tag does not match kind " + std::to_string(mode));
         };
         switch (mode) {
-        case ModeFunction: tagIs({"FUNCTION"}); break;
-        case ModeCode: tagIs({"CODE", "code"}); break;
-        case ModeSet: tagIs({"SET"}); break;
-        case ModeBreak: tagIs({"BREAK"}); break;
-        case ModeContinue: tagIs({"CONTINUE"}); break;
-        case ModeReturn: tagIs({"RETURN"}); break;
+        case ModeFunction:
+            tagIs({"FUNCTION"});
+            break;
+        case ModeCode:
+            tagIs({"CODE", "code"});
+            break;
+        case ModeSet:
+            tagIs({"SET"});
+            break;
+        case ModeBreak:
+            tagIs({"BREAK"});
+            break;
+        case ModeContinue:
+            tagIs({"CONTINUE"});
+            break;
+        case ModeReturn:
+            tagIs({"RETURN"});
+            break;
         case ModeIf:
             tagIs({"IF"});
             if (count != 2) {
@@ -107,7 +120,8 @@ std::vector<std::string> shapeFaults(pugi::xml_node root)
                 faults.push_back(where + ": branch outside an IF");
             break;
         case ModeCircleSet:
-            if (parentMode != ModeFor && parentMode != ModeWhile && parentMode != ModeRepeat && parentMode != ModeTry)
+            if (parentMode != ModeFor && parentMode != ModeWhile && parentMode != ModeRepeat &&
+                parentMode != ModeTry)
                 faults.push_back(where + ": body outside a loop or TRY");
             break;
         case ModeCaseDefault:
@@ -130,7 +144,8 @@ std::vector<std::string> shapeFaults(pugi::xml_node root)
 
 TEST(Examples, EveryExampleHoldsOnlyTheShapesTheInsertionCommandsCreate)
 {
-    const QStringList files = QDir(QStringLiteral(OSTREL_EXAMPLES)).entryList({QStringLiteral("*.xml")}, QDir::Files);
+    const QStringList files =
+        QDir(QStringLiteral(OSTREL_EXAMPLES)).entryList({QStringLiteral("*.xml")}, QDir::Files);
     ASSERT_GE(files.size(), 4);
     for (const QString& name : files) {
         SCOPED_TRACE(name.toStdString());

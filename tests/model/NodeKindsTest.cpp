@@ -15,14 +15,14 @@ TEST(NodeKinds, NameAndImageOfEveryKnownKind)
         int image;
     };
     const Kind kinds[] = {
-        {-1, "FILE", 0},           {0, "FILE", -1},          {210, "Code", 6},           {214, "UNDEF 214", 16},
-        {216, "Set", 2},           {217, "Set", 2},          {301, "IF", 3},             {302, "IF_EXPR", -1},
-        {303, "YES", 4},           {304, "ELSE", 5},         {305, "NO", 5},             {501, "FOR", 7},
-        {503, "Circle", 2},        {601, "WHILE", 12},       {602, "WHILE_Expr", -1},    {603, "Circle", 2},
-        {701, "DO-WHILE", 11},     {702, "Circle", 2},       {801, "SWITCH", 8},         {804, "Case_Item", 9},
-        {805, "Case_Default", 10}, {901, "TRY", 13},         {902, "TRY-BODY", 16},      {903, "CATCH", 14},
-        {905, "UNDEF 905", 14},    {906, "FINALLY", 15},     {1002, "Goto", -1},         {1003, "Break", 17},
-        {1004, "Continue", 18},    {1005, "Return", 19},     {1201, "Function", 1},
+        {-1, "FILE", 0},           {0, "FILE", -1},      {210, "Code", 6},        {214, "UNDEF 214", 16},
+        {216, "Set", 2},           {217, "Set", 2},      {301, "IF", 3},          {302, "IF_EXPR", -1},
+        {303, "YES", 4},           {304, "ELSE", 5},     {305, "NO", 5},          {501, "FOR", 7},
+        {503, "Circle", 2},        {601, "WHILE", 12},   {602, "WHILE_Expr", -1}, {603, "Circle", 2},
+        {701, "DO-WHILE", 11},     {702, "Circle", 2},   {801, "SWITCH", 8},      {804, "Case_Item", 9},
+        {805, "Case_Default", 10}, {901, "TRY", 13},     {902, "TRY-BODY", 16},   {903, "CATCH", 14},
+        {905, "UNDEF 905", 14},    {906, "FINALLY", 15}, {1002, "Goto", -1},      {1003, "Break", 17},
+        {1004, "Continue", 18},    {1005, "Return", 19}, {1201, "Function", 1},
     };
     for (const Kind& k : kinds) {
         EXPECT_EQ(GetModeName(k.mode), QString::fromLatin1(k.name)) << k.mode;

@@ -1,7 +1,7 @@
 // The project document: the two fresh documents, loading (and refusing what is not usable while
 // the open document stays as it was), and saving.
-#include "model/NodeKinds.h"
 #include "model/ProjectDocument.h"
+#include "model/NodeKinds.h"
 #include "model/ProjectXmlWriter.h"
 #include "model/RepairNode.h"
 #include "model/XmlAttributes.h"
@@ -27,7 +27,8 @@ std::vector<std::pair<std::string, std::string>> attributesOf(pugi::xml_node n)
 // Elements nested `depth` levels below Root, the innermost one a leaf.
 QByteArray nested(int depth)
 {
-    QByteArray xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Root Mode=\"0\" Caption=\"deep\" Source=\"R\">";
+    QByteArray xml =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Root Mode=\"0\" Caption=\"deep\" Source=\"R\">";
     for (int i = 1; i < depth; ++i)
         xml += "<S>";
     xml += "<C/>";
@@ -55,8 +56,9 @@ TEST(FreshDocuments, NewDocumentAddsTheChartAttributesAndClearsNameAndFlag)
     doc.setModified(true);
     doc.createNewDocument();
     const decltype(attributesOf({})) expected = {
-        {"Mode", "0"},      {"BaseWidth", "50"},       {"BaseHeight", "24"},     {"SpaceVert", "15"}, {"SpaceHorz", "20"},
-        {"ChartMode", "0"}, {"Caption", "New file"}, {"Source", "Newfile.c"}, {"Comment", ""}};
+        {"Mode", "0"},           {"BaseWidth", "50"},     {"BaseHeight", "24"},
+        {"SpaceVert", "15"},     {"SpaceHorz", "20"},     {"ChartMode", "0"},
+        {"Caption", "New file"}, {"Source", "Newfile.c"}, {"Comment", ""}};
     EXPECT_EQ(attributesOf(doc.root()), expected);
     EXPECT_FALSE(doc.root().first_child());
     EXPECT_FALSE(doc.isModified());
@@ -67,12 +69,14 @@ TEST(FreshDocuments, NewDocumentAddsTheChartAttributesAndClearsNameAndFlag)
 TEST(Loading, KeepsElementsAndAttributesInOrderAndDropsEverythingElse)
 {
     ProjectDocument doc;
-    const QByteArray text = "<?xml version='1.0' encoding='UTF-8'?>\n<!-- made by hand -->\n"
-                            "<Root Mode='0' Caption='c' Language='Delphi'>\n  <A Mode='210' Source='x'>text<!--c--></A>\n"
-                            "  <?pi data?><B Mode='216'><![CDATA[cdata]]></B>\n</Root>\n";
+    const QByteArray text =
+        "<?xml version='1.0' encoding='UTF-8'?>\n<!-- made by hand -->\n"
+        "<Root Mode='0' Caption='c' Language='Delphi'>\n  <A Mode='210' Source='x'>text<!--c--></A>\n"
+        "  <?pi data?><B Mode='216'><![CDATA[cdata]]></B>\n</Root>\n";
     ASSERT_TRUE(doc.loadFromText(text, QStringLiteral("t")).ok());
     pugi::xml_node root = doc.root();
-    EXPECT_EQ(attributesOf(root), (decltype(attributesOf({})){{"Mode", "0"}, {"Caption", "c"}, {"Language", "Delphi"}}));
+    EXPECT_EQ(attributesOf(root),
+              (decltype(attributesOf({})){{"Mode", "0"}, {"Caption", "c"}, {"Language", "Delphi"}}));
     std::vector<std::string> below;
     for (pugi::xml_node n : root.children())
         below.push_back(std::string(n.name()) + "/" + std::to_string(int(n.type())) + "/" +
@@ -101,22 +105,27 @@ TEST(Loading, UnusableFilesAreRefusedWithAReasonAndTheOpenDocumentStaysUnchanged
         {"declaration only", "<?xml version='1.0'?>\n", "No document element"},
         {"Root without Mode", "<Root Caption='x'><A Mode='210'/></Root>", "no Mode"},
         {"Root Mode not an integer", "<Root Mode='zero'/>", "\"zero\""},
-        {"inner Mode not an integer", "<Root Mode='0'>\n<A Mode='210'/>\n<B Mode='3.5'/></Root>", "<B> at line 3, column 1 has Mode \"3.5\""},
-        {"two document elements", "<Root Mode='0'/>\n<Root Mode='0'/>", "line 2, column 1: a second document element"},
+        {"inner Mode not an integer", "<Root Mode='0'>\n<A Mode='210'/>\n<B Mode='3.5'/></Root>",
+         "<B> at line 3, column 1 has Mode \"3.5\""},
+        {"two document elements", "<Root Mode='0'/>\n<Root Mode='0'/>",
+         "line 2, column 1: a second document element"},
         {"repeated attribute", "<Root Mode='0'>\n <A Mode='210' Mode='x'/></Root>", "Mode more than once"},
         {"too deep", nested(MaxNestingDepth + 1), "levels deep"},
     };
     for (const Refusal& r : refusals) {
         SCOPED_TRACE(r.what);
         ProjectDocument doc;
-        ASSERT_TRUE(doc.loadFromText("<Root Mode='0' Caption='kept'><A Mode='210'/></Root>", QStringLiteral("old")).ok());
+        ASSERT_TRUE(
+            doc.loadFromText("<Root Mode='0' Caption='kept'><A Mode='210'/></Root>", QStringLiteral("old"))
+                .ok());
         doc.setFileName(QStringLiteral("old.xml"));
         doc.setModified(true);
         const QByteArray before = doc.toText();
 
         const Result result = doc.loadFromText(r.text, QStringLiteral("broken.xml"));
         EXPECT_FALSE(result.ok());
-        EXPECT_TRUE(result.error().startsWith(QStringLiteral("broken.xml: "))) << result.error().toStdString();
+        EXPECT_TRUE(result.error().startsWith(QStringLiteral("broken.xml: ")))
+            << result.error().toStdString();
         EXPECT_TRUE(result.error().contains(QLatin1String(r.inMessage))) << result.error().toStdString();
         EXPECT_EQ(doc.toText(), before);
         EXPECT_EQ(doc.fileName(), QStringLiteral("old.xml"));
@@ -133,7 +142,8 @@ TEST(Loading, LineAndColumnPointAtTheFault)
     // Columns count characters, not bytes: the parser stops at the end tag's name.
     EXPECT_TRUE(r.error().contains(QStringLiteral("line 3, column 17:"))) << r.error().toStdString();
     // Faults found after parsing point at the start of the element's tag.
-    const Result twice = doc.loadFromText("<Root Mode='0'>\n  <A Mode='1' Mode='2'/></Root>", QStringLiteral("f"));
+    const Result twice =
+        doc.loadFromText("<Root Mode='0'>\n  <A Mode='1' Mode='2'/></Root>", QStringLiteral("f"));
     EXPECT_TRUE(twice.error().contains(QStringLiteral("line 2, column 3:"))) << twice.error().toStdString();
 }
 
@@ -243,7 +253,8 @@ TEST(Saving, AFailedWriteReportsTheReasonKeepsTheFlagAndLeavesNothingBehind)
         const Result r = doc.save(path, QStringLiteral("C/Cpp"));
         EXPECT_FALSE(r.ok()) << path.toStdString();
         EXPECT_TRUE(r.error().contains(path)) << r.error().toStdString();
-        EXPECT_GT(r.error().size(), path.size() + 16) << "a reason follows the name: " << r.error().toStdString();
+        EXPECT_GT(r.error().size(), path.size() + 16)
+            << "a reason follows the name: " << r.error().toStdString();
         EXPECT_TRUE(doc.isModified());
     }
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),

@@ -42,9 +42,11 @@ TEST(RepairNode, KindsComeFromTheFirstChildAsStoredThenFromHavingChildren)
     const std::pair<const char*, const char*> cases[] = {
         // A loop body first: one child makes a FOR, two make a TRY, whose second part then
         // becomes its EXCEPT part because the parent is repaired first.
-        {"<Root Mode='0'><x><b Mode='217'/></x><y><b Mode='217'/><e/></y></Root>", "x=501 b=217 y=901 b=217 e=903"},
+        {"<Root Mode='0'><x><b Mode='217'/></x><y><b Mode='217'/><e/></y></Root>",
+         "x=501 b=217 y=901 b=217 e=903"},
         {"<Root Mode='0'><x><y Mode='303'/><n/></x></Root>", "x=301 y=303 n=304"},
-        {"<Root Mode='0'><x><i Mode='804'/><d/></x><z><d Mode='805'/></z></Root>", "x=801 i=804 d=805 z=801 d=805"},
+        {"<Root Mode='0'><x><i Mode='804'/><d/></x><z><d Mode='805'/></z></Root>",
+         "x=801 i=804 d=805 z=801 d=805"},
         // Inside a function: childless elements become CODE, others SET.
         {"<Root Mode='0'><f Mode='1201'><leaf/><g><c Mode='210'/></g><h><k/></h></f></Root>",
          "f=1201 leaf=210 g=216 c=210 h=216 k=210"},

@@ -17,10 +17,9 @@ TEST(XmlAttributes, IntegersAreDecimalAndOnlyWholeDecimalTextsRead)
     EXPECT_EQ(formatInt(2147483647), "2147483647");
 
     const std::pair<const char*, std::optional<int>> cases[] = {
-        {"301", 301},   {"-1", -1},          {"+7", 7},           {"0", 0},
-        {"", {}},       {" 5", {}},          {"5 ", {}},          {"1.0", {}},
-        {"0x10", {}},   {"12abc", {}},       {"2147483648", {}},  {"-2147483649", {}},
-        {"+-5", {}},    {"+", {}},           {"-", {}},
+        {"301", 301},       {"-1", -1},          {"+7", 7},   {"0", 0},     {"", {}},
+        {" 5", {}},         {"5 ", {}},          {"1.0", {}}, {"0x10", {}}, {"12abc", {}},
+        {"2147483648", {}}, {"-2147483649", {}}, {"+-5", {}}, {"+", {}},    {"-", {}},
     };
     for (auto [text, value] : cases)
         EXPECT_EQ(parseInt(text), value) << '"' << text << '"';
@@ -36,9 +35,9 @@ TEST(XmlAttributes, BooleansWriteTrueFalseAndReadLeniently)
     EXPECT_STREQ(n.attribute("Enabled").value(), "False");
 
     const std::pair<const char*, std::optional<bool>> cases[] = {
-        {"True", true},   {"true", true},   {"TRUE", true},  {"1", true},    {"False", false},
-        {"false", false}, {"fAlSe", false}, {"0", false},    {"", {}},       {"yes", {}},
-        {"2", {}},        {" True", {}},    {"True ", {}},   {"-1", {}},     {"Truex", {}},
+        {"True", true},   {"true", true},   {"TRUE", true}, {"1", true}, {"False", false},
+        {"false", false}, {"fAlSe", false}, {"0", false},   {"", {}},    {"yes", {}},
+        {"2", {}},        {" True", {}},    {"True ", {}},  {"-1", {}},  {"Truex", {}},
     };
     for (auto [text, value] : cases)
         EXPECT_EQ(parseBool(text), value) << '"' << text << '"';
@@ -47,8 +46,9 @@ TEST(XmlAttributes, BooleansWriteTrueFalseAndReadLeniently)
 
 TEST(XmlAttributes, DoublesUseTheShortestTextThatReadsBackExactly)
 {
-    const std::pair<double, const char*> shortest[] = {
-        {0.1, "0.1"}, {1.5, "1.5"}, {100.0, "100"}, {-0.0, "0"}, {-12.25, "-12.25"}, {1.0 / 3.0, "0.3333333333333333"}};
+    const std::pair<double, const char*> shortest[] = {{0.1, "0.1"},       {1.5, "1.5"},
+                                                       {100.0, "100"},     {-0.0, "0"},
+                                                       {-12.25, "-12.25"}, {1.0 / 3.0, "0.3333333333333333"}};
     for (auto [value, text] : shortest)
         EXPECT_EQ(formatDouble(value), text);
 

@@ -1,7 +1,7 @@
 // The settings record and "Options.ini": defaults, the thirteen keys, the low-8-bit and Boolean
 // rules, values that are no numbers, and the remembered language left alone.
-#include "settings/IniFile.h"
 #include "settings/TVornConfig.h"
+#include "settings/IniFile.h"
 
 #include <gtest/gtest.h>
 
@@ -56,10 +56,11 @@ TEST(ReadSettings, MissingFileOrEmptyPathGivesEveryDefault)
 TEST(ReadSettings, ReadsEveryKeyOfSectionMain)
 {
     QTemporaryDir dir;
-    const QString path = writeIni(dir, "[Other]\r\nIndent=9\r\n[Main]\r\nLanguageID=3\r\nIndent=3\r\nBaseWidth=60\r\n"
-                                       "BaseHeight=30\r\nSpaceVert=7\r\nSpaceHorz=8\r\nFontName=DejaVu Sans\r\n"
-                                       "FontSize=12\r\nFontColor=255\r\nLineColor=16711680\r\nIFColor=65535\r\n"
-                                       "SelectedColor=-1\r\nAddCaption=0\r\nAddComment=0\r\n");
+    const QString path =
+        writeIni(dir, "[Other]\r\nIndent=9\r\n[Main]\r\nLanguageID=3\r\nIndent=3\r\nBaseWidth=60\r\n"
+                      "BaseHeight=30\r\nSpaceVert=7\r\nSpaceHorz=8\r\nFontName=DejaVu Sans\r\n"
+                      "FontSize=12\r\nFontColor=255\r\nLineColor=16711680\r\nIFColor=65535\r\n"
+                      "SelectedColor=-1\r\nAddCaption=0\r\nAddComment=0\r\n");
     const TVornConfig c = ReadSettings(path);
     EXPECT_EQ(c.Indent, 3);
     EXPECT_EQ(c.BaseWidth, 60);
@@ -94,8 +95,9 @@ TEST(ReadSettings, SmallFieldsKeepTheLowEightBitsAndBooleansAreNonZero)
         {"72", "12", "0", 72, 12, false},
     };
     for (const Case& k : cases) {
-        const QString path = writeIni(dir, QByteArray("[Main]\nFontSize=") + k.fontSize + "\nIndent=" + k.indent +
-                                               "\nAddCaption=" + k.addCaption + "\n");
+        const QString path =
+            writeIni(dir, QByteArray("[Main]\nFontSize=") + k.fontSize + "\nIndent=" + k.indent +
+                              "\nAddCaption=" + k.addCaption + "\n");
         const TVornConfig c = ReadSettings(path);
         EXPECT_EQ(c.FontSize, k.expectedFontSize) << k.fontSize;
         EXPECT_EQ(c.Indent, k.expectedIndent) << k.indent;
@@ -109,8 +111,9 @@ TEST(ReadSettings, ValuesThatAreNoNumbersKeepTheirDefaults)
     for (const char* junk : {"", "abc", "12abc", "1.5", "0x", "99999999999", "--3", "True"}) {
         SCOPED_TRACE(junk);
         QByteArray ini = "[Main]\n";
-        for (const char* key : {"BaseWidth", "BaseHeight", "SpaceVert", "SpaceHorz", "FontSize", "FontColor", "LineColor",
-                                "IFColor", "SelectedColor", "Indent", "AddCaption", "AddComment"})
+        for (const char* key :
+             {"BaseWidth", "BaseHeight", "SpaceVert", "SpaceHorz", "FontSize", "FontColor", "LineColor",
+              "IFColor", "SelectedColor", "Indent", "AddCaption", "AddComment"})
             ini += QByteArray(key) + "=" + junk + "\n";
         const TVornConfig c = ReadSettings(writeIni(dir, ini));
         EXPECT_EQ(c, TVornConfig());
@@ -123,16 +126,18 @@ TEST(ReadSettings, ValuesThatAreNoNumbersKeepTheirDefaults)
 TEST(WriteSettings, WritesAllThirteenKeysInOrderAndLeavesTheRestOfTheFileAlone)
 {
     QTemporaryDir dir;
-    const QString path = writeIni(dir, "; kept\r\n[Main]\r\nLanguageID=3\r\nBaseWidth=1\r\n[Window]\r\nTop=5\r\n");
+    const QString path =
+        writeIni(dir, "; kept\r\n[Main]\r\nLanguageID=3\r\nBaseWidth=1\r\n[Window]\r\nTop=5\r\n");
     TVornConfig c;
     c.AddComment = false;
     c.FontName = QStringLiteral("Liberation Sans");
     c.SelectedColor = -1;
     ASSERT_TRUE(WriteSettings(path, c));
-    EXPECT_EQ(readAll(path), QByteArray("; kept\r\n[Main]\r\nLanguageID=3\r\nBaseWidth=50\r\nIndent=5\r\nBaseHeight=24\r\n"
-                                        "SpaceVert=20\r\nSpaceHorz=15\r\nLineColor=0\r\nIFColor=65280\r\n"
-                                        "SelectedColor=-1\r\nFontName=Liberation Sans\r\nFontSize=10\r\nFontColor=0\r\n"
-                                        "AddCaption=1\r\nAddComment=0\r\n[Window]\r\nTop=5\r\n"));
+    EXPECT_EQ(readAll(path),
+              QByteArray("; kept\r\n[Main]\r\nLanguageID=3\r\nBaseWidth=50\r\nIndent=5\r\nBaseHeight=24\r\n"
+                         "SpaceVert=20\r\nSpaceHorz=15\r\nLineColor=0\r\nIFColor=65280\r\n"
+                         "SelectedColor=-1\r\nFontName=Liberation Sans\r\nFontSize=10\r\nFontColor=0\r\n"
+                         "AddCaption=1\r\nAddComment=0\r\n[Window]\r\nTop=5\r\n"));
     EXPECT_EQ(ReadSettings(path), c);
 }
 
@@ -142,9 +147,11 @@ TEST(WriteSettings, AFreshFileGetsSectionMainWithoutALanguage)
     const QString path = dir.filePath(QStringLiteral("new.ini"));
     ASSERT_TRUE(WriteSettings(path, TVornConfig()));
     const QByteArray text = readAll(path);
-    EXPECT_EQ(text, QByteArray("[Main]\r\nIndent=5\r\nBaseWidth=50\r\nBaseHeight=24\r\nSpaceVert=20\r\nSpaceHorz=15\r\n"
-                               "LineColor=0\r\nIFColor=65280\r\nSelectedColor=16776960\r\nFontName=MS Sans Serif\r\n"
-                               "FontSize=10\r\nFontColor=0\r\nAddCaption=1\r\nAddComment=1\r\n"));
+    EXPECT_EQ(
+        text,
+        QByteArray("[Main]\r\nIndent=5\r\nBaseWidth=50\r\nBaseHeight=24\r\nSpaceVert=20\r\nSpaceHorz=15\r\n"
+                   "LineColor=0\r\nIFColor=65280\r\nSelectedColor=16776960\r\nFontName=MS Sans Serif\r\n"
+                   "FontSize=10\r\nFontColor=0\r\nAddCaption=1\r\nAddComment=1\r\n"));
 }
 
 TEST(WriteSettings, AFileThatCannotBeWrittenIsReportedNotThrown)
