@@ -27,9 +27,9 @@ struct ChartDrawing
 // 80, 30, 20 and 20 (`BW`, `BH`, `SH`, `SV`).
 ScaledLengths chartLengths(const TVornConfig& settings, float scale);
 
-// Lays out and draws the subtree of `root` on a new image: metrics, placement, image size, START,
-// END and the walk, shrinking the scale until the image fits 4000 by 8000 pixels. Every element
-// it visits must carry `Expanded`. On failure (an element that cannot be measured) nothing of
+// Lays out and draws the subtree of `root` on a new image (fonts need a QGuiApplication): metrics, placement,
+// image size, START, END and the walk, shrinking the scale until the image fits 4000 by 8000 pixels. Every
+// element it visits must carry `Expanded`. On failure (an element that cannot be measured) nothing of
 // `drawing` changes, so the caller keeps showing the previous picture.
 Result DrawChart(pugi::xml_node root, TVornConfig settings, const ChartReporter& report,
                  ChartDrawing& drawing);

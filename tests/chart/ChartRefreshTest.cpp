@@ -157,7 +157,8 @@ TEST(RefreshChart, FailureKeepsThePreviousPicture)
 
 TEST(DrawChart, ReportsEachFaultOnceWhateverThePassesOfTheFitLoop)
 {
-    std::string xml = R"(<Root Mode="0"><T Mode="901"><b Mode="217"/><c Mode="903"/><f Mode="906"/></T><S Mode="801">)";
+    std::string xml =
+        R"(<Root Mode="0"><T Mode="901"><b Mode="217"/><c Mode="903"/><f Mode="906"/></T><S Mode="801">)";
     for (int i = 0; i < 40; ++i)
         xml += "<C Mode=\"804\"/>";
     xml += "</S></Root>";
@@ -165,7 +166,9 @@ TEST(DrawChart, ReportsEachFaultOnceWhateverThePassesOfTheFitLoop)
     SyncSubtreeExpandedAll(doc->document_element());
     QStringList messages;
     ChartDrawing d;
-    ASSERT_TRUE(DrawChart(doc->document_element(), TVornConfig(), [&](const QString& m) { messages << m; }, d).ok());
+    ASSERT_TRUE(DrawChart(
+                    doc->document_element(), TVornConfig(), [&](const QString& m) { messages << m; }, d)
+                    .ok());
     ASSERT_LT(d.scale, 1.0f) << "the chart took more than one pass";
     EXPECT_EQ(messages, QStringList{QStringLiteral("GetNodeWHE error! TRY ChildCount = 3")});
 }
