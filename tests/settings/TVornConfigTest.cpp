@@ -162,10 +162,6 @@ TEST(WriteSettings, AFileThatCannotBeWrittenIsReportedNotThrown)
 
 TEST(SettingsFilePath, LivesBesideTheProgramWhenThatFolderIsWritable)
 {
-    int argc = 1;
-    char name[] = "test_settings";
-    char* argv[] = {name, nullptr};
-    QCoreApplication app(argc, argv);
     const QString dir = QCoreApplication::applicationDirPath();
     ASSERT_TRUE(QFileInfo(dir).isWritable());
     EXPECT_EQ(settingsFilePath(), QDir(dir).filePath(QStringLiteral("Options.ini")));

@@ -6,7 +6,8 @@
 
 namespace {
 
-// Fonts and the font database need a GUI application; the tests run on the offscreen platform.
+// Every test program runs inside a GUI application: fonts, the font database and images need one.
+// The tests run on the offscreen platform.
 class GuiEnvironment : public ::testing::Environment
 {
 public:
@@ -15,7 +16,7 @@ public:
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
         static int argc = 1;
-        static char name[] = "test_export_svg";
+        static char name[] = "ostrel-test";
         static char* argv[] = {name, nullptr};
         m_app = std::make_unique<QGuiApplication>(argc, argv);
     }
