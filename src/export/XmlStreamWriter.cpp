@@ -1,0 +1,100 @@
+#include "export/XmlStreamWriter.h"
+
+#include "model/XmlAttributes.h"
+
+namespace ostrel {
+
+XmlStreamWriter::XmlStreamWriter(const char* root, const char* defaultNamespace)
+{
+    m_bytes.append("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n");
+    start(root);
+    attr("xmlns", defaultNamespace);
+}
+
+void XmlStreamWriter::start(const char* name)
+{
+    closeStartTag();
+    m_bytes.append('<').append(name);
+    m_open.push_back(name);
+    m_startTagOpen = true;
+}
+
+void XmlStreamWriter::attr(const char* name, std::string_view value)
+{
+    m_bytes.append(' ').append(name).append("=\"");
+    escape(value, true);
+    m_bytes.append('"');
+}
+
+void XmlStreamWriter::attr(const char* name, long long value)
+{
+    attr(name, formatInt(value));
+}
+
+void XmlStreamWriter::text(std::string_view value)
+{
+    closeStartTag();
+    escape(value, false);
+}
+
+void XmlStreamWriter::end()
+{
+    if (m_startTagOpen) {
+        m_bytes.append("/>");
+        m_startTagOpen = false;
+    } else {
+        m_bytes.append("</").append(m_open.back()).append('>');
+    }
+    m_open.pop_back();
+}
+
+QByteArray XmlStreamWriter::finish()
+{
+    while (!m_open.empty())
+        end();
+    return std::move(m_bytes);
+}
+
+void XmlStreamWriter::closeStartTag()
+{
+    if (m_startTagOpen)
+        m_bytes.append('>');
+    m_startTagOpen = false;
+}
+
+void XmlStreamWriter::escape(std::string_view value, bool inAttribute)
+{
+    size_t plain = 0; // start of the run of characters that need no escaping
+    for (size_t i = 0; i < value.size(); ++i) {
+        const char* replacement = nullptr;
+        switch (value[i]) {
+        case '&':
+            replacement = "&amp;";
+            break;
+        case '<':
+            replacement = "&lt;";
+            break;
+        case '>':
+            replacement = "&gt;";
+            break;
+        case '"':
+            replacement = inAttribute ? "&quot;" : nullptr;
+            break;
+        case '\n':
+            replacement = inAttribute ? "&#10;" : nullptr;
+            break;
+        case '\t':
+            replacement = inAttribute ? "&#9;" : nullptr;
+            break;
+        default:
+            break;
+        }
+        if (replacement) {
+            m_bytes.append(value.data() + plain, qsizetype(i - plain)).append(replacement);
+            plain = i + 1;
+        }
+    }
+    m_bytes.append(value.data() + plain, qsizetype(value.size() - plain));
+}
+
+} // namespace ostrel
