@@ -1,0 +1,28 @@
+#include "export/DocxDocument.h"
+
+#include "export/DocxPackageWriter.h"
+
+namespace ostrel {
+
+DocxBodyRange& DocxDocument::range(int index)
+{
+    auto& slot = m_ranges[index];
+    if (!slot)
+        slot = std::make_unique<DocxBodyRange>(*this, index);
+    return *slot;
+}
+
+DocxParagraph& DocxDocument::paragraph(int index)
+{
+    auto& slot = m_paragraphs[index];
+    if (!slot)
+        slot = std::make_unique<DocxParagraph>([this, index]() -> WordRange& { return range(index); });
+    return *slot;
+}
+
+Result DocxDocument::SaveAs2000(const QString& fileName)
+{
+    return writeDocxPackage(*this, fileName);
+}
+
+} // namespace ostrel
