@@ -64,7 +64,6 @@ Result DrawChart(pugi::xml_node root, TVornConfig settings, const ChartReporter&
         const double E = attrDouble(root, "E").value_or(0.0);
         setAttrDouble(root, "X", double(l.SH) + E + double(l.BW));
         setAttrDouble(root, "Y", 2.0 * double(l.SV) + double(l.BH));
-        SetNodeXY(root, l);
         if (!(attrDouble(root, "W").value_or(0.0) > 0)) {
             setAttrDouble(root, "W", 2.0 * double(l.BW));
             setAttrDouble(root, "H", double(l.BH) + double(l.SV));
@@ -94,6 +93,9 @@ Result DrawChart(pugi::xml_node root, TVornConfig settings, const ChartReporter&
             f = std::min(f, double(MaxChartHeight) / height);
         fit = f;
     }
+    // Only the pass that is drawn needs positions below the root: the image size comes from the
+    // root's metrics alone.
+    SetNodeXY(root, l);
 
     // A refresh that keeps the picture's size draws into the previous picture's memory, which
     // spares the system handing out (and clearing) fresh pages for every refresh. Nothing can
