@@ -127,10 +127,10 @@ Result checkTree(pugi::xml_node root, const QByteArray& text, const QString& ori
 
 ProjectDocument::ProjectDocument()
 {
-    createStartupDocument();
+    CreateStartupDocument();
 }
 
-void ProjectDocument::createStartupDocument()
+void ProjectDocument::CreateStartupDocument()
 {
     m_doc.reset();
     setDeclaration(m_doc);

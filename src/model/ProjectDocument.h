@@ -31,7 +31,7 @@ public:
     void setModified(bool modified) { m_modified = modified; }
 
     // The document the program starts with: `Root` with `Mode`, `Caption`, `Source`, `Comment`.
-    void createStartupDocument();
+    void CreateStartupDocument();
     // The content the New command writes; the file name and the modified flag are cleared.
     void createNewDocument();
 
