@@ -82,9 +82,7 @@ bool IsCodeDetailed(pugi::xml_node element, bool defaultShowDetail)
 
 void ClearNodeWHE(pugi::xml_node element)
 {
-    removeAttr(element, "W");
-    removeAttr(element, "H");
-    removeAttr(element, "E");
+    removeSingleLetterAttrs(element, "WHE");
     for (pugi::xml_node c = element.first_child(); c; c = c.next_sibling())
         ClearNodeWHE(c);
 }

@@ -13,13 +13,25 @@ std::string formatInt(long long value)
     return std::string(buf, res.ptr);
 }
 
+namespace {
+
+// The shortest text of `value` into `buf`; returns its length.
+size_t formatDoubleInto(char (&buf)[64], double value)
+{
+    if (value == 0.0) {
+        buf[0] = '0'; // also folds -0
+        return 1;
+    }
+    auto res = std::to_chars(buf, buf + sizeof buf, value);
+    return size_t(res.ptr - buf);
+}
+
+} // namespace
+
 std::string formatDouble(double value)
 {
-    if (value == 0.0)
-        return "0"; // also folds -0
     char buf[64];
-    auto res = std::to_chars(buf, buf + sizeof buf, value);
-    return std::string(buf, res.ptr);
+    return std::string(buf, formatDoubleInto(buf, value));
 }
 
 std::optional<int> parseInt(std::string_view text)
@@ -130,7 +142,9 @@ void setAttrInt(pugi::xml_node node, const char* name, long long value)
 
 void setAttrDouble(pugi::xml_node node, const char* name, double value)
 {
-    setAttr(node, name, formatDouble(value));
+    // Chart layout writes thousands of these per refresh: no string on the heap.
+    char buf[64];
+    setAttr(node, name, std::string_view(buf, formatDoubleInto(buf, value)));
 }
 
 void setAttrBool(pugi::xml_node node, const char* name, bool value)
@@ -141,6 +155,17 @@ void setAttrBool(pugi::xml_node node, const char* name, bool value)
 void removeAttr(pugi::xml_node node, const char* name)
 {
     node.remove_attribute(name);
+}
+
+void removeSingleLetterAttrs(pugi::xml_node node, std::string_view letters)
+{
+    for (pugi::xml_attribute a = node.first_attribute(); a;) {
+        const pugi::xml_attribute next = a.next_attribute();
+        const char* n = a.name();
+        if (n[0] != 0 && n[1] == 0 && letters.find(n[0]) != std::string_view::npos)
+            node.remove_attribute(a);
+        a = next;
+    }
 }
 
 int childCount(pugi::xml_node node)

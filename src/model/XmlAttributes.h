@@ -61,6 +61,9 @@ void setAttrInt(pugi::xml_node node, const char* name, long long value);
 void setAttrDouble(pugi::xml_node node, const char* name, double value);
 void setAttrBool(pugi::xml_node node, const char* name, bool value);
 void removeAttr(pugi::xml_node node, const char* name);
+// Removes every attribute whose name is one of `letters` alone ("XYEWH" strips the chart
+// layout); one pass over the attributes.
+void removeSingleLetterAttrs(pugi::xml_node node, std::string_view letters);
 
 inline QString toQString(std::string_view utf8)
 {
