@@ -1,5 +1,6 @@
 #include "chart/ChartMetrics.h"
 
+#include "chart/ChartLayout.h"
 #include "chart/ChartNumbers.h"
 #include "chart/ChartText.h"
 #include "model/NodeKinds.h"
@@ -26,11 +27,15 @@ NodeWHE rounded(const Metrics& m)
     return {roundToInt32(m.W), roundToInt32(m.H), roundToInt32(m.E)};
 }
 
-NodeWHE store(pugi::xml_node element, const Metrics& m)
+NodeWHE store(pugi::xml_node element, const Metrics& m, const MetricsContext& context)
 {
-    setAttrDouble(element, "W", m.W);
-    setAttrDouble(element, "H", m.H);
-    setAttrDouble(element, "E", m.E);
+    if (context.layout) {
+        context.layout->setMetrics(element, m.W, m.H, m.E);
+    } else {
+        setAttrDouble(element, "W", m.W);
+        setAttrDouble(element, "H", m.H);
+        setAttrDouble(element, "E", m.E);
+    }
     return rounded(m);
 }
 
@@ -60,7 +65,7 @@ NodeWHE measureDetailedCode(pugi::xml_node element, const MetricsContext& contex
 
     const double textHeight = context.surface.MeasureText(text + QStringLiteral("\rAA\rAA")).height();
     const double h = std::max(textHeight, double(l.BH)) + double(l.SV);
-    return store(element, {roundHalfEven(w), roundHalfEven(h), 0.0});
+    return store(element, {roundHalfEven(w), roundHalfEven(h), 0.0}, context);
 }
 
 bool isSection(int mode)
@@ -89,8 +94,8 @@ void ClearNodeWHE(pugi::xml_node element)
 
 Result GetNodeWHE(pugi::xml_node element, const MetricsContext& context, NodeWHE& result)
 {
-    if (hasAttr(element, "W")) {
-        const ChartBox b = readChartBox(element);
+    if (context.layout ? context.layout->isMeasured(element) : hasAttr(element, "W")) {
+        const ChartBox b = chartBoxIn(context.layout, element);
         result = rounded({b.W, b.H, b.E});
         return Result::success();
     }
@@ -101,20 +106,20 @@ Result GetNodeWHE(pugi::xml_node element, const MetricsContext& context, NodeWHE
 
     if (mode == ModeCode) {
         result = IsCodeDetailed(element, context.defaultShowDetail) ? measureDetailedCode(element, context)
-                                                                    : store(element, standardBox(l));
+                                                                    : store(element, standardBox(l), context);
         return Result::success();
     }
 
     const int count = childCount(element);
     const bool expanded = isExpanded(element);
     if (count == 0 && !isSection(mode)) {
-        result = store(element, standardBox(l));
+        result = store(element, standardBox(l), context);
         return Result::success();
     }
     if (!expanded && count > 0) {
         // A collapsed element is one box; its subtree is not visited. (A collapsed CASE item
         // without statements falls through to its own rule below.)
-        result = store(element, standardBox(l));
+        result = store(element, standardBox(l), context);
         return Result::success();
     }
 
@@ -204,7 +209,7 @@ Result GetNodeWHE(pugi::xml_node element, const MetricsContext& context, NodeWHE
         m = {maxW, sumH, maxE};
         break;
     }
-    result = store(element, m);
+    result = store(element, m, context);
     return Result::success();
 }
 

@@ -11,6 +11,8 @@
 
 namespace ostrel {
 
+class ChartLayout;
+
 // Where the chart reports the inconsistencies it finds in a document: the window shows a message
 // box, the command line prints to standard error. An empty reporter drops the messages.
 using ChartReporter = std::function<void(const QString& message)>;
@@ -27,12 +29,15 @@ struct NodeWHE
 
 // What one metrics pass needs besides the tree: the scaled lengths of the drawing, the surface
 // whose regular font measures the texts of detailed Code elements, and the detail default.
+// With a layout the metrics go there (and its entries are the memo) instead of into the
+// document's attributes.
 struct MetricsContext
 {
     ChartSurface& surface;
     ScaledLengths lengths;
     bool defaultShowDetail = true;
     ChartReporter report;
+    ChartLayout* layout = nullptr;
 };
 
 // Whether a Code element shows its caption text instead of a plain box: `ShowDetailCode` 1

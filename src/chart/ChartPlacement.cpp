@@ -1,5 +1,6 @@
 #include "chart/ChartPlacement.h"
 
+#include "chart/ChartLayout.h"
 #include "chart/ChartNumbers.h"
 #include "model/NodeKinds.h"
 #include "model/XmlAttributes.h"
@@ -8,36 +9,49 @@ namespace ostrel {
 
 namespace {
 
-void place(pugi::xml_node child, double x, double y)
+// Where the placement reads the metrics and writes the positions: the layout when there is
+// one, the document's attributes otherwise.
+class Numbers
 {
-    setAttrDouble(child, "X", x);
-    setAttrDouble(child, "Y", y);
-}
+public:
+    explicit Numbers(ChartLayout* layout) : m_layout(layout) {}
 
-double storedH(pugi::xml_node element)
-{
-    return attrDouble(element, "H").value_or(0.0);
-}
+    ChartBox box(pugi::xml_node element) const { return chartBoxIn(m_layout, element); }
+    bool isLaidOut(pugi::xml_node element) const { return isLaidOutIn(m_layout, element); }
 
-// Children stacked on the element's axis from `top` down, each starting where the one before ends.
-void stack(pugi::xml_node element, double x, double top)
-{
-    double y = top;
-    for (pugi::xml_node c = element.first_child(); c; c = c.next_sibling()) {
-        place(c, x, y);
-        y += storedH(c);
+    void place(pugi::xml_node child, double x, double y) const
+    {
+        if (m_layout) {
+            m_layout->setPosition(child, x, y);
+        } else {
+            setAttrDouble(child, "X", x);
+            setAttrDouble(child, "Y", y);
+        }
     }
-}
 
-} // namespace
+    // Children stacked on the element's axis from `top` down, each starting where the one before
+    // ends.
+    void stack(pugi::xml_node element, double x, double top) const
+    {
+        double y = top;
+        for (pugi::xml_node c = element.first_child(); c; c = c.next_sibling()) {
+            place(c, x, y);
+            y += box(c).H;
+        }
+    }
 
-void SetNodeXY(pugi::xml_node element, const ScaledLengths& lengths)
+private:
+    ChartLayout* m_layout;
+};
+
+void placeSubtree(pugi::xml_node element, const ScaledLengths& lengths, const Numbers& n)
 {
     if (!isExpanded(element))
         return;
     const double BW = lengths.BW, BH = lengths.BH, SH = lengths.SH, SV = lengths.SV;
-    const double X0 = attrDouble(element, "X").value_or(0.0);
-    const double Y0 = attrDouble(element, "Y").value_or(0.0);
+    const ChartBox own = n.box(element);
+    const double X0 = own.X;
+    const double Y0 = own.Y;
     pugi::xml_node first = element.first_child();
 
     switch (modeOf(element)) {
@@ -46,32 +60,32 @@ void SetNodeXY(pugi::xml_node element, const ScaledLengths& lengths)
         return;
     case ModeIf:
         if (first) {
-            place(first, X0, Y0 + 2 * BH + SV);
+            n.place(first, X0, Y0 + 2 * BH + SV);
             if (pugi::xml_node no = first.next_sibling()) {
-                const double W0 = attrDouble(first, "W").value_or(0.0);
-                const double E1 = attrDouble(no, "E").value_or(0.0);
-                place(no, X0 + W0 + SH + E1, Y0 + 2 * BH + SV);
+                const double W0 = n.box(first).W;
+                const double E1 = n.box(no).E;
+                n.place(no, X0 + W0 + SH + E1, Y0 + 2 * BH + SV);
             }
         }
         break;
     case ModeFor:
         if (first)
-            place(first, X0, Y0 + BH + SV);
+            n.place(first, X0, Y0 + BH + SV);
         break;
     case ModeWhile:
         if (first)
-            place(first, X0, Y0 + 2 * BH + 2 * SV);
+            n.place(first, X0, Y0 + 2 * BH + 2 * SV);
         break;
     case ModeRepeat:
         if (first)
-            place(first, X0, Y0 + SV);
+            n.place(first, X0, Y0 + SV);
         break;
     case ModeSwitch: {
         double right = 0;
         for (pugi::xml_node c = first; c; c = c.next_sibling()) {
-            const ChartBox m = readChartBox(c);
+            const ChartBox m = n.box(c);
             const double x = c == first ? X0 : right + 2 * SH + m.E + BW;
-            place(c, x, Y0 + 2 * BH + 2 * SV);
+            n.place(c, x, Y0 + 2 * BH + 2 * SV);
             right = x + m.W - BW;
         }
         break;
@@ -79,18 +93,25 @@ void SetNodeXY(pugi::xml_node element, const ScaledLengths& lengths)
     case ModeTry:
     case ModeCatch:
     case ModeFinally:
-        stack(element, X0, Y0 + BH + SV);
+        n.stack(element, X0, Y0 + BH + SV);
         break;
     default:
-        stack(element, X0, Y0);
+        n.stack(element, X0, Y0);
         break;
     }
 
     // Only the children the metrics measured carry `W`; the others stay without a position.
     for (pugi::xml_node c = first; c; c = c.next_sibling()) {
-        if (isLaidOut(c))
-            SetNodeXY(c, lengths);
+        if (n.isLaidOut(c))
+            placeSubtree(c, lengths, n);
     }
+}
+
+} // namespace
+
+void SetNodeXY(pugi::xml_node element, const ScaledLengths& lengths, ChartLayout* layout)
+{
+    placeSubtree(element, lengths, Numbers(layout));
 }
 
 } // namespace ostrel

@@ -1,6 +1,7 @@
 #include "chart/ChartRefresh.h"
 
 #include "chart/ChartColors.h"
+#include "chart/ChartLayout.h"
 #include "chart/ChartNumbers.h"
 #include "chart/ChartPlacement.h"
 #include "chart/DrawNode.h"
@@ -49,27 +50,26 @@ Result DrawChart(pugi::xml_node root, TVornConfig settings, const ChartReporter&
         if (report)
             report(message);
     };
+    // The numbers stay out of the document until the pass that is drawn has been laid out.
+    ChartLayout layout;
     for (int pass = 0;; ++pass) {
         settings.Zoom = float(double(settings.Zoom) * fit);
         const float s = settings.Zoom;
         l = chartLengths(settings, s);
         surface = std::make_unique<ScreenSurface>(settings, s, l);
 
-        ClearNodeWHE(root);
-        const MetricsContext context{*surface, l, settings.DefaultShowDetail, reportOnce};
+        layout.clear();
+        const MetricsContext context{*surface, l, settings.DefaultShowDetail, reportOnce, &layout};
         NodeWHE whe;
         if (Result r = GetNodeWHE(root, context, whe); !r)
             return r;
 
-        const double E = attrDouble(root, "E").value_or(0.0);
-        setAttrDouble(root, "X", double(l.SH) + E + double(l.BW));
-        setAttrDouble(root, "Y", 2.0 * double(l.SV) + double(l.BH));
-        if (!(attrDouble(root, "W").value_or(0.0) > 0)) {
-            setAttrDouble(root, "W", 2.0 * double(l.BW));
-            setAttrDouble(root, "H", double(l.BH) + double(l.SV));
-        }
+        const ChartBox measured = layout.box(root);
+        layout.setPosition(root, double(l.SH) + measured.E + double(l.BW), 2.0 * double(l.SV) + double(l.BH));
+        if (!(measured.W > 0))
+            layout.setMetrics(root, 2.0 * double(l.BW), double(l.BH) + double(l.SV), measured.E);
 
-        const ChartBox b = readChartBox(root);
+        const ChartBox b = layout.box(root);
         width = roundToInt32(b.E + b.W + 2.0 * double(l.SH));
         height = roundToInt32(b.H + 2.0 * double(l.SV) + 2.0 * (double(l.BH) + double(l.SV)));
         if (width <= MaxChartWidth && height <= MaxChartHeight)
@@ -95,7 +95,9 @@ Result DrawChart(pugi::xml_node root, TVornConfig settings, const ChartReporter&
     }
     // Only the pass that is drawn needs positions below the root: the image size comes from the
     // root's metrics alone.
-    SetNodeXY(root, l);
+    SetNodeXY(root, l, &layout);
+    ClearNodeWHE(root);
+    layout.store(root);
 
     // A refresh that keeps the picture's size draws into the previous picture's memory, which
     // spares the system handing out (and clearing) fresh pages for every refresh. Nothing can
@@ -114,12 +116,12 @@ Result DrawChart(pugi::xml_node root, TVornConfig settings, const ChartReporter&
                 .arg(height));
     image.fill(Qt::white);
 
-    const ChartBox b = readChartBox(root);
+    const ChartBox b = layout.box(root);
     surface->begin(image);
     surface->DrawTerminator(QStringLiteral("START"), b.X, l.SV);
     surface->DrawPolyline({{b.X, double(l.SV) + double(l.BH)}, {b.X, 2.0 * double(l.SV) + double(l.BH)}});
     surface->DrawTerminator(QStringLiteral("END"), b.X, roundHalfEven(b.Y) + roundHalfEven(b.H));
-    DrawNode(root, *surface, l, settings);
+    DrawNode(root, *surface, l, settings, &layout);
     surface->end();
 
     drawing.image = std::move(image);

@@ -1,5 +1,6 @@
 #include "chart/DrawNode.h"
 
+#include "chart/ChartLayout.h"
 #include "chart/ChartMetrics.h"
 #include "chart/ChartNumbers.h"
 #include "model/NodeKinds.h"
@@ -14,15 +15,16 @@ using Points = std::vector<QPointF>;
 class Walk
 {
 public:
-    Walk(ChartSurface& surface, const ScaledLengths& lengths, const TVornConfig& settings)
-        : s(surface), cfg(settings), exportStyle(surface.ExportStyle()), BW(lengths.BW), BH(lengths.BH),
+    Walk(ChartSurface& surface, const ScaledLengths& lengths, const TVornConfig& settings,
+         const ChartLayout* layout)
+        : s(surface), cfg(settings), numbers(layout), exportStyle(surface.ExportStyle()), BW(lengths.BW), BH(lengths.BH),
           SH(lengths.SH), SV(lengths.SV)
     {
     }
 
     void draw(pugi::xml_node element)
     {
-        const ChartBox b = readChartBox(element);
+        const ChartBox b = box(element);
         const int mode = modeOf(element);
         const bool expanded = isExpanded(element);
         const bool hasChildren = bool(element.first_child());
@@ -42,12 +44,14 @@ public:
             return;
         for (pugi::xml_node c = element.first_child(); c; c = c.next_sibling()) {
             // Children beyond those an IF or a loop places have no position to be drawn at.
-            if (isLaidOut(c))
+            if (isLaidOutIn(numbers, c))
                 draw(c);
         }
     }
 
 private:
+    ChartBox box(pugi::xml_node element) const { return chartBoxIn(numbers, element); }
+
     void line(double x1, double y1, double x2, double y2) { s.DrawPolyline({{x1, y1}, {x2, y2}}); }
 
     void plainFigure(pugi::xml_node element, const ChartBox& b)
@@ -113,10 +117,10 @@ private:
         pugi::xml_node no = yes.next_sibling();
         s.DrawDecision(attrQString(element, "Caption"), X, Y);
         line(X, Y + 2 * BH, X, Y + 2 * BH + SV);
-        const ChartBox n = readChartBox(no);
+        const ChartBox n = box(no);
         s.DrawPolyline({{X + BW, Y + BH}, {n.X, Y + BH}, {n.X, n.Y}});
         s.DrawPolyline({{n.X, n.Y + n.H}, {n.X, Y + H - SV}, {X, Y + H - SV}, {X, Y + H}});
-        const ChartBox y = readChartBox(yes);
+        const ChartBox y = box(yes);
         line(X, y.Y + y.H, X, Y + H);
     }
 
@@ -152,7 +156,7 @@ private:
     void drawWhile(pugi::xml_node element, const ChartBox& b)
     {
         const double X = b.X, Y = b.Y, W = b.W, H = b.H, E = b.E;
-        const ChartBox body = readChartBox(element.first_child());
+        const ChartBox body = box(element.first_child());
         s.DrawDecision(attrQString(element, "Caption"), X, Y + SV);
         line(X, Y + 2 * BH + SV, X, Y + 2 * BH + 2 * SV);
         s.DrawPolyline({{X + BW, Y + BH + SV},
@@ -173,7 +177,7 @@ private:
     void drawRepeat(pugi::xml_node element, const ChartBox& b)
     {
         const double X = b.X, Y = b.Y, W = b.W, H = b.H, E = b.E;
-        const ChartBox body = readChartBox(element.first_child());
+        const ChartBox body = box(element.first_child());
         const double bodyEnd = body.Y + body.H;
         s.DrawDecision(attrQString(element, "Caption"), X, bodyEnd);
         line(X, bodyEnd + 2 * BH, X, bodyEnd + 2 * BH + SV);
@@ -196,7 +200,7 @@ private:
     {
         const double joinY = S.Y + S.H - SV;
         for (pugi::xml_node item = element.first_child(); item; item = item.next_sibling()) {
-            const ChartBox i = readChartBox(item);
+            const ChartBox i = box(item);
             s.DrawDecision(attrQString(item, "Caption"), i.X, i.Y - 2 * BH - 2 * SV);
             line(i.X, i.Y - 2 * SV, i.X, i.Y);
             if (!exportStyle)
@@ -213,6 +217,7 @@ private:
 
     ChartSurface& s;
     const TVornConfig& cfg;
+    const ChartLayout* numbers;
     const bool exportStyle;
     const double BW, BH, SH, SV;
 };
@@ -220,9 +225,9 @@ private:
 } // namespace
 
 void DrawNode(pugi::xml_node element, ChartSurface& surface, const ScaledLengths& lengths,
-              const TVornConfig& settings)
+              const TVornConfig& settings, const ChartLayout* layout)
 {
-    Walk(surface, lengths, settings).draw(element);
+    Walk(surface, lengths, settings, layout).draw(element);
 }
 
 } // namespace ostrel

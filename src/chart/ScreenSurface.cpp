@@ -38,8 +38,13 @@ ScreenSurface::~ScreenSurface()
 void ScreenSurface::begin(QImage& image)
 {
     end();
-    if (!m_painter.begin(&image))
+    // The lines write into the image's memory, so they claim it first: should the image share
+    // its memory, it is copied now, before the painter takes hold of it.
+    m_lines.begin(image, m_linePen.color().rgb());
+    if (!m_painter.begin(&image)) {
+        m_lines.end();
         return;
+    }
     m_painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
     // Chart coordinates name pixel centres, so that a one-pixel line on a whole coordinate
     // covers exactly one row or column of pixels instead of smearing over two.
@@ -49,17 +54,54 @@ void ScreenSurface::begin(QImage& image)
 
 void ScreenSurface::end()
 {
+    m_lines.end();
     if (m_painter.isActive())
         m_painter.end();
 }
 
-void ScreenSurface::stroke(const std::vector<QPointF>& points, const QPen& pen)
+void ScreenSurface::strokeWithPainter(const QPointF* points, int count)
+{
+    m_painter.setPen(m_linePen);
+    m_painter.setBrush(m_noBrush);
+    m_painter.drawPolyline(points, count);
+}
+
+void ScreenSurface::stroke(const std::vector<QPointF>& points)
 {
     if (!m_painter.isActive() || points.size() < 2)
         return;
-    m_painter.setPen(pen);
-    m_painter.setBrush(m_noBrush);
-    m_painter.drawPolyline(points.data(), int(points.size()));
+    const size_t n = points.size();
+    const bool closed = n > 2 && points.front() == points.back();
+    bool firstOnAxis = false;
+    bool previousOnAxis = false;
+    // A run of other lines goes to the painter as one polyline, so that its joins are drawn as
+    // joins.
+    size_t runStart = n;
+    const auto flushRun = [&](size_t last) {
+        if (runStart < last)
+            strokeWithPainter(points.data() + runStart, int(last - runStart + 1));
+        runStart = n;
+    };
+    for (size_t i = 0; i + 1 < n; ++i) {
+        const QPointF& a = points[i];
+        const QPointF& b = points[i + 1];
+        if (a == b)
+            continue; // no length, no ink; the lines on either side still meet
+        if (m_lines.isActive() && AxisLines::isAxisParallel(a, b)) {
+            flushRun(i);
+            int trim = previousOnAxis ? AxisLines::TrimStart : AxisLines::None;
+            if (closed && i + 2 == n && firstOnAxis)
+                trim |= AxisLines::TrimEnd;
+            m_lines.draw(a, b, trim);
+            previousOnAxis = true;
+            firstOnAxis = firstOnAxis || i == 0;
+        } else {
+            if (runStart == n)
+                runStart = i;
+            previousOnAxis = false;
+        }
+    }
+    flushRun(n - 1);
 }
 
 void ScreenSurface::text(const ChartFont& font, const QRectF& rect, int flags, const QString& text)
@@ -76,7 +118,7 @@ void ScreenSurface::text(const ChartFont& font, const QRectF& rect, int flags, c
 
 void ScreenSurface::DrawPolyline(const std::vector<QPointF>& points)
 {
-    stroke(points, m_linePen);
+    stroke(points);
 }
 
 void ScreenSurface::FillPolygon(const std::vector<QPointF>& points, std::int32_t colour)
@@ -86,14 +128,14 @@ void ScreenSurface::FillPolygon(const std::vector<QPointF>& points, std::int32_t
     m_painter.setPen(Qt::NoPen);
     m_painter.setBrush(chartColor(colour));
     m_painter.drawPolygon(points.data(), int(points.size()));
-    stroke(points, m_linePen);
+    stroke(points);
 }
 
 void ScreenSurface::DrawArrowHead(double x, double y, bool down)
 {
     const double d = down ? 3.5 * m_scale : -3.5 * m_scale;
     const double half = 2.0 * m_scale;
-    stroke({{x, y + d}, {x + half, y - d}, {x - half, y - d}, {x, y + d}}, m_linePen);
+    stroke({{x, y + d}, {x + half, y - d}, {x - half, y - d}, {x, y + d}});
 }
 
 void ScreenSurface::DrawDecision(const QString& caption, double x, double y)
@@ -106,24 +148,24 @@ void ScreenSurface::DrawDecision(const QString& caption, double x, double y)
         m_painter.drawPolygon(diamond.data(), 4);
     }
     text(m_bold, QRectF(x - BW, y, 2 * BW, 2 * BH), Qt::AlignCenter, caption);
-    stroke(diamond, m_linePen);
+    stroke(diamond);
 }
 
 void ScreenSurface::DrawBox(const QString& caption, bool bars, double x, double y, double, double)
 {
     const double BW = m_l.BW, BH = m_l.BH;
-    stroke({{x - BW, y}, {x + BW, y}, {x + BW, y + BH}, {x - BW, y + BH}, {x - BW, y}}, m_linePen);
+    stroke({{x - BW, y}, {x + BW, y}, {x + BW, y + BH}, {x - BW, y + BH}, {x - BW, y}});
     text(m_regular, QRectF(x - BW, y, 2 * BW, BH), Qt::AlignCenter, caption);
     if (bars) {
-        stroke({{x - BW + 5, y}, {x - BW + 5, y + BH}}, m_linePen);
-        stroke({{x + BW - 5, y}, {x + BW - 5, y + BH}}, m_linePen);
+        stroke({{x - BW + 5, y}, {x - BW + 5, y + BH}});
+        stroke({{x + BW - 5, y}, {x + BW - 5, y + BH}});
     }
 }
 
 void ScreenSurface::DrawTextBox(const QString& content, double x, double y, double w, double h)
 {
     const double left = x - m_l.BW;
-    stroke({{left, y}, {left + w, y}, {left + w, y + h}, {left, y + h}, {left, y}}, m_linePen);
+    stroke({{left, y}, {left + w, y}, {left + w, y + h}, {left, y + h}, {left, y}});
     text(m_regular, QRectF(left + 4, y, w - 4, h), Qt::AlignLeft | Qt::AlignVCenter, content);
 }
 
@@ -134,7 +176,7 @@ void ScreenSurface::DrawTerminator(const QString& caption, double x, double y)
     if (m_painter.isActive()) {
         // Two straight edges and two half circles, each stroked on its own as the outline is
         // not closed where the edges meet the arcs.
-        stroke({{x - r + 1, y}, {x + r - 1, y}}, m_linePen);
+        stroke({{x - r + 1, y}, {x + r - 1, y}});
         QPainterPath right;
         const QRectF rightSquare(x + r - BH / 2, y, BH, BH);
         right.arcMoveTo(rightSquare, 90);
@@ -142,7 +184,7 @@ void ScreenSurface::DrawTerminator(const QString& caption, double x, double y)
         m_painter.setPen(m_linePen);
         m_painter.setBrush(m_noBrush);
         m_painter.drawPath(right);
-        stroke({{x - r + 1, y + BH}, {x + r - 1, y + BH}}, m_linePen);
+        stroke({{x - r + 1, y + BH}, {x + r - 1, y + BH}});
         QPainterPath left;
         const QRectF leftSquare(x - r - BH / 2, y, BH, BH);
         left.arcMoveTo(leftSquare, 270);
@@ -164,8 +206,7 @@ void ScreenSurface::DrawLoopShape(const QString& caption, LoopShapeKind kind, bo
                 {x + BW, y},
                 {x + BW - BH, y + BH},
                 {x, y + BH},
-                {x, y + BH + SV}},
-               m_linePen);
+                {x, y + BH + SV}});
         break;
     case LoopShapeKind::Notched:
         stroke({{x, y + BH},
@@ -175,10 +216,9 @@ void ScreenSurface::DrawLoopShape(const QString& caption, LoopShapeKind kind, bo
                 {x + BW - BH / 2, y + BH / 2},
                 {x + BW, y + BH},
                 {x, y + BH},
-                {x, y + BH + SV}},
-               m_linePen);
+                {x, y + BH + SV}});
         if (bar)
-            stroke({{x - BW + 5, y}, {x - BW + 5, y + BH}}, m_linePen);
+            stroke({{x - BW + 5, y}, {x - BW + 5, y + BH}});
         break;
     case LoopShapeKind::BottomSlant:
         stroke({{x, y + BH},
@@ -187,8 +227,7 @@ void ScreenSurface::DrawLoopShape(const QString& caption, LoopShapeKind kind, bo
                 {x + BW - BH, y},
                 {x + BW, y + BH},
                 {x, y + BH},
-                {x, y + BH + SV}},
-               m_linePen);
+                {x, y + BH + SV}});
         break;
     }
     text(m_bold, QRectF(x - BW, y, 2 * BW, BH), Qt::AlignCenter, caption);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "chart/AxisLines.h"
 #include "chart/ChartFont.h"
 #include "chart/ChartSurface.h"
 #include "settings/TVornConfig.h"
@@ -41,10 +42,14 @@ public:
     QSizeF MeasureText(const QString& text) override;
 
 private:
-    void stroke(const std::vector<QPointF>& points, const QPen& pen);
+    // Strokes the polyline in the line colour: lines along an axis straight into the image, the
+    // others (slants, diamonds, arrow heads) with the painter.
+    void stroke(const std::vector<QPointF>& points);
+    void strokeWithPainter(const QPointF* points, int count);
     void text(const ChartFont& font, const QRectF& rect, int flags, const QString& text);
 
     QPainter m_painter;
+    AxisLines m_lines;
     ChartFont m_regular;
     ChartFont m_bold;
     // Made once per drawing: thousands of figures share them.

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "chart/ChartNumbers.h"
+
+#include <pugixml.hpp>
+
+#include <unordered_map>
+
+namespace ostrel {
+
+// The chart numbers of one layout held beside the document: `W`, `H`, `E` of the elements the
+// metrics measured and `X`, `Y` of those the placement placed. A refresh works on these (the fit
+// loop may lay the chart out twice, and the drawing walk reads every element's numbers) and
+// writes them into the document once, when the layout is final.
+class ChartLayout
+{
+public:
+    void clear() { m_entries.clear(); }
+
+    bool isMeasured(pugi::xml_node element) const;
+    // Measured and placed: what the placement recurses into and the walk draws.
+    bool isLaidOut(pugi::xml_node element) const;
+    // The element's numbers; those it lacks read as 0.
+    ChartBox box(pugi::xml_node element) const;
+
+    void setMetrics(pugi::xml_node element, double W, double H, double E);
+    void setPosition(pugi::xml_node element, double X, double Y);
+
+    // Writes the numbers into the attributes of the elements of root's subtree: `W`, `H`, `E`
+    // where measured, then `X`, `Y` where placed. Attributes the layout has no value for stay
+    // as they are.
+    void store(pugi::xml_node root) const;
+
+private:
+    struct Entry
+    {
+        ChartBox box;
+        bool measured = false;
+        bool placed = false;
+    };
+
+    const Entry* find(pugi::xml_node element) const;
+
+    std::unordered_map<const pugi::xml_node_struct*, Entry> m_entries;
+};
+
+// The numbers from the layout when there is one, from the document's attributes otherwise.
+ChartBox chartBoxIn(const ChartLayout* layout, pugi::xml_node element);
+bool isLaidOutIn(const ChartLayout* layout, pugi::xml_node element);
+
+} // namespace ostrel
