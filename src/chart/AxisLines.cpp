@@ -1,7 +1,12 @@
 #include "chart/AxisLines.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace ostrel {
 
@@ -17,21 +22,61 @@ int weight(double coverage)
 // time: 64 rows of a picture 4,000 pixels wide are 1 MB.
 constexpr int kBandRows = 64;
 
-// The pixel blended towards an opaque colour by a weight out of 256. Red and blue go in one
-// multiplication, alpha and green in the other; an opaque pixel stays opaque.
+// A pixel blended towards an opaque colour by a weight out of 256, prepared once for many
+// pixels. Red and blue go through one multiplication, alpha and green through the other; an
+// opaque pixel stays opaque, weight 256 gives the colour and weight 0 the pixel unchanged.
+struct Blend
+{
+    Blend(QRgb colour, int alpha)
+        : rest(quint32(256 - std::clamp(alpha, 0, 256))),
+          rb((colour & 0x00FF00FFu) * quint32(256 - rest)),
+          ag(((colour >> 8) & 0x00FF00FFu) * quint32(256 - rest))
+    {
+    }
+    void apply(QRgb& pixel) const
+    {
+        pixel = ((((pixel & 0x00FF00FFu) * rest + rb) >> 8) & 0x00FF00FFu) |
+                ((((pixel >> 8) & 0x00FF00FFu) * rest + ag) & 0xFF00FF00u);
+    }
+    quint32 rest;
+    quint32 rb;
+    quint32 ag;
+};
+
 inline void blend(QRgb& pixel, QRgb colour, int alpha)
 {
-    if (alpha >= 256) {
-        pixel = colour;
-        return;
+    if (alpha > 0)
+        Blend(colour, alpha).apply(pixel);
+}
+
+// Blends `count` pairs of neighbouring pixels, one pair a row, the first of each with `left` and
+// the second with `right`: the inner rows of a lane two pixels wide. Both pixels go through the
+// same vector registers where the processor has them; the result is the same either way.
+void blendPairs(uchar* p, int count, qsizetype bytesPerLine, const Blend& left, const Blend& right)
+{
+#if defined(__SSE2__)
+    // Two pixels as eight 16-bit channels (blue, green, red, alpha, twice); per channel
+    // pixel * (256 - alpha) + colour * alpha stays below 65536, as in the scalar blend.
+    const auto products = [](const Blend& b) {
+        return std::array<short, 4>{short(b.rb & 0xFFFF), short(b.ag & 0xFFFF), short(b.rb >> 16), short(b.ag >> 16)};
+    };
+    const std::array<short, 4> l = products(left), r = products(right);
+    const __m128i add = _mm_setr_epi16(l[0], l[1], l[2], l[3], r[0], r[1], r[2], r[3]);
+    const short lr = short(left.rest), rr = short(right.rest);
+    const __m128i rest = _mm_setr_epi16(lr, lr, lr, lr, rr, rr, rr, rr);
+    const __m128i zero = _mm_setzero_si128();
+    for (int i = 0; i < count; ++i, p += bytesPerLine) {
+        __m128i x = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)), zero);
+        x = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(x, rest), add), 8);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(p), _mm_packus_epi16(x, x));
     }
-    if (alpha <= 0)
-        return;
-    const quint32 rest = quint32(256 - alpha);
-    const quint32 rb = (((colour & 0x00FF00FFu) * quint32(alpha) + (pixel & 0x00FF00FFu) * rest) >> 8) & 0x00FF00FFu;
-    const quint32 ag =
-        (((colour >> 8) & 0x00FF00FFu) * quint32(alpha) + ((pixel >> 8) & 0x00FF00FFu) * rest) & 0xFF00FF00u;
-    pixel = rb | ag;
+#else
+    for (int i = 0; i < count; ++i, p += bytesPerLine) {
+        QRgb* px = reinterpret_cast<QRgb*>(p);
+        left.apply(px[0]);
+        right.apply(px[1]);
+    }
+#endif
 }
 
 // The length of [lo, hi] inside the pixel [i, i + 1].
@@ -135,11 +180,13 @@ void AxisLines::drawRows(const Area& a, int from, int to) const
         if (a.c1 == a.c0)
             continue;
         blend(row[a.c1], a.colour, w[1]);
-        if (w[2] >= 256)
+        if (w[2] >= 256) {
             std::fill(row + a.c0 + 1, row + a.c1, a.colour);
-        else
+        } else if (w[2] > 0) {
+            const Blend inner(a.colour, w[2]);
             for (int c = a.c0 + 1; c < a.c1; ++c)
-                blend(row[c], a.colour, w[2]);
+                inner.apply(row[c]);
+        }
     }
 }
 
@@ -148,36 +195,66 @@ void AxisLines::drawKept()
     if (m_kept.empty())
         return;
     std::sort(m_kept.begin(), m_kept.end(), [](const Area& x, const Area& y) { return x.r0 < y.r0; });
-    // Within a band the rows are drawn one after the other, each from left to right, so that the
-    // memory is read in the order the processor fetches it ahead.
     std::vector<const Area*> active;
     size_t next = 0;
     for (int bandTop = m_kept.front().r0; next < m_kept.size() || !active.empty(); bandTop += kBandRows) {
         if (active.empty())
             bandTop = std::max(bandTop, m_kept[next].r0);
         const int bandBottom = bandTop + kBandRows - 1;
-        bool added = false;
-        while (next < m_kept.size() && m_kept[next].r0 <= bandBottom) {
+        while (next < m_kept.size() && m_kept[next].r0 <= bandBottom)
             active.push_back(&m_kept[next++]);
-            added = true;
-        }
-        if (added)
-            std::sort(active.begin(), active.end(), [](const Area* x, const Area* y) { return x->c0 < y->c0; });
-        for (int r = bandTop; r <= bandBottom; ++r) {
-            QRgb* row = reinterpret_cast<QRgb*>(m_bits + qsizetype(r) * m_bytesPerLine);
-            for (const Area* a : active) {
-                if (r < a->r0 || r > a->r1)
-                    continue;
-                // Kept lines are at most two pixels wide.
-                const int* w = a->w[r == a->r0 ? 0 : r == a->r1 ? 2 : 1];
-                blend(row[a->c0], a->colour, w[0]);
-                if (a->c1 != a->c0)
-                    blend(row[a->c1], a->colour, w[1]);
-            }
-        }
+        warmBand(active, bandTop, std::min(bandBottom, m_height - 1));
+        for (const Area* a : active)
+            drawColumn(*a, std::max(a->r0, bandTop), std::min(a->r1, bandBottom));
         std::erase_if(active, [bandBottom](const Area* a) { return a->r1 <= bandBottom; });
     }
     m_kept.clear();
+}
+
+void AxisLines::warmBand(const std::vector<const Area*>& active, int top, int bottom) const
+{
+    // The lanes go down the band one after the other, each touching a new cache line in every
+    // row, which the processor cannot guess; asking for the band's rows from left to right
+    // first lets the memory stream in instead of arriving one line at a time.
+    int left = m_width, right = -1;
+    for (const Area* a : active) {
+        left = std::min(left, a->c0);
+        right = std::max(right, a->c1);
+    }
+    if (right < left)
+        return;
+    for (int r = top; r <= bottom; ++r) {
+        const uchar* row = m_bits + qsizetype(r) * m_bytesPerLine;
+        for (int c = left; c <= right; c += 16)
+            __builtin_prefetch(row + qsizetype(c) * 4, 1);
+        __builtin_prefetch(row + qsizetype(right) * 4, 1);
+    }
+}
+
+void AxisLines::drawColumn(const Area& a, int from, int to) const
+{
+    // The first and last rows have weights of their own; the rows between share one pair, so
+    // their blend is prepared once.
+    if (from == a.r0) {
+        drawRows(a, from, from);
+        ++from;
+    }
+    const bool last = to == a.r1 && to >= from;
+    if (last)
+        --to;
+    if (from <= to) {
+        const Blend left(a.colour, a.w[1][0]);
+        uchar* p = m_bits + qsizetype(from) * m_bytesPerLine + qsizetype(a.c0) * 4;
+        if (a.c1 == a.c0) {
+            for (int r = from; r <= to; ++r, p += m_bytesPerLine)
+                left.apply(*reinterpret_cast<QRgb*>(p));
+        } else {
+            const Blend right(a.colour, a.w[1][1]);
+            blendPairs(p, to - from + 1, m_bytesPerLine, left, right);
+        }
+    }
+    if (last)
+        drawRows(a, to + 1, to + 1);
 }
 
 } // namespace ostrel

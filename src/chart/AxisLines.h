@@ -63,6 +63,8 @@ private:
     void fill(double left, double top, double right, double bottom);
     void drawRows(const Area& area, int from, int to) const;
     void drawKept();
+    void drawColumn(const Area& area, int from, int to) const;
+    void warmBand(const std::vector<const Area*>& active, int top, int bottom) const;
 
     uchar* m_bits = nullptr;
     qsizetype m_bytesPerLine = 0;

@@ -27,8 +27,8 @@ public:
     void setPosition(pugi::xml_node element, double X, double Y);
 
     // Writes the numbers into the attributes of the elements of root's subtree: `W`, `H`, `E`
-    // where measured, then `X`, `Y` where placed. Attributes the layout has no value for stay
-    // as they are.
+    // where measured, then `X`, `Y` where placed. Elements it did not measure lose `W`, `H` and
+    // `E` (as ClearNodeWHE does); `X` and `Y` it has no value for stay as they are.
     void store(pugi::xml_node root) const;
 
 private:

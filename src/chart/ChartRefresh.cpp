@@ -96,7 +96,6 @@ Result DrawChart(pugi::xml_node root, TVornConfig settings, const ChartReporter&
     // Only the pass that is drawn needs positions below the root: the image size comes from the
     // root's metrics alone.
     SetNodeXY(root, l, &layout);
-    ClearNodeWHE(root);
     layout.store(root);
 
     // A refresh that keeps the picture's size draws into the previous picture's memory, which

@@ -25,7 +25,7 @@ ScreenSurface::ScreenSurface(const TVornConfig& settings, float scale, const Sca
     : m_regular(settings.FontName, double(settings.FontSize) * double(scale), false),
       m_bold(settings.FontName, double(settings.FontSize) * double(scale), true),
       m_linePen(linePen(chartColor(settings.LineColor))),
-      m_decisionPen(linePen(chartColor(settings.IFColor))), m_textPen(chartColor(settings.FontColor)),
+      m_textPen(chartColor(settings.FontColor)),
       m_decisionBrush(chartColor(settings.IFColor)), m_noBrush(Qt::NoBrush), m_l(lengths), m_scale(scale)
 {
 }
@@ -143,7 +143,8 @@ void ScreenSurface::DrawDecision(const QString& caption, double x, double y)
     const double BW = m_l.BW, BH = m_l.BH;
     const std::vector<QPointF> diamond{{x, y}, {x - BW, y + BH}, {x, y + 2 * BH}, {x + BW, y + BH}, {x, y}};
     if (m_painter.isActive()) {
-        m_painter.setPen(m_decisionPen);
+        // The outline is stroked over the fill's edge below, so the fill needs no pen of its own.
+        m_painter.setPen(Qt::NoPen);
         m_painter.setBrush(m_decisionBrush);
         m_painter.drawPolygon(diamond.data(), 4);
     }

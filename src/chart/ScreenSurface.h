@@ -54,7 +54,6 @@ private:
     ChartFont m_bold;
     // Made once per drawing: thousands of figures share them.
     QPen m_linePen;
-    QPen m_decisionPen;
     QPen m_textPen;
     QBrush m_decisionBrush;
     QBrush m_noBrush;

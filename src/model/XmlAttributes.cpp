@@ -147,6 +147,12 @@ void setAttrDouble(pugi::xml_node node, const char* name, double value)
     setAttr(node, name, std::string_view(buf, formatDoubleInto(buf, value)));
 }
 
+void setAttrDouble(pugi::xml_attribute attribute, double value)
+{
+    char buf[64];
+    attribute.set_value(buf, formatDoubleInto(buf, value));
+}
+
 void setAttrBool(pugi::xml_node node, const char* name, bool value)
 {
     setAttr(node, name, value ? std::string_view("True") : std::string_view("False"));

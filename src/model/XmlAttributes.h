@@ -59,6 +59,7 @@ void setAttr(pugi::xml_node node, const char* name, std::string_view text);
 void setAttr(pugi::xml_node node, const char* name, const QString& text);
 void setAttrInt(pugi::xml_node node, const char* name, long long value);
 void setAttrDouble(pugi::xml_node node, const char* name, double value);
+void setAttrDouble(pugi::xml_attribute attribute, double value);
 void setAttrBool(pugi::xml_node node, const char* name, bool value);
 void removeAttr(pugi::xml_node node, const char* name);
 // Removes every attribute whose name is one of `letters` alone ("XYEWH" strips the chart
