@@ -27,10 +27,12 @@ constexpr int kBandRows = 64;
 // opaque pixel stays opaque, weight 256 gives the colour and weight 0 the pixel unchanged.
 struct Blend
 {
+    // Half of the last place goes into the colour's share, so that the division by 256 rounds
+    // instead of truncating.
     Blend(QRgb colour, int alpha)
         : rest(quint32(256 - std::clamp(alpha, 0, 256))),
-          rb((colour & 0x00FF00FFu) * quint32(256 - rest)),
-          ag(((colour >> 8) & 0x00FF00FFu) * quint32(256 - rest))
+          rb((colour & 0x00FF00FFu) * quint32(256 - rest) + 0x00800080u),
+          ag(((colour >> 8) & 0x00FF00FFu) * quint32(256 - rest) + 0x00800080u)
     {
     }
     void apply(QRgb& pixel) const

@@ -45,7 +45,12 @@ public:
     // across them.
     bool draw(QPointF a, QPointF b, int trim = None);
 
-    static bool isAxisParallel(QPointF a, QPointF b) { return a != b && (a.x() == b.x() || a.y() == b.y()); }
+    // Exact comparisons: QPointF's own are fuzzy.
+    static bool samePoint(QPointF a, QPointF b) { return a.x() == b.x() && a.y() == b.y(); }
+    static bool isAxisParallel(QPointF a, QPointF b)
+    {
+        return !samePoint(a, b) && (a.x() == b.x() || a.y() == b.y());
+    }
 
 private:
     // The pixels a line's rectangle touches, with the weights (out of 256) of its first column,

@@ -71,7 +71,7 @@ void ScreenSurface::stroke(const std::vector<QPointF>& points)
     if (!m_painter.isActive() || points.size() < 2)
         return;
     const size_t n = points.size();
-    const bool closed = n > 2 && points.front() == points.back();
+    const bool closed = n > 2 && AxisLines::samePoint(points.front(), points.back());
     bool firstOnAxis = false;
     bool previousOnAxis = false;
     // A run of other lines goes to the painter as one polyline, so that its joins are drawn as
@@ -85,7 +85,7 @@ void ScreenSurface::stroke(const std::vector<QPointF>& points)
     for (size_t i = 0; i + 1 < n; ++i) {
         const QPointF& a = points[i];
         const QPointF& b = points[i + 1];
-        if (a == b)
+        if (AxisLines::samePoint(a, b))
             continue; // no length, no ink; the lines on either side still meet
         if (m_lines.isActive() && AxisLines::isAxisParallel(a, b)) {
             flushRun(i);

@@ -1,8 +1,11 @@
 #include "ChartTestSupport.h"
 
+#include "chart/ChartMetrics.h"
 #include "chart/ChartNumbers.h"
+#include "chart/ChartPlacement.h"
 #include "chart/ChartRefresh.h"
 #include "chart/ChartSync.h"
+#include "chart/ScreenSurface.h"
 #include "model/NodeKinds.h"
 #include "model/ProjectDocument.h"
 #include "model/RepairNode.h"
@@ -171,6 +174,72 @@ TEST(DrawChart, ReportsEachFaultOnceWhateverThePassesOfTheFitLoop)
                     .ok());
     ASSERT_LT(d.scale, 1.0f) << "the chart took more than one pass";
     EXPECT_EQ(messages, QStringList{QStringLiteral("GetNodeWHE error! TRY ChildCount = 3")});
+}
+
+// Every element's chart attributes as text, in document order.
+QStringList chartAttributes(pugi::xml_node root)
+{
+    QStringList out;
+    for (const pugi::xpath_node& x : root.select_nodes("descendant-or-self::*")) {
+        QString line = QString::fromUtf8(x.node().name());
+        for (pugi::xml_attribute a = x.node().first_attribute(); a; a = a.next_attribute()) {
+            if (std::string_view(a.name()).size() == 1)
+                line += QStringLiteral(" %1=%2").arg(QString::fromUtf8(a.name()), QString::fromUtf8(a.value()));
+        }
+        out << line;
+    }
+    return out;
+}
+
+TEST(DrawChart, StoresTheLayoutOfTheDrawnPassAsTheElementFunctionsComputeIt)
+{
+    // A shrunk chart with every kind: the refresh works on numbers held beside the document;
+    // what it stores must be what measuring and placing through the attributes gives at the
+    // drawn scale.
+    ProjectDocument document;
+    ASSERT_TRUE(document.load(QStringLiteral(OSTREL_FIXTURES "/chart-all-kinds.xml")).ok());
+    RepairNode(document.root());
+    pugi::xml_node root = document.root();
+    pugi::xml_node function = root.first_child();
+    for (int i = 0; i < 12; ++i)
+        root.append_copy(function);
+    SyncSubtreeExpandedAll(root);
+    ChartDrawing d;
+    ASSERT_TRUE(DrawChart(root, TVornConfig(), {}, d).ok());
+    ASSERT_LT(d.scale, 1.0f);
+    const QStringList stored = chartAttributes(root);
+
+    TVornConfig settings;
+    settings.Zoom = d.scale;
+    ScreenSurface surface(settings, d.scale, d.lengths);
+    SyncSubtreeExpandedAll(root);
+    ClearNodeWHE(root);
+    const MetricsContext context{surface, d.lengths, settings.DefaultShowDetail, {}};
+    NodeWHE whe;
+    ASSERT_TRUE(GetNodeWHE(root, context, whe).ok());
+    const ChartBox b = readChartBox(root);
+    setAttrDouble(root, "X", double(d.lengths.SH) + b.E + double(d.lengths.BW));
+    setAttrDouble(root, "Y", 2.0 * double(d.lengths.SV) + double(d.lengths.BH));
+    SetNodeXY(root, d.lengths);
+    EXPECT_EQ(stored, chartAttributes(root));
+}
+
+TEST(DrawChart, ElementsItNoLongerMeasuresLoseTheirMetrics)
+{
+    auto doc = parseChart(R"(<F Mode="1201"><W Mode="601"><B Mode="603"><C Mode="210"/></B></W></F>)");
+    pugi::xml_node root = doc->document_element();
+    SyncSubtreeExpandedAll(root);
+    ChartDrawing d;
+    ASSERT_TRUE(DrawChart(root, TVornConfig(), {}, d).ok());
+    const pugi::xml_node code = nodeAt(*doc, {0, 0, 0});
+    ASSERT_TRUE(hasAttr(code, "W"));
+
+    // Collapsing the loop without a sync: its body is not measured any more.
+    setAttrBool(nodeAt(*doc, {0}), "Expanded", false);
+    ASSERT_TRUE(DrawChart(root, TVornConfig(), {}, d).ok());
+    EXPECT_FALSE(hasAttr(code, "W") || hasAttr(code, "H") || hasAttr(code, "E"));
+    EXPECT_FALSE(hasAttr(nodeAt(*doc, {0, 0}), "W"));
+    EXPECT_TRUE(hasAttr(nodeAt(*doc, {0}), "W"));
 }
 
 class SelectionFrame : public ::testing::Test

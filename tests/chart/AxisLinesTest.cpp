@@ -1,0 +1,137 @@
+#include "chart/AxisLines.h"
+#include "chart/ChartRefresh.h"
+#include "chart/ScreenSurface.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace ostrel {
+namespace {
+
+QImage whiteImage(int w, int h, QImage::Format format = QImage::Format_RGB32)
+{
+    QImage image(w, h, format);
+    image.fill(Qt::white);
+    return image;
+}
+
+// How much of a black line covers the pixel, from its grey level.
+double ink(const QImage& image, int x, int y)
+{
+    return (255 - qGray(image.pixel(x, y))) / 255.0;
+}
+
+double totalInk(const QImage& image)
+{
+    double sum = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            sum += ink(image, x, y);
+    return sum;
+}
+
+TEST(AxisLines, WholeCoordinatesGiveCrispLinesWithBothEndsInked)
+{
+    QImage image = whiteImage(40, 40);
+    AxisLines lines;
+    lines.begin(image, qRgb(0, 0, 0));
+    EXPECT_TRUE(lines.draw({10, 5}, {10, 20}));
+    EXPECT_TRUE(lines.draw({30, 7}, {15, 7})); // drawn right to left
+    lines.end();
+    for (int y = 5; y <= 20; ++y)
+        EXPECT_EQ(image.pixel(10, y), qRgb(0, 0, 0)) << y;
+    for (int x = 15; x <= 30; ++x)
+        EXPECT_EQ(image.pixel(x, 7), qRgb(0, 0, 0)) << x;
+    for (auto [x, y] : {std::pair{9, 12}, {11, 12}, {10, 4}, {10, 21}, {14, 7}, {31, 7}, {20, 6}, {20, 8}})
+        EXPECT_EQ(image.pixel(x, y), qRgb(255, 255, 255)) << x << "," << y;
+}
+
+TEST(AxisLines, FractionalPositionsShareTheInkBetweenNeighbours)
+{
+    QImage image = whiteImage(40, 200);
+    AxisLines lines;
+    lines.begin(image, qRgb(0, 0, 0));
+    // Short and tall lines take different paths; they must look alike.
+    lines.draw({10.25, 4}, {10.25, 20});
+    lines.draw({20.25, 4}, {20.25, 190});
+    lines.end();
+    for (int x : {10, 20}) {
+        EXPECT_NEAR(ink(image, x, 12), 0.75, 0.01) << x;
+        EXPECT_NEAR(ink(image, x + 1, 12), 0.25, 0.01) << x;
+        EXPECT_EQ(ink(image, x - 1, 12), 0) << x;
+        EXPECT_EQ(ink(image, x + 2, 12), 0) << x;
+    }
+    EXPECT_NEAR(ink(image, 20, 150), 0.75, 0.01);
+    // The lines' rectangles are 1 by 17 and 1 by 187 pixels.
+    EXPECT_NEAR(totalInk(image), 17 + 187, 0.25);
+}
+
+TEST(AxisLines, LinesOfAPolylineInkTheirSharedCornerOnce)
+{
+    // A box whose top and bottom lie a quarter pixel below pixel centres: those lines ink their
+    // rows by 0.75 and 0.25. The corners belong to the box's first line and to the lines that
+    // arrive there; the lines leaving a corner start beyond it, so the corner pixels carry the
+    // ink of one line, as their neighbours do, instead of two lines blended on top of each other.
+    const double x0 = 5, y0 = 6.25, x1 = 25, y1 = 16.25;
+    QImage image = whiteImage(40, 30);
+    {
+        TVornConfig settings;
+        ScreenSurface surface(settings, 1, chartLengths(settings, 1));
+        surface.begin(image);
+        surface.DrawPolyline({{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}, {x0, y0}});
+    }
+    // Both lines at a corner cover these pixels in the same places; blended twice they would
+    // come out at 1 - 0.25 * 0.25 or 1 - 0.75 * 0.75.
+    for (int x : {5, 15, 25}) {
+        EXPECT_NEAR(ink(image, x, 6), 0.75, 0.01) << x;
+        EXPECT_NEAR(ink(image, x, 17), 0.25, 0.01) << x;
+    }
+    EXPECT_NEAR(ink(image, 15, 7), 0.25, 0.01);
+    EXPECT_NEAR(ink(image, 25, 16), 1.0, 0.01) << "the right side runs through the corner row";
+    EXPECT_NEAR(ink(image, 25, 12), 1.0, 0.01);
+}
+
+TEST(AxisLines, ClipsToTheImageAndIgnoresCoordinatesThatAreNoNumbers)
+{
+    QImage image = whiteImage(20, 20);
+    AxisLines lines;
+    lines.begin(image, qRgb(0, 0, 0));
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    lines.draw({5, -100}, {5, 1e300});
+    lines.draw({-inf, 8}, {inf, 8});
+    lines.draw({nan, 3}, {nan, 9});
+    lines.draw({4, nan}, {9, nan});
+    lines.draw({30, 2}, {30, 9}); // outside
+    lines.draw({-3, -9}, {-3, 400});
+    EXPECT_FALSE(lines.draw({1, 1}, {3, 4})) << "a slanted line is not an axis line";
+    EXPECT_FALSE(lines.draw({1, 1}, {1, 1})) << "a single point has no length";
+    lines.end();
+    for (int i = 0; i < 20; ++i) {
+        EXPECT_EQ(image.pixel(5, i), qRgb(0, 0, 0));
+        EXPECT_EQ(image.pixel(i, 8), qRgb(0, 0, 0));
+    }
+    EXPECT_NEAR(totalInk(image), 39, 0.01);
+}
+
+TEST(AxisLines, OtherImageFormatsAreLeftToThePainter)
+{
+    QImage image = whiteImage(60, 40, QImage::Format_ARGB32);
+    AxisLines lines;
+    lines.begin(image, qRgb(0, 0, 0));
+    EXPECT_FALSE(lines.isActive());
+    EXPECT_FALSE(lines.draw({10, 5}, {10, 20}));
+
+    TVornConfig settings;
+    {
+        ScreenSurface surface(settings, 1, chartLengths(settings, 1));
+        surface.begin(image);
+        surface.DrawPolyline({{10, 5}, {10, 30}});
+    }
+    EXPECT_GT(ink(image, 10, 20), 0.9) << "the painter drew the line";
+}
+
+} // namespace
+} // namespace ostrel
