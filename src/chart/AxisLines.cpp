@@ -12,10 +12,10 @@ namespace ostrel {
 
 namespace {
 
-// Coverage as a weight out of 256, the scale of the blend below.
-int weight(double coverage)
+// Coverage (0 to 1) as a weight out of 256, the scale of the blend below.
+inline int weight(double coverage)
 {
-    return std::clamp(int(coverage * 256.0 + 0.5), 0, 256);
+    return std::min(int(coverage * 256.0 + 0.5), 256);
 }
 
 // Vertical lines at least this tall are drawn after all others, a band of this many rows at a
@@ -51,6 +51,30 @@ inline void blend(QRgb& pixel, QRgb colour, int alpha)
         Blend(colour, alpha).apply(pixel);
 }
 
+// Blends `count` pixels in a row with one weight: the inner pixels of a horizontal line that
+// straddles two rows.
+void blendSpan(QRgb* p, int count, const Blend& b)
+{
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i rest = _mm_set1_epi16(short(b.rest));
+    const __m128i add = _mm_setr_epi16(short(b.rb & 0xFFFF), short(b.ag & 0xFFFF), short(b.rb >> 16),
+                                       short(b.ag >> 16), short(b.rb & 0xFFFF), short(b.ag & 0xFFFF),
+                                       short(b.rb >> 16), short(b.ag >> 16));
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 4 <= count; i += 4) {
+        const __m128i px = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        __m128i lo = _mm_unpacklo_epi8(px, zero);
+        __m128i hi = _mm_unpackhi_epi8(px, zero);
+        lo = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(lo, rest), add), 8);
+        hi = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(hi, rest), add), 8);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i), _mm_packus_epi16(lo, hi));
+    }
+#endif
+    for (; i < count; ++i)
+        b.apply(p[i]);
+}
+
 // Blends `count` pairs of neighbouring pixels, one pair a row, the first of each with `left` and
 // the second with `right`: the inner rows of a lane two pixels wide. Both pixels go through the
 // same vector registers where the processor has them; the result is the same either way.
@@ -81,11 +105,6 @@ void blendPairs(uchar* p, int count, qsizetype bytesPerLine, const Blend& left, 
 #endif
 }
 
-// The length of [lo, hi] inside the pixel [i, i + 1].
-double overlap(double lo, double hi, int i)
-{
-    return std::min(hi, double(i) + 1.0) - std::max(lo, double(i));
-}
 
 } // namespace
 
@@ -155,17 +174,30 @@ void AxisLines::fill(double left, double top, double right, double bottom)
     bottom = std::min(bottom, double(m_height));
     if (!(left < right) || !(top < bottom)) // also false for NaN
         return;
+    // All four are now within the image, so truncation is the floor.
+    const auto lastPixel = [](double end) {
+        const int i = int(end);
+        return double(i) == end ? i - 1 : i;
+    };
     Area a;
-    a.c0 = int(std::floor(left));
-    a.c1 = int(std::ceil(right)) - 1;
-    a.r0 = int(std::floor(top));
-    a.r1 = int(std::ceil(bottom)) - 1;
+    a.c0 = int(left);
+    a.c1 = lastPixel(right);
+    a.r0 = int(top);
+    a.r1 = lastPixel(bottom);
     a.colour = m_colour;
-    const double columns[3] = {overlap(left, right, a.c0), overlap(left, right, a.c1), 1.0};
-    const double rows[3] = {overlap(top, bottom, a.r0), 1.0, overlap(top, bottom, a.r1)};
-    for (int r = 0; r < 3; ++r)
-        for (int c = 0; c < 3; ++c)
-            a.w[r][c] = weight(rows[r] * columns[c]);
+    const double firstColumn = a.c0 == a.c1 ? right - left : double(a.c0 + 1) - left;
+    const double lastColumn = right - double(a.c1);
+    const double firstRow = a.r0 == a.r1 ? bottom - top : double(a.r0 + 1) - top;
+    const double lastRow = bottom - double(a.r1);
+    a.w[0][0] = weight(firstRow * firstColumn);
+    a.w[0][1] = weight(firstRow * lastColumn);
+    a.w[0][2] = weight(firstRow);
+    a.w[1][0] = weight(firstColumn);
+    a.w[1][1] = weight(lastColumn);
+    a.w[1][2] = 256;
+    a.w[2][0] = weight(lastRow * firstColumn);
+    a.w[2][1] = weight(lastRow * lastColumn);
+    a.w[2][2] = weight(lastRow);
 
     if (a.c1 - a.c0 <= 1 && a.r1 - a.r0 >= kBandRows)
         m_kept.push_back(a);
@@ -185,9 +217,7 @@ void AxisLines::drawRows(const Area& a, int from, int to) const
         if (w[2] >= 256) {
             std::fill(row + a.c0 + 1, row + a.c1, a.colour);
         } else if (w[2] > 0) {
-            const Blend inner(a.colour, w[2]);
-            for (int c = a.c0 + 1; c < a.c1; ++c)
-                inner.apply(row[c]);
+            blendSpan(row + a.c0 + 1, a.c1 - a.c0 - 1, Blend(a.colour, w[2]));
         }
     }
 }

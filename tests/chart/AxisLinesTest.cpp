@@ -56,6 +56,7 @@ TEST(AxisLines, FractionalPositionsShareTheInkBetweenNeighbours)
     // Short and tall lines take different paths; they must look alike.
     lines.draw({10.25, 4}, {10.25, 20});
     lines.draw({20.25, 4}, {20.25, 190});
+    lines.draw({3, 195.25}, {35, 195.25});
     lines.end();
     for (int x : {10, 20}) {
         EXPECT_NEAR(ink(image, x, 12), 0.75, 0.01) << x;
@@ -64,8 +65,13 @@ TEST(AxisLines, FractionalPositionsShareTheInkBetweenNeighbours)
         EXPECT_EQ(ink(image, x + 2, 12), 0) << x;
     }
     EXPECT_NEAR(ink(image, 20, 150), 0.75, 0.01);
-    // The lines' rectangles are 1 by 17 and 1 by 187 pixels.
-    EXPECT_NEAR(totalInk(image), 17 + 187, 0.25);
+    for (int x = 3; x <= 35; ++x) {
+        EXPECT_NEAR(ink(image, x, 195), 0.75, 0.01) << x;
+        EXPECT_NEAR(ink(image, x, 196), 0.25, 0.01) << x;
+    }
+    EXPECT_EQ(ink(image, 2, 195) + ink(image, 36, 195) + ink(image, 20, 197), 0);
+    // The lines' rectangles are 1 by 17, 1 by 187 and 33 by 1 pixels.
+    EXPECT_NEAR(totalInk(image), 17 + 187 + 33, 0.25);
 }
 
 TEST(AxisLines, LinesOfAPolylineInkTheirSharedCornerOnce)
