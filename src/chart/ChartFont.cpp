@@ -195,16 +195,52 @@ void ChartFont::draw(QPainter& painter, const QRectF& rect, int flags, const QSt
     else if (flags & Qt::AlignBottom)
         y += local.height() - size.height();
 
-    // Captions that fit need no clipping, which keeps the common case fast.
-    const bool clip = size.width() > local.width() + 1e-6 || size.height() > local.height() + 1e-6;
-    if (clip) {
-        painter.save();
-        painter.setClipRect(local, Qt::IntersectClip);
+    // Captions that fit need no clipping, which keeps the common case fast. A layout is shared
+    // by widths that agree to 1/64 of a reference pixel, so overflows below a reference pixel
+    // (1/256 of the font size) are rounding, not text outside the rectangle.
+    constexpr double kTolerance = 1.0;
+    const QPointF at(local.x(), y);
+    if (size.width() > local.width() + kTolerance || size.height() > local.height() + kTolerance) {
+        painter.setTransform(placed);
+        drawClipped(painter, placed.mapRect(rect).toRect(), placed, at, it->text);
+    } else {
+        painter.drawStaticText(at, it->text);
     }
-    painter.drawStaticText(QPointF(local.x(), y), it->text);
-    if (clip)
-        painter.restore();
     painter.setTransform(placed);
+}
+
+void ChartFont::drawClipped(QPainter& painter, const QRect& clip, const QTransform& placed, QPointF at,
+                            const QStaticText& text) const
+{
+    // A clip on the painter would cost a table of spans for every row of the picture, each time.
+    // So the text is drawn on a transparent scratch picture the size of the clip rectangle
+    // (which clips it) and laid onto the picture from there. The clip is the rectangle rounded
+    // to whole pixels, as a rectangular clip on the painter would be.
+    const QRect target = clip & QRect(0, 0, painter.device()->width(), painter.device()->height());
+    if (target.isEmpty())
+        return;
+    if (m_scratch.width() < target.width() || m_scratch.height() < target.height()) {
+        m_scratch = QImage(std::max(m_scratch.width(), target.width()), std::max(m_scratch.height(), target.height()),
+                           QImage::Format_ARGB32_Premultiplied);
+        if (m_scratch.isNull())
+            return;
+    }
+    for (int row = 0; row < target.height(); ++row)
+        std::fill_n(reinterpret_cast<QRgb*>(m_scratch.scanLine(row)), target.width(), QRgb(0));
+
+    QPainter scratch(&m_scratch);
+    scratch.setRenderHints(painter.renderHints());
+    scratch.setPen(painter.pen());
+    scratch.setFont(m_font);
+    scratch.setTransform(placed * QTransform::fromTranslate(-target.x(), -target.y()));
+    scratch.scale(m_factor, m_factor);
+    scratch.drawStaticText(at, text);
+    scratch.end();
+
+    const QTransform keep = painter.transform();
+    painter.resetTransform();
+    painter.drawImage(target.topLeft(), m_scratch, QRect(QPoint(0, 0), target.size()));
+    painter.setTransform(keep);
 }
 
 } // namespace ostrel
