@@ -233,8 +233,14 @@ void AxisLines::drawKept()
         if (active.empty())
             bandTop = std::max(bandTop, m_kept[next].r0);
         const int bandBottom = bandTop + kBandRows - 1;
-        while (next < m_kept.size() && m_kept[next].r0 <= bandBottom)
-            active.push_back(&m_kept[next++]);
+        // Kept in column order, so that neighbouring lanes, which share cache lines, follow
+        // each other.
+        while (next < m_kept.size() && m_kept[next].r0 <= bandBottom) {
+            const Area* a = &m_kept[next++];
+            active.insert(std::upper_bound(active.begin(), active.end(), a,
+                                           [](const Area* x, const Area* y) { return x->c0 < y->c0; }),
+                          a);
+        }
         warmBand(active, bandTop, std::min(bandBottom, m_height - 1));
         for (const Area* a : active)
             drawColumn(*a, std::max(a->r0, bandTop), std::min(a->r1, bandBottom));
