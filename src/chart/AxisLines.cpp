@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <thread>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -227,26 +228,57 @@ void AxisLines::drawKept()
     if (m_kept.empty())
         return;
     std::sort(m_kept.begin(), m_kept.end(), [](const Area& x, const Area& y) { return x.r0 < y.r0; });
+    qint64 rows = 0;
+    int top = m_height, bottom = -1;
+    for (const Area& a : m_kept) {
+        rows += a.r1 - a.r0 + 1;
+        top = std::min(top, a.r0);
+        bottom = std::max(bottom, a.r1);
+    }
+    // Lanes over a tall picture are limited by how fast one core can move memory; a second core
+    // takes the lower half of the rows. Below a few hundred thousand rows a thread costs more
+    // than it saves.
+    constexpr qint64 kRowsWorthAThread = 200000;
+    if (rows >= kRowsWorthAThread && std::thread::hardware_concurrency() > 1) {
+        const int middle = top + (bottom - top) / 2;
+        std::thread lower([this, middle, bottom] { drawKeptRows(middle + 1, bottom); });
+        drawKeptRows(top, middle);
+        lower.join();
+    } else {
+        drawKeptRows(top, bottom);
+    }
+    m_kept.clear();
+}
+
+void AxisLines::drawKeptRows(int top, int bottom) const
+{
+    // The kept lines are sorted by their first row. Within a band they are kept in column
+    // order, so that neighbouring lanes, which share cache lines, follow each other.
     std::vector<const Area*> active;
     size_t next = 0;
-    for (int bandTop = m_kept.front().r0; next < m_kept.size() || !active.empty(); bandTop += kBandRows) {
-        if (active.empty())
+    const auto byColumn = [](const Area* x, const Area* y) { return x->c0 < y->c0; };
+    for (int bandTop = top; bandTop <= bottom;) {
+        if (active.empty()) {
+            while (next < m_kept.size() && m_kept[next].r1 < bandTop)
+                ++next;
+            if (next == m_kept.size())
+                break;
             bandTop = std::max(bandTop, m_kept[next].r0);
-        const int bandBottom = bandTop + kBandRows - 1;
-        // Kept in column order, so that neighbouring lanes, which share cache lines, follow
-        // each other.
+            if (bandTop > bottom)
+                break;
+        }
+        const int bandBottom = std::min(bandTop + kBandRows - 1, bottom);
         while (next < m_kept.size() && m_kept[next].r0 <= bandBottom) {
             const Area* a = &m_kept[next++];
-            active.insert(std::upper_bound(active.begin(), active.end(), a,
-                                           [](const Area* x, const Area* y) { return x->c0 < y->c0; }),
-                          a);
+            if (a->r1 >= bandTop)
+                active.insert(std::upper_bound(active.begin(), active.end(), a, byColumn), a);
         }
-        warmBand(active, bandTop, std::min(bandBottom, m_height - 1));
+        warmBand(active, bandTop, bandBottom);
         for (const Area* a : active)
             drawColumn(*a, std::max(a->r0, bandTop), std::min(a->r1, bandBottom));
         std::erase_if(active, [bandBottom](const Area* a) { return a->r1 <= bandBottom; });
+        bandTop = bandBottom + 1;
     }
-    m_kept.clear();
 }
 
 void AxisLines::warmBand(const std::vector<const Area*>& active, int top, int bottom) const

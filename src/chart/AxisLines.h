@@ -68,6 +68,7 @@ private:
     void fill(double left, double top, double right, double bottom);
     void drawRows(const Area& area, int from, int to) const;
     void drawKept();
+    void drawKeptRows(int top, int bottom) const;
     void drawColumn(const Area& area, int from, int to) const;
     void warmBand(const std::vector<const Area*>& active, int top, int bottom) const;
 

@@ -74,6 +74,40 @@ TEST(AxisLines, FractionalPositionsShareTheInkBetweenNeighbours)
     EXPECT_NEAR(totalInk(image), 17 + 187 + 33, 0.25);
 }
 
+TEST(AxisLines, ManyTallLanesAreDrawnWholeAcrossTheRowsTheyAreSplitInto)
+{
+    // Enough rows for the lanes to be drawn in two halves at once; every lane must come out
+    // with its ink in every row, ends included, once.
+    QImage image = whiteImage(130, 9000);
+    AxisLines lines;
+    lines.begin(image, qRgb(0, 0, 0));
+    double area = 0;
+    for (int k = 0; k < 40; ++k) {
+        const double x = 3.5 + 3 * k, top = 7.25 + 13 * k, bottom = 8990 - 101 * k;
+        lines.draw({x, top}, {x, bottom});
+        area += bottom + 1 - top;
+    }
+    lines.end();
+    // Half a pixel of ink comes out as 127 of 255 levels: 0.4% short.
+    EXPECT_NEAR(totalInk(image), area, area * 0.005);
+    for (int k = 0; k < 40; ++k) {
+        const int left = 3 + 3 * k;
+        int wrong = 0;
+        for (int y = 8 + 13 * k; y < 8990 - 101 * k; ++y)
+            wrong += std::abs(ink(image, left, y) - 0.5) > 0.01 || std::abs(ink(image, left + 1, y) - 0.5) > 0.01;
+        EXPECT_EQ(wrong, 0) << "lane " << k;
+    }
+    for (int k = 0; k < 40; ++k) {
+        const int left = 3 + 3 * k;
+        for (int y : {7 + 13 * k, 4500, 8990 - 101 * k}) {
+            SCOPED_TRACE(testing::Message() << "lane " << k << " row " << y);
+            const double expected = y == 7 + 13 * k ? 0.375 : 0.5;
+            EXPECT_NEAR(ink(image, left, y), expected, 0.01);
+            EXPECT_NEAR(ink(image, left + 1, y), expected, 0.01);
+        }
+    }
+}
+
 TEST(AxisLines, LinesOfAPolylineInkTheirSharedCornerOnce)
 {
     // A box whose top and bottom lie a quarter pixel below pixel centres: those lines ink their
