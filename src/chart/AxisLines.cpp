@@ -1,5 +1,7 @@
 #include "chart/AxisLines.h"
 
+#include "chart/PixelBlend.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -13,44 +15,10 @@ namespace ostrel {
 
 namespace {
 
-// Coverage (0 to 1) as a weight out of 256, the scale of the blend below.
-inline int weight(double coverage)
-{
-    return std::min(int(coverage * 256.0 + 0.5), 256);
-}
-
 // Vertical lines at least this tall are drawn after all others, a band of this many rows at a
 // time: 64 rows of a picture 4,000 pixels wide are 1 MB.
 constexpr int kBandRows = 64;
 
-// A pixel blended towards an opaque colour by a weight out of 256, prepared once for many
-// pixels. Red and blue go through one multiplication, alpha and green through the other; an
-// opaque pixel stays opaque, weight 256 gives the colour and weight 0 the pixel unchanged.
-struct Blend
-{
-    // Half of the last place goes into the colour's share, so that the division by 256 rounds
-    // instead of truncating.
-    Blend(QRgb colour, int alpha)
-        : rest(quint32(256 - std::clamp(alpha, 0, 256))),
-          rb((colour & 0x00FF00FFu) * quint32(256 - rest) + 0x00800080u),
-          ag(((colour >> 8) & 0x00FF00FFu) * quint32(256 - rest) + 0x00800080u)
-    {
-    }
-    void apply(QRgb& pixel) const
-    {
-        pixel = ((((pixel & 0x00FF00FFu) * rest + rb) >> 8) & 0x00FF00FFu) |
-                ((((pixel >> 8) & 0x00FF00FFu) * rest + ag) & 0xFF00FF00u);
-    }
-    quint32 rest;
-    quint32 rb;
-    quint32 ag;
-};
-
-inline void blend(QRgb& pixel, QRgb colour, int alpha)
-{
-    if (alpha > 0)
-        Blend(colour, alpha).apply(pixel);
-}
 
 // Blends `count` pixels in a row with one weight: the inner pixels of a horizontal line that
 // straddles two rows.
@@ -190,15 +158,15 @@ void AxisLines::fill(double left, double top, double right, double bottom)
     const double lastColumn = right - double(a.c1);
     const double firstRow = a.r0 == a.r1 ? bottom - top : double(a.r0 + 1) - top;
     const double lastRow = bottom - double(a.r1);
-    a.w[0][0] = weight(firstRow * firstColumn);
-    a.w[0][1] = weight(firstRow * lastColumn);
-    a.w[0][2] = weight(firstRow);
-    a.w[1][0] = weight(firstColumn);
-    a.w[1][1] = weight(lastColumn);
+    a.w[0][0] = coverageWeight(firstRow * firstColumn);
+    a.w[0][1] = coverageWeight(firstRow * lastColumn);
+    a.w[0][2] = coverageWeight(firstRow);
+    a.w[1][0] = coverageWeight(firstColumn);
+    a.w[1][1] = coverageWeight(lastColumn);
     a.w[1][2] = 256;
-    a.w[2][0] = weight(lastRow * firstColumn);
-    a.w[2][1] = weight(lastRow * lastColumn);
-    a.w[2][2] = weight(lastRow);
+    a.w[2][0] = coverageWeight(lastRow * firstColumn);
+    a.w[2][1] = coverageWeight(lastRow * lastColumn);
+    a.w[2][2] = coverageWeight(lastRow);
 
     if (a.c1 - a.c0 <= 1 && a.r1 - a.r0 >= kBandRows)
         m_kept.push_back(a);

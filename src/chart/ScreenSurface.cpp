@@ -41,8 +41,10 @@ void ScreenSurface::begin(QImage& image)
     // The lines write into the image's memory, so they claim it first: should the image share
     // its memory, it is copied now, before the painter takes hold of it.
     m_lines.begin(image, m_linePen.color().rgb());
+    m_shapes.begin(image);
     if (!m_painter.begin(&image)) {
         m_lines.end();
+        m_shapes.end();
         return;
     }
     m_painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
@@ -55,12 +57,15 @@ void ScreenSurface::begin(QImage& image)
 void ScreenSurface::end()
 {
     m_lines.end();
+    m_shapes.end();
     if (m_painter.isActive())
         m_painter.end();
 }
 
-void ScreenSurface::strokeWithPainter(const QPointF* points, int count)
+void ScreenSurface::strokeSlanted(const QPointF* points, int count)
 {
+    if (m_shapes.strokePolyline(points, count, m_linePen.color().rgb()))
+        return;
     m_painter.setPen(m_linePen);
     m_painter.setBrush(m_noBrush);
     m_painter.drawPolyline(points, count);
@@ -74,12 +79,11 @@ void ScreenSurface::stroke(const std::vector<QPointF>& points)
     const bool closed = n > 2 && AxisLines::samePoint(points.front(), points.back());
     bool firstOnAxis = false;
     bool previousOnAxis = false;
-    // A run of other lines goes to the painter as one polyline, so that its joins are drawn as
-    // joins.
+    // A run of slanted lines is stroked as one polyline, so that its joins are drawn as joins.
     size_t runStart = n;
     const auto flushRun = [&](size_t last) {
         if (runStart < last)
-            strokeWithPainter(points.data() + runStart, int(last - runStart + 1));
+            strokeSlanted(points.data() + runStart, int(last - runStart + 1));
         runStart = n;
     };
     for (size_t i = 0; i + 1 < n; ++i) {
@@ -125,9 +129,11 @@ void ScreenSurface::FillPolygon(const std::vector<QPointF>& points, std::int32_t
 {
     if (!m_painter.isActive() || points.empty())
         return;
-    m_painter.setPen(Qt::NoPen);
-    m_painter.setBrush(chartColor(colour));
-    m_painter.drawPolygon(points.data(), int(points.size()));
+    if (!m_shapes.fillPolygon(points.data(), int(points.size()), chartColor(colour).rgb())) {
+        m_painter.setPen(Qt::NoPen);
+        m_painter.setBrush(chartColor(colour));
+        m_painter.drawPolygon(points.data(), int(points.size()));
+    }
     stroke(points);
 }
 
@@ -142,7 +148,7 @@ void ScreenSurface::DrawDecision(const QString& caption, double x, double y)
 {
     const double BW = m_l.BW, BH = m_l.BH;
     const std::vector<QPointF> diamond{{x, y}, {x - BW, y + BH}, {x, y + 2 * BH}, {x + BW, y + BH}, {x, y}};
-    if (m_painter.isActive()) {
+    if (m_painter.isActive() && !m_shapes.fillPolygon(diamond.data(), 4, m_decisionBrush.color().rgb())) {
         // The outline is stroked over the fill's edge below, so the fill needs no pen of its own.
         m_painter.setPen(Qt::NoPen);
         m_painter.setBrush(m_decisionBrush);

@@ -2,6 +2,7 @@
 
 #include "chart/AxisLines.h"
 #include "chart/ChartFont.h"
+#include "chart/ShapeRaster.h"
 #include "chart/ChartSurface.h"
 #include "settings/TVornConfig.h"
 
@@ -42,14 +43,16 @@ public:
     QSizeF MeasureText(const QString& text) override;
 
 private:
-    // Strokes the polyline in the line colour: lines along an axis straight into the image, the
-    // others (slants, diamonds, arrow heads) with the painter.
+    // Strokes the polyline in the line colour: lines along an axis and slanted runs (diamonds,
+    // arrow heads) each with their own pixel drawing; the painter stands in for images those
+    // cannot draw into.
     void stroke(const std::vector<QPointF>& points);
-    void strokeWithPainter(const QPointF* points, int count);
+    void strokeSlanted(const QPointF* points, int count);
     void text(const ChartFont& font, const QRectF& rect, int flags, const QString& text);
 
     QPainter m_painter;
     AxisLines m_lines;
+    ShapeRaster m_shapes;
     ChartFont m_regular;
     ChartFont m_bold;
     // Made once per drawing: thousands of figures share them.

@@ -1,0 +1,186 @@
+#include "chart/ShapeRaster.h"
+
+#include "chart/PixelBlend.h"
+
+#include <cmath>
+
+namespace ostrel {
+
+namespace {
+
+// Shapes whose bounds exceed this many cells go to the painter instead; the chart's shapes are
+// a few hundred pixels at most.
+constexpr qint64 kMaxCells = 4 * 1024 * 1024;
+
+} // namespace
+
+bool ShapeRaster::canDrawInto(const QImage& image)
+{
+    return image.format() == QImage::Format_RGB32 || image.format() == QImage::Format_ARGB32_Premultiplied;
+}
+
+void ShapeRaster::begin(QImage& image)
+{
+    end();
+    if (image.isNull() || !canDrawInto(image))
+        return;
+    m_bits = image.bits();
+    m_bytesPerLine = image.bytesPerLine();
+    m_width = image.width();
+    m_height = image.height();
+}
+
+void ShapeRaster::end()
+{
+    m_bits = nullptr;
+    m_width = m_height = 0;
+}
+
+bool ShapeRaster::startShape(double left, double top, double right, double bottom)
+{
+    // Only the part over the image is resolved, but the edges are accumulated over the whole
+    // bounding box, so that the coverage inside stays right whatever lies outside.
+    if (!(left <= right) || !(top <= bottom) || !std::isfinite(left) || !std::isfinite(right) ||
+        !std::isfinite(top) || !std::isfinite(bottom))
+        return false;
+    const double columns = std::floor(right) - std::floor(left) + 1;
+    const double rows = std::floor(bottom) - std::floor(top) + 1;
+    if (columns * rows > double(kMaxCells))
+        return false;
+    m_left = int(std::floor(left));
+    m_top = int(std::floor(top));
+    m_columns = int(columns);
+    m_rows = int(rows);
+    // One spare cell: an edge on the right border of a pixel adds to the cell after it.
+    m_stride = m_columns + 2;
+    m_cells.assign(size_t(m_stride) * size_t(m_rows), 0.0f);
+    return true;
+}
+
+// Adds the signed area an edge contributes to the cells it crosses and to their right, row by
+// row: after a running sum along a row, each cell holds the share of its pixel inside the shape.
+void ShapeRaster::addEdge(QPointF a, QPointF b)
+{
+    double x0 = a.x() - m_left, y0 = a.y() - m_top, x1 = b.x() - m_left, y1 = b.y() - m_top;
+    if (y0 == y1)
+        return;
+    const float dir = y0 < y1 ? 1.0f : -1.0f;
+    if (y0 > y1) {
+        std::swap(x0, x1);
+        std::swap(y0, y1);
+    }
+    const double dxdy = (x1 - x0) / (y1 - y0);
+    double x = x0;
+    const int firstRow = std::max(0, int(std::floor(y0)));
+    const int endRow = std::min(m_rows, int(std::ceil(y1)));
+    for (int row = firstRow; row < endRow; ++row) {
+        float* line = m_cells.data() + size_t(row) * size_t(m_stride);
+        const double dy = std::min(double(row + 1), y1) - std::max(double(row), y0);
+        const double xnext = x + dxdy * dy;
+        const float d = float(dy) * dir;
+        const double lo = std::min(x, xnext), hi = std::max(x, xnext);
+        const double loFloor = std::floor(lo);
+        const int loCell = std::clamp(int(loFloor), 0, m_columns);
+        const double hiCeil = std::ceil(hi);
+        const int hiCell = int(hiCeil);
+        if (hiCell <= int(loFloor) + 1) {
+            // Within one pixel column: the area right of the edge's mean position.
+            const float mid = float(0.5 * (x + xnext) - loFloor);
+            line[loCell] += d - d * mid;
+            line[loCell + 1] += d * mid;
+        } else {
+            const double s = 1.0 / (hi - lo);
+            const double loFrac = lo - loFloor;
+            const double first = 0.5 * s * (1.0 - loFrac) * (1.0 - loFrac);
+            const double hiFrac = hi - hiCeil + 1.0;
+            const double last = 0.5 * s * hiFrac * hiFrac;
+            const int base = int(loFloor);
+            line[std::clamp(base, 0, m_columns)] += float(d * first);
+            if (hiCell == base + 2) {
+                line[std::clamp(base + 1, 0, m_columns)] += float(d * (1.0 - first - last));
+            } else {
+                const double second = s * (1.5 - loFrac);
+                line[std::clamp(base + 1, 0, m_columns)] += float(d * (second - first));
+                for (int c = base + 2; c < hiCell - 1; ++c)
+                    line[std::clamp(c, 0, m_columns)] += float(d * s);
+                const double beforeLast = second + double(hiCell - base - 3) * s;
+                line[std::clamp(hiCell - 1, 0, m_columns)] += float(d * (1.0 - beforeLast - last));
+            }
+            line[std::clamp(hiCell, 0, m_columns + 1)] += float(d * last);
+        }
+        x = xnext;
+    }
+}
+
+void ShapeRaster::finishShape(QRgb colour)
+{
+    colour |= 0xFF000000u;
+    const int firstRow = std::max(0, -m_top), endRow = std::min(m_rows, m_height - m_top);
+    const int firstColumn = std::max(0, -m_left), endColumn = std::min(m_columns, m_width - m_left);
+    for (int row = firstRow; row < endRow; ++row) {
+        const float* line = m_cells.data() + size_t(row) * size_t(m_stride);
+        float sum = 0;
+        for (int c = 0; c < firstColumn; ++c)
+            sum += line[c];
+        QRgb* pixels = reinterpret_cast<QRgb*>(m_bits + qsizetype(m_top + row) * m_bytesPerLine) + m_left;
+        for (int c = firstColumn; c < endColumn; ++c) {
+            sum += line[c];
+            blend(pixels[c], colour, coverageWeight(std::min(std::abs(double(sum)), 1.0)));
+        }
+    }
+}
+
+bool ShapeRaster::fillPolygon(const QPointF* points, int count, QRgb colour)
+{
+    if (!m_bits || count < 3)
+        return m_bits != nullptr;
+    // Device coordinates: pixel centres at whole chart coordinates are half a pixel in.
+    double left = points[0].x(), right = left, top = points[0].y(), bottom = top;
+    for (int i = 1; i < count; ++i) {
+        left = std::min(left, points[i].x());
+        right = std::max(right, points[i].x());
+        top = std::min(top, points[i].y());
+        bottom = std::max(bottom, points[i].y());
+    }
+    if (!startShape(left + 0.5, top + 0.5, right + 0.5, bottom + 0.5))
+        return false;
+    const QPointF shift(0.5, 0.5);
+    for (int i = 0; i < count; ++i)
+        addEdge(points[i] + shift, points[(i + 1) % count] + shift);
+    finishShape(colour);
+    return true;
+}
+
+bool ShapeRaster::strokePolyline(const QPointF* points, int count, QRgb colour)
+{
+    if (!m_bits || count < 2)
+        return m_bits != nullptr;
+    double left = points[0].x(), right = left, top = points[0].y(), bottom = top;
+    for (int i = 1; i < count; ++i) {
+        left = std::min(left, points[i].x());
+        right = std::max(right, points[i].x());
+        top = std::min(top, points[i].y());
+        bottom = std::max(bottom, points[i].y());
+    }
+    // The rectangles reach half a pixel beyond the points.
+    if (!startShape(left, top, right + 1.0, bottom + 1.0))
+        return false;
+    const QPointF shift(0.5, 0.5);
+    for (int i = 0; i + 1 < count; ++i) {
+        const QPointF a = points[i] + shift, b = points[i + 1] + shift;
+        const QPointF d = b - a;
+        const double length = std::hypot(d.x(), d.y());
+        if (!(length > 0))
+            continue;
+        const QPointF n(-d.y() / length * 0.5, d.x() / length * 0.5);
+        // Every rectangle wound the same way round, so that overlaps add up.
+        addEdge(a + n, b + n);
+        addEdge(b + n, b - n);
+        addEdge(b - n, a - n);
+        addEdge(a - n, a + n);
+    }
+    finishShape(colour);
+    return true;
+}
+
+} // namespace ostrel

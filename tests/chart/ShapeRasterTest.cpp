@@ -1,0 +1,134 @@
+#include "chart/ShapeRaster.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+namespace ostrel {
+namespace {
+
+QImage whiteImage(int w, int h)
+{
+    QImage image(w, h, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    return image;
+}
+
+double ink(const QImage& image, int x, int y)
+{
+    return (255 - qGray(image.pixel(x, y))) / 255.0;
+}
+
+double totalInk(const QImage& image)
+{
+    double sum = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            sum += ink(image, x, y);
+    return sum;
+}
+
+const QRgb black = qRgb(0, 0, 0);
+
+TEST(ShapeRaster, FillsWithTheShareOfEachPixelInside)
+{
+    // Pixel centres are whole coordinates: x from 2 to 6.5 covers half of pixel 2, pixels 3 to 6
+    // and nothing of pixel 7; y from 3.25 to 5.5 covers a quarter of row 3, row 4 and row 5.
+    QImage image = whiteImage(12, 10);
+    ShapeRaster shapes;
+    shapes.begin(image);
+    const std::vector<QPointF> box{{2, 3.25}, {6.5, 3.25}, {6.5, 5.5}, {2, 5.5}};
+    ASSERT_TRUE(shapes.fillPolygon(box.data(), int(box.size()), black));
+    shapes.end();
+    EXPECT_NEAR(ink(image, 2, 4), 0.5, 0.01);
+    EXPECT_NEAR(ink(image, 4, 4), 1.0, 0.01);
+    EXPECT_NEAR(ink(image, 6, 4), 1.0, 0.01);
+    EXPECT_EQ(ink(image, 7, 4), 0);
+    EXPECT_NEAR(ink(image, 4, 3), 0.25, 0.01);
+    EXPECT_NEAR(ink(image, 2, 3), 0.125, 0.01);
+    EXPECT_NEAR(ink(image, 4, 5), 1.0, 0.01);
+    EXPECT_EQ(ink(image, 4, 6), 0);
+    EXPECT_NEAR(totalInk(image), 4.5 * 2.25, 0.05);
+}
+
+TEST(ShapeRaster, SlantedShapesGetTheirAreaWhicheverWayTheyWind)
+{
+    QImage image = whiteImage(60, 40);
+    ShapeRaster shapes;
+    shapes.begin(image);
+    // A diamond 40 wide and 24 high, anticlockwise, and a triangle clockwise.
+    const std::vector<QPointF> diamond{{20.3, 5.1}, {0.3, 17.1}, {20.3, 29.1}, {40.3, 17.1}};
+    const std::vector<QPointF> triangle{{45.5, 5.5}, {55.5, 15.5}, {45.5, 25.5}};
+    ASSERT_TRUE(shapes.fillPolygon(diamond.data(), 4, black));
+    ASSERT_TRUE(shapes.fillPolygon(triangle.data(), 3, black));
+    shapes.end();
+    EXPECT_NEAR(totalInk(image), 40 * 24 / 2 + 10 * 20 / 2, 0.5);
+    EXPECT_NEAR(ink(image, 20, 17), 1.0, 0.01) << "inside";
+    EXPECT_EQ(ink(image, 3, 7), 0) << "outside, next to the slant";
+    EXPECT_NEAR(ink(image, 46, 15), 1.0, 0.01);
+}
+
+TEST(ShapeRaster, StrokesSlantedLinesOnePixelWide)
+{
+    QImage image = whiteImage(50, 50);
+    ShapeRaster shapes;
+    shapes.begin(image);
+    const std::vector<QPointF> line{{5.2, 5.7}, {35.2, 45.7}}; // 50 long
+    ASSERT_TRUE(shapes.strokePolyline(line.data(), 2, black));
+    shapes.end();
+    EXPECT_NEAR(totalInk(image), 50.0, 0.3);
+    // Across a row the ink adds up to the line's width measured along the row: 1 / sin.
+    double row = 0;
+    for (int x = 0; x < 50; ++x)
+        row += ink(image, x, 25);
+    EXPECT_NEAR(row, 50.0 / 40.0, 0.02);
+}
+
+TEST(ShapeRaster, AnOutlineInksItsCornersOnce)
+{
+    // Two lines meeting at a corner: their rectangles overlap a little inside the corner, where
+    // the ink counts once (a rectangle wound the other way would cut a hole there instead).
+    QImage image = whiteImage(40, 40);
+    ShapeRaster shapes;
+    shapes.begin(image);
+    const std::vector<QPointF> corner{{5, 30}, {20, 5}, {35, 30}};
+    ASSERT_TRUE(shapes.strokePolyline(corner.data(), 3, black));
+    shapes.end();
+    const double length = 2 * std::hypot(15.0, 25.0);
+    const double ink_ = totalInk(image);
+    EXPECT_NEAR(ink_, length, 0.5);
+    EXPECT_GT(ink(image, 20, 6), 0.9) << "just inside the corner";
+    EXPECT_GT(ink(image, 20, 5), 0.5) << "the corner itself";
+}
+
+TEST(ShapeRaster, ClipsToTheImageAndDeclinesAbsurdShapes)
+{
+    QImage image = whiteImage(20, 20);
+    ShapeRaster shapes;
+    shapes.begin(image);
+    // A triangle reaching far outside on three sides, its tip inside: what lies inside is
+    // still exact.
+    const std::vector<QPointF> big{{-30, -30}, {15, 10}, {-30, 50}};
+    ASSERT_TRUE(shapes.fillPolygon(big.data(), 3, black));
+    EXPECT_NEAR(ink(image, 0, 10), 1.0, 0.01);
+    EXPECT_NEAR(ink(image, 10, 10), 1.0, 0.01);
+    EXPECT_EQ(ink(image, 19, 10), 0);
+    EXPECT_EQ(ink(image, 10, 0), 0);
+
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const std::vector<QPointF> huge{{0, 0}, {1e9, 0}, {1e9, 1e9}};
+    const std::vector<QPointF> notNumbers{{nan, 0}, {5, 5}, {0, 5}};
+    EXPECT_FALSE(shapes.fillPolygon(huge.data(), 3, black));
+    EXPECT_FALSE(shapes.strokePolyline(notNumbers.data(), 3, black));
+    shapes.end();
+
+    QImage other(10, 10, QImage::Format_Grayscale8);
+    shapes.begin(other);
+    EXPECT_FALSE(shapes.isActive());
+    EXPECT_FALSE(shapes.fillPolygon(big.data(), 3, black));
+}
+
+} // namespace
+} // namespace ostrel
