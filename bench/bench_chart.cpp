@@ -88,6 +88,77 @@ void buildNested(pugi::xml_document& doc, int count)
     }
 }
 
+// `count` statements as a program is written: functions of a few dozen statements, loops and
+// branches nested up to four deep, multi-line Code blocks, SWITCH and TRY, and conditions long
+// enough that some overflow their diamonds.
+void buildTypical(pugi::xml_document& doc, int count)
+{
+    pugi::xml_node root = doc.append_child("Root");
+    setAttrInt(root, "Mode", ModeFile);
+    int made = 0;
+    auto el = [&made](pugi::xml_node p, const char* tag, int mode, const std::string& caption) {
+        pugi::xml_node n = p.append_child(tag);
+        setAttrInt(n, "Mode", mode);
+        setAttr(n, "Caption", caption);
+        return n;
+    };
+    // Statements into `body` until `budget` is spent; deeper levels get smaller budgets.
+    auto fill = [&](auto&& self, pugi::xml_node body, int budget, int depth) -> void {
+        for (int k = 0; budget > 0 && made < count; ++k) {
+            const std::string n = std::to_string(made);
+            const int kind = depth >= 4 ? 0 : (made * 7 + depth) % 8;
+            ++made;
+            --budget;
+            switch (kind) {
+            case 1: {
+                pugi::xml_node i = el(body, "IF", ModeIf, "customer.balance(" + n + ") > limit && !account.isFrozen()");
+                self(self, el(i, "YES", ModeYes, "YES"), 3, depth + 1);
+                self(self, el(i, "NO", ModeElse, "NO"), 2, depth + 1);
+                budget -= 5;
+                break;
+            }
+            case 2: {
+                pugi::xml_node w = el(body, "WHILE", ModeWhile, "reader.hasNext()");
+                self(self, el(w, "circle", ModeCircleSet, ""), 5, depth + 1);
+                budget -= 5;
+                break;
+            }
+            case 3: {
+                pugi::xml_node f = el(body, "FOR", ModeFor, "int i = 0; i < items.size(); i++");
+                self(self, el(f, "circle", ModeCircleSet, ""), 3, depth + 1);
+                budget -= 3;
+                break;
+            }
+            case 4: {
+                pugi::xml_node sw = el(body, "SWITCH", ModeSwitch, "command");
+                for (int c = 0; c < 3; ++c)
+                    self(self, el(sw, "CASE", ModeCaseItem, "case " + std::to_string(c) + ":"), 1, depth + 1);
+                self(self, el(sw, "DEFAULT", ModeCaseDefault, "default:"), 1, depth + 1);
+                budget -= 4;
+                break;
+            }
+            case 5: {
+                pugi::xml_node t = el(body, "TRY", ModeTry, "");
+                self(self, el(t, "BODY", ModeCircleSet, ""), 2, depth + 1);
+                self(self, el(t, "EXCEPT", ModeCatch, "except on E: Exception do"), 1, depth + 1);
+                budget -= 3;
+                break;
+            }
+            case 6:
+                el(body, "BREAK", ModeBreak, "break;");
+                break;
+            default:
+                el(body, "CODE", ModeCode, "total" + n + " := total + price * quantity;\r\nlog(\"item " + n + "\");");
+                break;
+            }
+        }
+    };
+    while (made < count) {
+        pugi::xml_node fn = el(root, "FUNCTION", ModeFunction, "procedure Step" + std::to_string(made));
+        fill(fill, fn, 40, 0);
+    }
+}
+
 // The floor: filling an image of the picture's size with white, memory already in place (the
 // refresh draws into the previous picture's memory when the size stays).
 double fillSeconds(QSize size)
@@ -148,8 +219,14 @@ void BM_RefreshNested(benchmark::State& state)
     refresh(state, buildNested);
 }
 
+void BM_RefreshTypical(benchmark::State& state)
+{
+    refresh(state, buildTypical);
+}
+
 BENCHMARK(BM_RefreshFlat)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RefreshNested)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RefreshTypical)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

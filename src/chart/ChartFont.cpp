@@ -1,12 +1,13 @@
 #include "chart/ChartFont.h"
 
 #include "chart/ChartText.h"
+#include "chart/TextRaster.h"
 
 #include <QCoreApplication>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QPainter>
-#include <QStaticText>
+#include <QTextLayout>
 #include <QTextOption>
 
 #include <cmath>
@@ -48,12 +49,35 @@ size_t qHash(const LayoutKey& k, size_t seed = 0)
     return qHashMulti(seed, k.font, k.text, k.width, k.flags);
 }
 
-// A laid-out text with the scaling it was laid out for (glyph positions depend on it).
+// A text laid out at the reference size: its glyphs with their positions (on the baselines,
+// from the layout's top left) and the size of the layout.
 struct Layout
 {
-    QStaticText text;
-    QTransform scaling;
+    QList<QGlyphRun> runs;
+    QSizeF size;
 };
+
+// Lines broken at word boundaries to `width` and stacked by their heights, leading included.
+Layout layOut(const QString& text, const QFont& font, double width, int flags)
+{
+    QTextLayout layout(splitTextLines(text).join(QChar::LineSeparator), font);
+    QTextOption option(Qt::Alignment(flags & Qt::AlignHorizontal_Mask));
+    option.setWrapMode(QTextOption::WordWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    double height = 0;
+    for (;;) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid())
+            break;
+        line.setLeadingIncluded(true);
+        line.setLineWidth(width);
+        line.setPosition(QPointF(0, height));
+        height += line.height();
+    }
+    layout.endLayout();
+    return {layout.glyphRuns(), layout.boundingRect().size()};
+}
 
 struct TextCaches
 {
@@ -164,83 +188,47 @@ void ChartFont::draw(QPainter& painter, const QRectF& rect, int flags, const QSt
     const QRectF local(rect.x() / m_factor, rect.y() / m_factor, rect.width() / m_factor,
                        rect.height() / m_factor);
     const QTransform placed = painter.transform();
-    painter.setTransform(QTransform(placed).scale(m_factor, m_factor));
 
     auto& layouts = caches().layouts;
     const LayoutKey key{m_key, text, qint64(std::llround(local.width() * 64)), flags};
-    auto it = layouts.find(key);
-    if (it == layouts.end()) {
-        QStaticText layout(splitTextLines(text).join(QChar::LineSeparator));
-        layout.setTextFormat(Qt::PlainText);
-        layout.setTextWidth(local.width());
-        QTextOption option(Qt::Alignment(flags & Qt::AlignHorizontal_Mask));
-        option.setWrapMode(QTextOption::WordWrap);
-        layout.setTextOption(option);
-        layout.setPerformanceHint(QStaticText::AggressiveCaching);
+    auto it = layouts.constFind(key);
+    if (it == layouts.constEnd()) {
         limit(layouts);
-        it = layouts.insert(key, Layout{layout, QTransform(0, 0, 0, 0, 0, 0)});
+        it = layouts.insert(key, layOut(text, m_font, local.width(), flags));
     }
-    // Lays the text out now (its size is needed) for the scaling it is drawn with; the position
-    // on the picture does not matter.
-    const QTransform& t = painter.transform();
-    const QTransform scaling(t.m11(), t.m12(), t.m21(), t.m22(), 0, 0);
-    if (it->scaling != scaling) {
-        it->text.prepare(scaling, m_font);
-        it->scaling = scaling;
-    }
-    const QSizeF size = it->text.size();
+    const QSizeF size = it->size;
     double y = local.y();
     if (flags & Qt::AlignVCenter)
         y += (local.height() - size.height()) / 2;
     else if (flags & Qt::AlignBottom)
         y += local.height() - size.height();
-
-    // Captions that fit need no clipping, which keeps the common case fast. A layout is shared
-    // by widths that agree to 1/64 of a reference pixel, so overflows below a reference pixel
-    // (1/256 of the font size) are rounding, not text outside the rectangle.
-    constexpr double kTolerance = 1.0;
     const QPointF at(local.x(), y);
-    if (size.width() > local.width() + kTolerance || size.height() > local.height() + kTolerance) {
-        painter.setTransform(placed);
-        drawClipped(painter, placed.mapRect(rect).toRect(), placed, at, it->text);
-    } else {
-        painter.drawStaticText(at, it->text);
-    }
-    painter.setTransform(placed);
-}
 
-void ChartFont::drawClipped(QPainter& painter, const QRect& clip, const QTransform& placed, QPointF at,
-                            const QStaticText& text) const
-{
-    // A clip on the painter would cost a table of spans for every row of the picture, each time.
-    // So the text is drawn on a transparent scratch picture the size of the clip rectangle
-    // (which clips it) and laid onto the picture from there. The clip is the rectangle rounded
-    // to whole pixels, as a rectangular clip on the painter would be.
-    const QRect target = clip & QRect(0, 0, painter.device()->width(), painter.device()->height());
-    if (target.isEmpty())
+    // A layout is shared by widths that agree to 1/64 of a reference pixel, so overflows below a
+    // reference pixel (1/256 of the font size) are rounding, not text outside the rectangle.
+    constexpr double kTolerance = 1.0;
+    const bool clip = size.width() > local.width() + kTolerance || size.height() > local.height() + kTolerance;
+    // A clip is the rectangle rounded to whole pixels, as a rectangular clip on the painter is.
+    const QRect deviceRect(0, 0, painter.device()->width(), painter.device()->height());
+    const QRect clipRect = clip ? placed.mapRect(rect).toRect() & deviceRect : deviceRect;
+
+    QImage* image = painter.device()->devType() == QInternal::Image ? static_cast<QImage*>(painter.device()) : nullptr;
+    if (image && TextRaster::canDrawInto(*image) && placed.type() <= QTransform::TxTranslate) {
+        const QPointF origin(placed.dx() + at.x() * m_factor, placed.dy() + at.y() * m_factor);
+        TextRaster::draw(*image, it->runs, m_factor, origin, clipRect, painter.pen().color().rgb());
         return;
-    if (m_scratch.width() < target.width() || m_scratch.height() < target.height()) {
-        m_scratch = QImage(std::max(m_scratch.width(), target.width()), std::max(m_scratch.height(), target.height()),
-                           QImage::Format_ARGB32_Premultiplied);
-        if (m_scratch.isNull())
-            return;
     }
-    for (int row = 0; row < target.height(); ++row)
-        std::fill_n(reinterpret_cast<QRgb*>(m_scratch.scanLine(row)), target.width(), QRgb(0));
-
-    QPainter scratch(&m_scratch);
-    scratch.setRenderHints(painter.renderHints());
-    scratch.setPen(painter.pen());
-    scratch.setFont(m_font);
-    scratch.setTransform(placed * QTransform::fromTranslate(-target.x(), -target.y()));
-    scratch.scale(m_factor, m_factor);
-    scratch.drawStaticText(at, text);
-    scratch.end();
-
-    const QTransform keep = painter.transform();
-    painter.resetTransform();
-    painter.drawImage(target.topLeft(), m_scratch, QRect(QPoint(0, 0), target.size()));
-    painter.setTransform(keep);
+    // Other devices: the painter draws the same glyphs.
+    painter.setTransform(QTransform(placed).scale(m_factor, m_factor));
+    if (clip) {
+        painter.save();
+        painter.setClipRect(local, Qt::IntersectClip);
+    }
+    for (const QGlyphRun& run : it->runs)
+        painter.drawGlyphRun(at, run);
+    if (clip)
+        painter.restore();
+    painter.setTransform(placed);
 }
 
 } // namespace ostrel

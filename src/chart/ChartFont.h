@@ -2,14 +2,11 @@
 
 #include <QFont>
 #include <QFontMetricsF>
-#include <QImage>
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
 
 class QPainter;
-class QStaticText;
-class QTransform;
 
 namespace ostrel {
 
@@ -41,15 +38,11 @@ public:
     static QString resolveFamily(const QString& family);
 
 private:
-    void drawClipped(QPainter& painter, const QRect& clip, const QTransform& placed, QPointF at,
-                     const QStaticText& text) const;
-
     QFont m_font;
     QFontMetricsF m_metrics;
     double m_pixelSize;
     double m_factor; // pixel size / reference size
     QString m_key;   // identifies the font in the caches of measured and laid-out texts
-    mutable QImage m_scratch; // where clipped text is drawn before it goes onto the picture
 };
 
 } // namespace ostrel

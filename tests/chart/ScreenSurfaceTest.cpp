@@ -117,5 +117,36 @@ TEST(ScreenSurface, TextStaysInsideItsRectangle)
     EXPECT_TRUE(inked) << "some text shows inside the box";
 }
 
+TEST(ScreenSurface, TextLooksTheSameOnEveryKindOfPicture)
+{
+    // Pictures of the chart's own format take the glyphs from a cache of masks; others are drawn
+    // by the painter. Both must give the same text at every scale.
+    for (float scale : {1.0f, 1.2f, 0.37f}) {
+        TVornConfig settings;
+        const ScaledLengths l = chartLengths(settings, scale);
+        QImage fast(300, 100, QImage::Format_RGB32);
+        QImage painted(300, 100, QImage::Format_ARGB32);
+        for (QImage* image : {&fast, &painted}) {
+            image->fill(Qt::white);
+            ScreenSurface surface(settings, scale, l);
+            surface.begin(*image);
+            surface.DrawLabel(QStringLiteral("while (x < 10) { x++; }"), 10.3, 20.6, 280, 40);
+        }
+        double inkFast = 0, difference = 0;
+        for (int y = 0; y < 100; ++y) {
+            for (int x = 0; x < 300; ++x) {
+                const int a = qGray(fast.pixel(x, y)), b = qGray(painted.pixel(x, y));
+                inkFast += 255 - a;
+                difference += std::abs(a - b);
+            }
+        }
+        SCOPED_TRACE(scale);
+        EXPECT_GT(inkFast, 255.0 * 20 * scale) << "the text shows";
+        // Glyphs placed a quarter pixel apart differ a little; a pixel apart they differ by more
+        // than half their ink.
+        EXPECT_LT(difference, inkFast * 0.1) << "and looks as the painter draws it";
+    }
+}
+
 } // namespace
 } // namespace ostrel

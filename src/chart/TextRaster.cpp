@@ -1,0 +1,275 @@
+#include "chart/TextRaster.h"
+
+#include "chart/PixelBlend.h"
+
+#include <QCoreApplication>
+#include <QPainter>
+#include <QRawFont>
+
+#include <cmath>
+#include <deque>
+#include <vector>
+
+namespace ostrel {
+
+namespace {
+
+// Glyph positions are taken to a quarter of a pixel both ways, as the painter places glyphs.
+constexpr int kPhases = 4;
+
+// The coverage of one glyph: `width` by `height` values from 0 to 256, with the glyph's origin
+// at (`originX`, `originY`) of the mask.
+struct Mask
+{
+    int width = 0;
+    int height = 0;
+    int originX = 0;
+    int originY = 0;
+    std::vector<quint16> weights;
+};
+
+// A mask's key packed into 64 bits: glyph index, font, scale and the two phases.
+quint64 maskKey(quint32 glyph, int font, int scale, int phaseX, int phaseY)
+{
+    return quint64(glyph) | quint64(font & 0xFFF) << 32 | quint64(scale & 0xFFFF) << 44 |
+           quint64(phaseX) << 60 | quint64(phaseY) << 62;
+}
+
+// The masks by key, in an open-addressing table: a caption looks up every one of its glyphs, and
+// a general-purpose hash spends more on that than the glyph's blend.
+class MaskTable
+{
+public:
+    const Mask* find(quint64 key) const
+    {
+        if (m_slots.empty())
+            return nullptr;
+        for (size_t i = slotOf(key);; i = (i + 1) & (m_slots.size() - 1)) {
+            const Slot& slot = m_slots[i];
+            if (slot.mask < 0)
+                return nullptr;
+            if (slot.key == key)
+                return &m_masks[size_t(slot.mask)];
+        }
+    }
+
+    const Mask* insert(quint64 key, Mask mask)
+    {
+        if ((m_masks.size() + 1) * 2 > m_slots.size())
+            grow();
+        m_masks.push_back(std::move(mask));
+        place(key, int(m_masks.size() - 1));
+        return &m_masks.back();
+    }
+
+    size_t size() const { return m_masks.size(); }
+    void clear()
+    {
+        m_masks.clear();
+        m_slots.clear();
+    }
+
+private:
+    struct Slot
+    {
+        quint64 key = 0;
+        int mask = -1;
+    };
+
+    size_t slotOf(quint64 key) const { return size_t((key * 0x9E3779B97F4A7C15ull) >> 32) & (m_slots.size() - 1); }
+
+    void place(quint64 key, int mask)
+    {
+        size_t i = slotOf(key);
+        while (m_slots[i].mask >= 0)
+            i = (i + 1) & (m_slots.size() - 1);
+        m_slots[i] = {key, mask};
+    }
+
+    void grow()
+    {
+        std::vector<Slot> old = std::move(m_slots);
+        m_slots.assign(std::max<size_t>(1024, old.size() * 2), Slot());
+        for (const Slot& slot : old) {
+            if (slot.mask >= 0)
+                place(slot.key, slot.mask);
+        }
+    }
+
+    std::deque<Mask> m_masks; // stays where it is as the table grows
+    std::vector<Slot> m_slots;
+};
+
+struct Caches
+{
+    // The raw fonts and scales met so far; a mask names them by their index here. A chart uses a
+    // handful of each.
+    QList<QRawFont> fonts;
+    std::vector<double> scales;
+    MaskTable masks;
+};
+
+// A chart with many fonts and zoom levels may make this many masks; then the cache starts afresh.
+constexpr qsizetype kMaxMasks = 20000;
+
+Caches*& cachesPointer()
+{
+    static Caches* caches = nullptr;
+    return caches;
+}
+
+void dropCaches()
+{
+    delete cachesPointer();
+    cachesPointer() = nullptr;
+}
+
+// The raw fonts hold on to font engines, so the caches go with the application object.
+Caches& caches()
+{
+    Caches*& c = cachesPointer();
+    if (!c) {
+        c = new Caches;
+        qAddPostRoutine(dropCaches);
+    }
+    return *c;
+}
+
+int scaleIndex(Caches& c, double scale)
+{
+    for (size_t i = 0; i < c.scales.size(); ++i) {
+        if (c.scales[i] == scale)
+            return int(i);
+    }
+    c.scales.push_back(scale);
+    return int(c.scales.size() - 1);
+}
+
+int fontIndex(Caches& c, const QRawFont& font)
+{
+    for (qsizetype i = 0; i < c.fonts.size(); ++i) {
+        if (c.fonts[i] == font)
+            return int(i);
+    }
+    c.fonts.append(font);
+    return int(c.fonts.size() - 1);
+}
+
+// Draws the glyph with the painter, as a caption would, onto a transparent picture and keeps the
+// coverage it left.
+Mask makeMask(const QRawFont& font, quint32 glyph, double scale, int phaseX, int phaseY)
+{
+    const QRectF bounds = font.boundingRect(glyph);
+    const QRectF scaled(bounds.x() * scale, bounds.y() * scale, bounds.width() * scale, bounds.height() * scale);
+    // A margin for anti-aliasing and for bounds that are a little off.
+    constexpr int kMargin = 2;
+    Mask m;
+    m.originX = kMargin - int(std::floor(scaled.left()));
+    m.originY = kMargin - int(std::floor(scaled.top()));
+    m.width = std::max(1, int(std::ceil(scaled.right())) + m.originX + kMargin + 1);
+    m.height = std::max(1, int(std::ceil(scaled.bottom())) + m.originY + kMargin + 1);
+
+    QImage picture(m.width, m.height, QImage::Format_ARGB32_Premultiplied);
+    picture.fill(0);
+    {
+        QPainter painter(&picture);
+        painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+        painter.setPen(QColor(0, 0, 0));
+        painter.translate(m.originX + double(phaseX) / kPhases, m.originY + double(phaseY) / kPhases);
+        painter.scale(scale, scale);
+        QGlyphRun run;
+        run.setRawFont(font);
+        run.setGlyphIndexes({glyph});
+        run.setPositions({QPointF(0, 0)});
+        painter.drawGlyphRun(QPointF(0, 0), run);
+    }
+    // Only the inked part is kept: at small sizes the margins would be most of the mask.
+    int left = m.width, right = -1, top = m.height, bottom = -1;
+    for (int y = 0; y < m.height; ++y) {
+        const QRgb* row = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
+        for (int x = 0; x < m.width; ++x) {
+            if (qAlpha(row[x]) != 0) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+        }
+    }
+    if (right < left) {
+        m.width = m.height = 0; // a blank
+        return m;
+    }
+    const int width = right - left + 1, height = bottom - top + 1;
+    m.weights.resize(size_t(width) * size_t(height));
+    for (int y = 0; y < height; ++y) {
+        const QRgb* row = reinterpret_cast<const QRgb*>(picture.constScanLine(top + y)) + left;
+        for (int x = 0; x < width; ++x) {
+            const int a = qAlpha(row[x]);
+            m.weights[size_t(y) * size_t(width) + size_t(x)] = quint16(a + (a >> 7));
+        }
+    }
+    m.originX -= left;
+    m.originY -= top;
+    m.width = width;
+    m.height = height;
+    return m;
+}
+
+} // namespace
+
+bool TextRaster::canDrawInto(const QImage& image)
+{
+    return image.format() == QImage::Format_RGB32 || image.format() == QImage::Format_ARGB32_Premultiplied;
+}
+
+void TextRaster::draw(QImage& image, const QList<QGlyphRun>& runs, double scale, QPointF origin, const QRect& clip,
+                      QRgb colour)
+{
+    const QRect area = clip & image.rect();
+    if (area.isEmpty() || !(scale > 0) || !canDrawInto(image))
+        return;
+    colour |= 0xFF000000u;
+    Caches& c = caches();
+    // Indexes beyond what a key holds (thousands of zoom levels or fonts) start the cache afresh.
+    if (c.masks.size() >= kMaxMasks || c.scales.size() >= 0xFFFF || c.fonts.size() >= 0xFFF) {
+        c.masks.clear();
+        c.scales.clear();
+        c.fonts.clear();
+    }
+    const int scaleId = scaleIndex(c, scale);
+    uchar* bits = image.bits();
+    const qsizetype bytesPerLine = image.bytesPerLine();
+
+    for (const QGlyphRun& run : runs) {
+        const QRawFont font = run.rawFont();
+        const int fontId = fontIndex(c, font);
+        const QList<quint32> glyphs = run.glyphIndexes();
+        const QList<QPointF> positions = run.positions();
+        for (qsizetype i = 0; i < glyphs.size() && i < positions.size(); ++i) {
+            const double x = origin.x() + positions[i].x() * scale;
+            const double y = origin.y() + positions[i].y() * scale;
+            if (!std::isfinite(x) || !std::isfinite(y) || std::abs(x) > 1e9 || std::abs(y) > 1e9)
+                continue;
+            const double fx = std::floor(x), fy = std::floor(y);
+            const int phaseX = std::min(kPhases - 1, int((x - fx) * kPhases));
+            const int phaseY = std::min(kPhases - 1, int((y - fy) * kPhases));
+            const quint64 key = maskKey(glyphs[i], fontId, scaleId, phaseX, phaseY);
+            const Mask* found = c.masks.find(key);
+            if (!found)
+                found = c.masks.insert(key, makeMask(font, glyphs[i], scale, phaseX, phaseY));
+            const Mask& m = *found;
+            const int left = int(fx) - m.originX, top = int(fy) - m.originY;
+            const int x0 = std::max(left, area.left()), x1 = std::min(left + m.width, area.right() + 1);
+            const int y0 = std::max(top, area.top()), y1 = std::min(top + m.height, area.bottom() + 1);
+            for (int row = y0; row < y1; ++row) {
+                QRgb* pixels = reinterpret_cast<QRgb*>(bits + qsizetype(row) * bytesPerLine);
+                const quint16* weights = m.weights.data() + size_t(row - top) * size_t(m.width);
+                for (int col = x0; col < x1; ++col)
+                    blend(pixels[col], colour, weights[col - left]);
+            }
+        }
+    }
+}
+
+} // namespace ostrel
