@@ -7,7 +7,6 @@
 #include <QRawFont>
 
 #include <cmath>
-#include <deque>
 #include <vector>
 
 namespace ostrel {
@@ -35,69 +34,87 @@ quint64 maskKey(quint32 glyph, int font, int scale, int phaseX, int phaseY)
            quint64(phaseX) << 60 | quint64(phaseY) << 62;
 }
 
-// The masks by key, in an open-addressing table: a caption looks up every one of its glyphs, and
-// a general-purpose hash spends more on that than the glyph's blend.
+// The masks by key, in an open-addressing table whose slots hold the masks' sizes and whose
+// coverage values sit one after the other in one array: a caption looks up every one of its
+// glyphs, and following pointers to masks spread over the heap costs more than the blend.
 class MaskTable
 {
 public:
-    const Mask* find(quint64 key) const
+    struct Entry
+    {
+        quint64 key = 0;
+        int width = -1; // -1: an empty slot
+        int height = 0;
+        int originX = 0;
+        int originY = 0;
+        size_t offset = 0;
+    };
+
+    const Entry* find(quint64 key) const
     {
         if (m_slots.empty())
             return nullptr;
         for (size_t i = slotOf(key);; i = (i + 1) & (m_slots.size() - 1)) {
-            const Slot& slot = m_slots[i];
-            if (slot.mask < 0)
+            const Entry& slot = m_slots[i];
+            if (slot.width < 0)
                 return nullptr;
             if (slot.key == key)
-                return &m_masks[size_t(slot.mask)];
+                return &slot;
         }
     }
 
-    const Mask* insert(quint64 key, Mask mask)
+    // The entry's pointer lasts until the next insert.
+    const Entry* insert(quint64 key, const Mask& mask)
     {
-        if ((m_masks.size() + 1) * 2 > m_slots.size())
+        if ((m_count + 1) * 2 > m_slots.size())
             grow();
-        m_masks.push_back(std::move(mask));
-        place(key, int(m_masks.size() - 1));
-        return &m_masks.back();
+        Entry e{key, mask.width, mask.height, mask.originX, mask.originY, m_weights.size()};
+        m_weights.insert(m_weights.end(), mask.weights.begin(), mask.weights.end());
+        ++m_count;
+        return place(e);
     }
 
-    size_t size() const { return m_masks.size(); }
+    const quint16* weights(const Entry& e) const { return m_weights.data() + e.offset; }
+    size_t size() const { return m_count; }
     void clear()
     {
-        m_masks.clear();
         m_slots.clear();
+        m_weights.clear();
+        m_count = 0;
     }
 
 private:
-    struct Slot
+    // Every bit of the key stirred into the low bits the slot is taken from (the mix of
+    // SplitMix64): glyphs differ in their low bits, phases and scales in their high ones.
+    size_t slotOf(quint64 key) const
     {
-        quint64 key = 0;
-        int mask = -1;
-    };
+        key = (key ^ (key >> 30)) * 0xBF58476D1CE4E5B9ull;
+        key = (key ^ (key >> 27)) * 0x94D049BB133111EBull;
+        return size_t(key ^ (key >> 31)) & (m_slots.size() - 1);
+    }
 
-    size_t slotOf(quint64 key) const { return size_t((key * 0x9E3779B97F4A7C15ull) >> 32) & (m_slots.size() - 1); }
-
-    void place(quint64 key, int mask)
+    const Entry* place(const Entry& e)
     {
-        size_t i = slotOf(key);
-        while (m_slots[i].mask >= 0)
+        size_t i = slotOf(e.key);
+        while (m_slots[i].width >= 0)
             i = (i + 1) & (m_slots.size() - 1);
-        m_slots[i] = {key, mask};
+        m_slots[i] = e;
+        return &m_slots[i];
     }
 
     void grow()
     {
-        std::vector<Slot> old = std::move(m_slots);
-        m_slots.assign(std::max<size_t>(1024, old.size() * 2), Slot());
-        for (const Slot& slot : old) {
-            if (slot.mask >= 0)
-                place(slot.key, slot.mask);
+        std::vector<Entry> old = std::move(m_slots);
+        m_slots.assign(std::max<size_t>(1024, old.size() * 2), Entry());
+        for (const Entry& e : old) {
+            if (e.width >= 0)
+                place(e);
         }
     }
 
-    std::deque<Mask> m_masks; // stays where it is as the table grows
-    std::vector<Slot> m_slots;
+    std::vector<Entry> m_slots;
+    std::vector<quint16> m_weights;
+    size_t m_count = 0;
 };
 
 struct Caches
@@ -255,16 +272,17 @@ void TextRaster::draw(QImage& image, const QList<QGlyphRun>& runs, double scale,
             const int phaseX = std::min(kPhases - 1, int((x - fx) * kPhases));
             const int phaseY = std::min(kPhases - 1, int((y - fy) * kPhases));
             const quint64 key = maskKey(glyphs[i], fontId, scaleId, phaseX, phaseY);
-            const Mask* found = c.masks.find(key);
+            const MaskTable::Entry* found = c.masks.find(key);
             if (!found)
                 found = c.masks.insert(key, makeMask(font, glyphs[i], scale, phaseX, phaseY));
-            const Mask& m = *found;
+            const MaskTable::Entry& m = *found;
+            const quint16* coverage = c.masks.weights(m);
             const int left = int(fx) - m.originX, top = int(fy) - m.originY;
             const int x0 = std::max(left, area.left()), x1 = std::min(left + m.width, area.right() + 1);
             const int y0 = std::max(top, area.top()), y1 = std::min(top + m.height, area.bottom() + 1);
             for (int row = y0; row < y1; ++row) {
                 QRgb* pixels = reinterpret_cast<QRgb*>(bits + qsizetype(row) * bytesPerLine);
-                const quint16* weights = m.weights.data() + size_t(row - top) * size_t(m.width);
+                const quint16* weights = coverage + size_t(row - top) * size_t(m.width);
                 for (int col = x0; col < x1; ++col)
                     blend(pixels[col], colour, weights[col - left]);
             }
