@@ -37,7 +37,7 @@ QFont referenceFont(const QString& family, bool bold)
 // and a refresh after an edit lays out again only the captions that changed.
 struct LayoutKey
 {
-    QString font;
+    int font;
     QString text;
     qint64 width; // in 1/64 reference pixels
     int flags;
@@ -81,7 +81,7 @@ Layout layOut(const QString& text, const QFont& font, double width, int flags)
 
 struct TextCaches
 {
-    QHash<QPair<QString, QString>, QSizeF> measured;
+    QHash<QPair<int, QString>, QSizeF> measured;
     QHash<LayoutKey, Layout> layouts;
 };
 
@@ -111,6 +111,17 @@ TextCaches& caches()
     return *c;
 }
 
+// A small number for each font, so that the caches' keys do not hash and compare the fonts'
+// long descriptions over and over.
+int fontId(const QString& description)
+{
+    static QHash<QString, int> ids;
+    auto it = ids.constFind(description);
+    if (it == ids.constEnd())
+        it = ids.insert(description, int(ids.size()));
+    return *it;
+}
+
 template <typename Map> void limit(Map& map)
 {
     if (map.size() >= kMaxCachedTexts)
@@ -122,7 +133,7 @@ template <typename Map> void limit(Map& map)
 ChartFont::ChartFont(const QString& family, double pixelSize, bool bold)
     : m_font(referenceFont(family, bold)), m_metrics(m_font), m_pixelSize(pixelSize),
       m_factor(std::isfinite(pixelSize) && pixelSize > 0 ? pixelSize / kReferencePixelSize : 0.0),
-      m_key(m_font.key())
+      m_key(fontId(m_font.key()))
 {
 }
 
@@ -155,7 +166,7 @@ QSizeF ChartFont::measure(const QString& text) const
     if (m_factor <= 0)
         return {0, 0};
     auto& measured = caches().measured;
-    const QPair<QString, QString> key(m_key, text);
+    const QPair<int, QString> key(m_key, text);
     auto it = measured.constFind(key);
     if (it == measured.constEnd()) {
         const QStringList lines = splitTextLines(text);

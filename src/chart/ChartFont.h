@@ -42,7 +42,7 @@ private:
     QFontMetricsF m_metrics;
     double m_pixelSize;
     double m_factor; // pixel size / reference size
-    QString m_key;   // identifies the font in the caches of measured and laid-out texts
+    int m_key;       // identifies the font in the caches of measured and laid-out texts
 };
 
 } // namespace ostrel

@@ -2,14 +2,69 @@
 
 #include "model/XmlAttributes.h"
 
+#include <QtGlobal>
+
+#include <algorithm>
 #include <cstring>
 
 namespace ostrel {
 
+void ChartLayout::clear()
+{
+    std::fill(m_slots.begin(), m_slots.end(), Slot());
+    m_count = 0;
+}
+
+size_t ChartLayout::slotOf(const pugi::xml_node_struct* element) const
+{
+    // The mix of SplitMix64: node addresses differ in their middle bits.
+    quint64 key = quint64(reinterpret_cast<quintptr>(element));
+    key = (key ^ (key >> 30)) * 0xBF58476D1CE4E5B9ull;
+    key = (key ^ (key >> 27)) * 0x94D049BB133111EBull;
+    return size_t(key ^ (key >> 31)) & (m_slots.size() - 1);
+}
+
 const ChartLayout::Entry* ChartLayout::find(pugi::xml_node element) const
 {
-    const auto it = m_entries.find(element.internal_object());
-    return it == m_entries.end() ? nullptr : &it->second;
+    const pugi::xml_node_struct* key = element.internal_object();
+    if (m_slots.empty() || !key)
+        return nullptr;
+    for (size_t i = slotOf(key);; i = (i + 1) & (m_slots.size() - 1)) {
+        const Slot& slot = m_slots[i];
+        if (slot.element == key)
+            return &slot.entry;
+        if (!slot.element)
+            return nullptr;
+    }
+}
+
+ChartLayout::Entry& ChartLayout::entryFor(pugi::xml_node element)
+{
+    const pugi::xml_node_struct* key = element.internal_object();
+    if ((m_count + 1) * 2 > m_slots.size())
+        grow();
+    size_t i = slotOf(key);
+    while (m_slots[i].element && m_slots[i].element != key)
+        i = (i + 1) & (m_slots.size() - 1);
+    if (!m_slots[i].element) {
+        m_slots[i].element = key;
+        ++m_count;
+    }
+    return m_slots[i].entry;
+}
+
+void ChartLayout::grow()
+{
+    std::vector<Slot> old = std::move(m_slots);
+    m_slots.assign(std::max<size_t>(256, old.size() * 2), Slot());
+    for (const Slot& slot : old) {
+        if (!slot.element)
+            continue;
+        size_t i = slotOf(slot.element);
+        while (m_slots[i].element)
+            i = (i + 1) & (m_slots.size() - 1);
+        m_slots[i] = slot;
+    }
 }
 
 bool ChartLayout::isMeasured(pugi::xml_node element) const
@@ -32,7 +87,7 @@ ChartBox ChartLayout::box(pugi::xml_node element) const
 
 void ChartLayout::setMetrics(pugi::xml_node element, double W, double H, double E)
 {
-    Entry& e = m_entries[element.internal_object()];
+    Entry& e = entryFor(element);
     e.box.W = W;
     e.box.H = H;
     e.box.E = E;
@@ -41,7 +96,7 @@ void ChartLayout::setMetrics(pugi::xml_node element, double W, double H, double 
 
 void ChartLayout::setPosition(pugi::xml_node element, double X, double Y)
 {
-    Entry& e = m_entries[element.internal_object()];
+    Entry& e = entryFor(element);
     e.box.X = X;
     e.box.Y = Y;
     e.placed = true;

@@ -4,7 +4,7 @@
 
 #include <pugixml.hpp>
 
-#include <unordered_map>
+#include <vector>
 
 namespace ostrel {
 
@@ -15,7 +15,7 @@ namespace ostrel {
 class ChartLayout
 {
 public:
-    void clear() { m_entries.clear(); }
+    void clear();
 
     bool isMeasured(pugi::xml_node element) const;
     // Measured and placed: what the placement recurses into and the walk draws.
@@ -39,9 +39,21 @@ private:
         bool placed = false;
     };
 
-    const Entry* find(pugi::xml_node element) const;
+    struct Slot
+    {
+        const pugi::xml_node_struct* element = nullptr; // null: an empty slot
+        Entry entry;
+    };
 
-    std::unordered_map<const pugi::xml_node_struct*, Entry> m_entries;
+    const Entry* find(pugi::xml_node element) const;
+    Entry& entryFor(pugi::xml_node element);
+    size_t slotOf(const pugi::xml_node_struct* element) const;
+    void grow();
+
+    // An open-addressing table: the refresh looks elements up many times each, and a
+    // node-based map spends most of that in following pointers.
+    std::vector<Slot> m_slots;
+    size_t m_count = 0;
 };
 
 // The numbers from the layout when there is one, from the document's attributes otherwise.
