@@ -1,9 +1,9 @@
 #include "chart/ChartFont.h"
 
+#include "chart/ApplicationCache.h"
 #include "chart/ChartText.h"
 #include "chart/TextRaster.h"
 
-#include <QCoreApplication>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QPainter>
@@ -88,27 +88,9 @@ struct TextCaches
 // Enough for every caption of a very large chart; when it overflows it starts afresh.
 constexpr qsizetype kMaxCachedTexts = 50000;
 
-TextCaches*& cachesPointer()
-{
-    static TextCaches* caches = nullptr;
-    return caches;
-}
-
-void dropCaches()
-{
-    delete cachesPointer();
-    cachesPointer() = nullptr;
-}
-
-// The cached layouts hold on to font engines, so they go with the application object.
 TextCaches& caches()
 {
-    TextCaches*& c = cachesPointer();
-    if (!c) {
-        c = new TextCaches;
-        qAddPostRoutine(dropCaches);
-    }
-    return *c;
+    return applicationCache<TextCaches>();
 }
 
 // A small number for each font, so that the caches' keys do not hash and compare the fonts'

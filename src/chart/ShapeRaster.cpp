@@ -2,6 +2,8 @@
 
 #include "chart/PixelBlend.h"
 
+#include <QRectF>
+
 #include <cmath>
 
 namespace ostrel {
@@ -11,6 +13,21 @@ namespace {
 // Shapes whose bounds exceed this many cells go to the painter instead; the chart's shapes are
 // a few hundred pixels at most.
 constexpr qint64 kMaxCells = 4 * 1024 * 1024;
+
+// The smallest rectangle holding the points (NaN coordinates make it NaN too, which the shape
+// then refuses).
+QRectF bounds(const QPointF* points, int count)
+{
+    double left = points[0].x(), right = left, top = points[0].y(), bottom = top;
+    for (int i = 1; i < count; ++i) {
+        const double x = points[i].x(), y = points[i].y();
+        left = x < left || x != x ? x : left;
+        right = x > right || x != x ? x : right;
+        top = y < top || y != y ? y : top;
+        bottom = y > bottom || y != y ? y : bottom;
+    }
+    return QRectF(QPointF(left, top), QPointF(right, bottom));
+}
 
 } // namespace
 
@@ -135,14 +152,8 @@ bool ShapeRaster::fillPolygon(const QPointF* points, int count, QRgb colour)
     if (!m_bits || count < 3)
         return m_bits != nullptr;
     // Device coordinates: pixel centres at whole chart coordinates are half a pixel in.
-    double left = points[0].x(), right = left, top = points[0].y(), bottom = top;
-    for (int i = 1; i < count; ++i) {
-        left = std::min(left, points[i].x());
-        right = std::max(right, points[i].x());
-        top = std::min(top, points[i].y());
-        bottom = std::max(bottom, points[i].y());
-    }
-    if (!startShape(left + 0.5, top + 0.5, right + 0.5, bottom + 0.5))
+    const QRectF b = bounds(points, count);
+    if (!startShape(b.left() + 0.5, b.top() + 0.5, b.right() + 0.5, b.bottom() + 0.5))
         return false;
     const QPointF shift(0.5, 0.5);
     for (int i = 0; i < count; ++i)
@@ -155,15 +166,9 @@ bool ShapeRaster::strokePolyline(const QPointF* points, int count, QRgb colour)
 {
     if (!m_bits || count < 2)
         return m_bits != nullptr;
-    double left = points[0].x(), right = left, top = points[0].y(), bottom = top;
-    for (int i = 1; i < count; ++i) {
-        left = std::min(left, points[i].x());
-        right = std::max(right, points[i].x());
-        top = std::min(top, points[i].y());
-        bottom = std::max(bottom, points[i].y());
-    }
     // The rectangles reach half a pixel beyond the points.
-    if (!startShape(left, top, right + 1.0, bottom + 1.0))
+    const QRectF b = bounds(points, count);
+    if (!startShape(b.left(), b.top(), b.right() + 1.0, b.bottom() + 1.0))
         return false;
     const QPointF shift(0.5, 0.5);
     for (int i = 0; i + 1 < count; ++i) {

@@ -1,8 +1,8 @@
 #include "chart/TextRaster.h"
 
+#include "chart/ApplicationCache.h"
 #include "chart/PixelBlend.h"
 
-#include <QCoreApplication>
 #include <QPainter>
 #include <QRawFont>
 
@@ -129,27 +129,9 @@ struct Caches
 // A chart with many fonts and zoom levels may make this many masks; then the cache starts afresh.
 constexpr qsizetype kMaxMasks = 20000;
 
-Caches*& cachesPointer()
-{
-    static Caches* caches = nullptr;
-    return caches;
-}
-
-void dropCaches()
-{
-    delete cachesPointer();
-    cachesPointer() = nullptr;
-}
-
-// The raw fonts hold on to font engines, so the caches go with the application object.
 Caches& caches()
 {
-    Caches*& c = cachesPointer();
-    if (!c) {
-        c = new Caches;
-        qAddPostRoutine(dropCaches);
-    }
-    return *c;
+    return applicationCache<Caches>();
 }
 
 int scaleIndex(Caches& c, double scale)

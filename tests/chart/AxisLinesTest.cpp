@@ -1,3 +1,5 @@
+#include "ChartTestSupport.h"
+
 #include "chart/AxisLines.h"
 #include "chart/ChartRefresh.h"
 #include "chart/ScreenSurface.h"
@@ -10,27 +12,9 @@
 namespace ostrel {
 namespace {
 
-QImage whiteImage(int w, int h, QImage::Format format = QImage::Format_RGB32)
-{
-    QImage image(w, h, format);
-    image.fill(Qt::white);
-    return image;
-}
-
-// How much of a black line covers the pixel, from its grey level.
-double ink(const QImage& image, int x, int y)
-{
-    return (255 - qGray(image.pixel(x, y))) / 255.0;
-}
-
-double totalInk(const QImage& image)
-{
-    double sum = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            sum += ink(image, x, y);
-    return sum;
-}
+using test::ink;
+using test::totalInk;
+using test::whiteImage;
 
 TEST(AxisLines, WholeCoordinatesGiveCrispLinesWithBothEndsInked)
 {

@@ -17,6 +17,27 @@ std::unique_ptr<pugi::xml_document> parseChart(const char* xml)
     return doc;
 }
 
+QImage whiteImage(int width, int height, QImage::Format format)
+{
+    QImage image(width, height, format);
+    image.fill(Qt::white);
+    return image;
+}
+
+double ink(const QImage& image, int x, int y)
+{
+    return (255 - qGray(image.pixel(x, y))) / 255.0;
+}
+
+double totalInk(const QImage& image)
+{
+    double sum = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            sum += ink(image, x, y);
+    return sum;
+}
+
 pugi::xml_node nodeAt(const pugi::xml_document& doc, std::initializer_list<int> path)
 {
     pugi::xml_node n = doc.document_element();

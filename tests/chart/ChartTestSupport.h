@@ -3,6 +3,7 @@
 #include "chart/ChartSurface.h"
 #include "settings/TVornConfig.h"
 
+#include <QImage>
 #include <QString>
 #include <QStringList>
 #include <pugixml.hpp>
@@ -28,6 +29,13 @@ inline ScaledLengths defaultLengths()
 {
     return {50, 24, 15, 20};
 }
+
+// A picture of the given size and format, all white.
+QImage whiteImage(int width, int height, QImage::Format format = QImage::Format_RGB32);
+// How much of the pixel black ink covers, from its grey level: 0 for white, 1 for black.
+double ink(const QImage& image, int x, int y);
+// The ink of all pixels: for black shapes on white, the area they cover.
+double totalInk(const QImage& image);
 
 // The element reached from the document element by child indexes.
 pugi::xml_node nodeAt(const pugi::xml_document& doc, std::initializer_list<int> path);

@@ -1,3 +1,5 @@
+#include "ChartTestSupport.h"
+
 #include "chart/ShapeRaster.h"
 
 #include <gtest/gtest.h>
@@ -9,26 +11,9 @@
 namespace ostrel {
 namespace {
 
-QImage whiteImage(int w, int h)
-{
-    QImage image(w, h, QImage::Format_RGB32);
-    image.fill(Qt::white);
-    return image;
-}
-
-double ink(const QImage& image, int x, int y)
-{
-    return (255 - qGray(image.pixel(x, y))) / 255.0;
-}
-
-double totalInk(const QImage& image)
-{
-    double sum = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            sum += ink(image, x, y);
-    return sum;
-}
+using test::ink;
+using test::totalInk;
+using test::whiteImage;
 
 const QRgb black = qRgb(0, 0, 0);
 
@@ -119,7 +104,7 @@ TEST(ShapeRaster, ClipsToTheImageAndDeclinesAbsurdShapes)
 
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const std::vector<QPointF> huge{{0, 0}, {1e9, 0}, {1e9, 1e9}};
-    const std::vector<QPointF> notNumbers{{nan, 0}, {5, 5}, {0, 5}};
+    const std::vector<QPointF> notNumbers{{5, 5}, {nan, 0}, {0, 5}};
     EXPECT_FALSE(shapes.fillPolygon(huge.data(), 3, black));
     EXPECT_FALSE(shapes.strokePolyline(notNumbers.data(), 3, black));
     shapes.end();
