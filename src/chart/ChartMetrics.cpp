@@ -47,14 +47,14 @@ Metrics standardBox(const ScaledLengths& l)
 // A detailed Code element is as wide as its widest caption line (plus a margin the width of
 // "A   A") and as high as its lines plus two spare lines; it also keeps the trimmed lines in
 // `Text` for the drawing walk.
-NodeWHE measureDetailedCode(pugi::xml_node element, const MetricsContext& context)
+// Makes the measuring strings of a detailed Code element and stores its `Text`.
+DetailProbes::Probes makeProbes(pugi::xml_node element)
 {
-    const ScaledLengths& l = context.lengths;
+    DetailProbes::Probes probes;
     QStringList lines = splitTextLines(attrQString(element, "Caption"));
-    double w = 2.0 * double(l.BW);
     for (QString& line : lines) {
         line = trimBlanksAndControls(line);
-        w = std::max(w, context.surface.MeasureText(line + QStringLiteral("A   A")).width());
+        probes.widths << line + QStringLiteral("A   A");
     }
     if (!lines.isEmpty() && lines.last().isEmpty())
         lines.removeLast();
@@ -62,8 +62,23 @@ NodeWHE measureDetailedCode(pugi::xml_node element, const MetricsContext& contex
     for (const QString& line : lines)
         text += line + QStringLiteral("\r\n");
     setAttr(element, "Text", text);
+    probes.height = text + QStringLiteral("\rAA\rAA");
+    return probes;
+}
 
-    const double textHeight = context.surface.MeasureText(text + QStringLiteral("\rAA\rAA")).height();
+NodeWHE measureDetailedCode(pugi::xml_node element, const MetricsContext& context)
+{
+    const ScaledLengths& l = context.lengths;
+    const DetailProbes::Probes* known = context.probes ? context.probes->find(element) : nullptr;
+    DetailProbes::Probes made;
+    if (!known) {
+        made = makeProbes(element);
+        known = context.probes ? &context.probes->add(element, std::move(made)) : &made;
+    }
+    double w = 2.0 * double(l.BW);
+    for (const QString& probe : known->widths)
+        w = std::max(w, context.surface.MeasureText(probe).width());
+    const double textHeight = context.surface.MeasureText(known->height).height();
     const double h = std::max(textHeight, double(l.BH)) + double(l.SV);
     return store(element, {roundHalfEven(w), roundHalfEven(h), 0.0}, context);
 }
@@ -74,6 +89,17 @@ bool isSection(int mode)
 }
 
 } // namespace
+
+const DetailProbes::Probes* DetailProbes::find(pugi::xml_node element) const
+{
+    const auto it = m_probes.constFind(element.internal_object());
+    return it == m_probes.constEnd() ? nullptr : &*it;
+}
+
+const DetailProbes::Probes& DetailProbes::add(pugi::xml_node element, Probes probes)
+{
+    return *m_probes.insert(element.internal_object(), std::move(probes));
+}
 
 bool IsCodeDetailed(pugi::xml_node element, bool defaultShowDetail)
 {

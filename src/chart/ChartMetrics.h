@@ -3,7 +3,9 @@
 #include "chart/ChartSurface.h"
 #include "model/Result.h"
 
+#include <QHash>
 #include <QString>
+#include <QStringList>
 #include <pugixml.hpp>
 
 #include <cstdint>
@@ -27,10 +29,29 @@ struct NodeWHE
     bool operator==(const NodeWHE&) const = default;
 };
 
+// The strings a detailed Code element is measured by (each trimmed caption line followed by
+// "A   A", and the lines with two spare lines), made once per refresh: the fit loop measures the
+// same elements again at another scale, and building the strings is most of the work.
+class DetailProbes
+{
+public:
+    struct Probes
+    {
+        QStringList widths;
+        QString height;
+    };
+    const Probes* find(pugi::xml_node element) const;
+    const Probes& add(pugi::xml_node element, Probes probes);
+
+private:
+    QHash<const pugi::xml_node_struct*, Probes> m_probes;
+};
+
 // What one metrics pass needs besides the tree: the scaled lengths of the drawing, the surface
 // whose regular font measures the texts of detailed Code elements, and the detail default.
 // With a layout the metrics go there (and its entries are the memo) instead of into the
-// document's attributes.
+// document's attributes. With probes, an element measured before in the same refresh is measured
+// by the same strings, and its `Text` is already in place.
 struct MetricsContext
 {
     ChartSurface& surface;
@@ -38,6 +59,7 @@ struct MetricsContext
     bool defaultShowDetail = true;
     ChartReporter report;
     ChartLayout* layout = nullptr;
+    DetailProbes* probes = nullptr;
 };
 
 // Whether a Code element shows its caption text instead of a plain box: `ShowDetailCode` 1

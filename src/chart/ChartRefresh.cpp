@@ -52,6 +52,7 @@ Result DrawChart(pugi::xml_node root, TVornConfig settings, const ChartReporter&
     };
     // The numbers stay out of the document until the pass that is drawn has been laid out.
     ChartLayout layout;
+    DetailProbes probes;
     for (int pass = 0;; ++pass) {
         settings.Zoom = float(double(settings.Zoom) * fit);
         const float s = settings.Zoom;
@@ -59,7 +60,7 @@ Result DrawChart(pugi::xml_node root, TVornConfig settings, const ChartReporter&
         surface = std::make_unique<ScreenSurface>(settings, s, l);
 
         layout.clear();
-        const MetricsContext context{*surface, l, settings.DefaultShowDetail, reportOnce, &layout};
+        const MetricsContext context{*surface, l, settings.DefaultShowDetail, reportOnce, &layout, &probes};
         NodeWHE whe;
         if (Result r = GetNodeWHE(root, context, whe); !r)
             return r;
