@@ -86,20 +86,26 @@ void ShapeRaster::addEdge(QPointF a, QPointF b)
         std::swap(x0, x1);
         std::swap(y0, y1);
     }
+    // Coordinates within the bounding box are not negative, so truncation is the floor.
+    const auto ceilOf = [](double v) {
+        const int i = int(v);
+        return double(i) < v ? i + 1 : i;
+    };
     const double dxdy = (x1 - x0) / (y1 - y0);
     double x = x0;
-    const int firstRow = std::max(0, int(std::floor(y0)));
-    const int endRow = std::min(m_rows, int(std::ceil(y1)));
+    const int firstRow = std::max(0, int(y0));
+    const int endRow = std::min(m_rows, ceilOf(y1));
     for (int row = firstRow; row < endRow; ++row) {
         float* line = m_cells.data() + size_t(row) * size_t(m_stride);
         const double dy = std::min(double(row + 1), y1) - std::max(double(row), y0);
         const double xnext = x + dxdy * dy;
         const float d = float(dy) * dir;
         const double lo = std::min(x, xnext), hi = std::max(x, xnext);
-        const double loFloor = std::floor(lo);
-        const int loCell = std::clamp(int(loFloor), 0, m_columns);
-        const double hiCeil = std::ceil(hi);
-        const int hiCell = int(hiCeil);
+        const int base = std::max(0, int(lo));
+        const double loFloor = base;
+        const int loCell = std::min(base, m_columns);
+        const int hiCell = ceilOf(hi);
+        const double hiCeil = hiCell;
         if (hiCell <= int(loFloor) + 1) {
             // Within one pixel column: the area right of the edge's mean position.
             const float mid = float(0.5 * (x + xnext) - loFloor);
@@ -111,7 +117,6 @@ void ShapeRaster::addEdge(QPointF a, QPointF b)
             const double first = 0.5 * s * (1.0 - loFrac) * (1.0 - loFrac);
             const double hiFrac = hi - hiCeil + 1.0;
             const double last = 0.5 * s * hiFrac * hiFrac;
-            const int base = int(loFloor);
             line[std::clamp(base, 0, m_columns)] += float(d * first);
             if (hiCell == base + 2) {
                 line[std::clamp(base + 1, 0, m_columns)] += float(d * (1.0 - first - last));
