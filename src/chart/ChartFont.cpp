@@ -79,9 +79,51 @@ Layout layOut(const QString& text, const QFont& font, double width, int flags)
     return {layout.glyphRuns(), layout.boundingRect().size()};
 }
 
+// A text laid out once, without a width: its lines left-aligned, each with its glyphs (on the
+// baselines, from the layout's top left) and its advance. Text that fits a rectangle is broken
+// only at its line breaks, and aligning a line is a shift, so these serve every width the text
+// fits: a refresh at a new scale, where the rectangles' widths in reference pixels all change a
+// little, lays out only the captions that must wrap.
+struct Lines
+{
+    QList<QList<QGlyphRun>> runs;
+    QList<double> advances;
+    double widest = 0;
+    double height = 0;
+};
+
+Lines layOutLines(const QString& text, const QFont& font)
+{
+    QTextLayout layout(splitTextLines(text).join(QChar::LineSeparator), font);
+    QTextOption option(Qt::AlignLeft);
+    option.setWrapMode(QTextOption::NoWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    Lines lines;
+    for (;;) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid())
+            break;
+        line.setLeadingIncluded(true);
+        // A line is laid out when it gets its width; left-aligned, a wide one changes nothing.
+        line.setLineWidth(1e7);
+        line.setPosition(QPointF(0, lines.height));
+        lines.height += line.height();
+    }
+    layout.endLayout();
+    for (int i = 0; i < layout.lineCount(); ++i) {
+        const QTextLine line = layout.lineAt(i);
+        lines.runs << line.glyphRuns();
+        lines.advances << line.horizontalAdvance();
+        lines.widest = std::max(lines.widest, line.horizontalAdvance());
+    }
+    return lines;
+}
+
 struct TextCaches
 {
     QHash<QPair<int, QString>, QSizeF> measured;
+    QHash<QPair<int, QString>, Lines> lines;
     QHash<LayoutKey, Layout> layouts;
 };
 
@@ -182,20 +224,40 @@ void ChartFont::draw(QPainter& painter, const QRectF& rect, int flags, const QSt
                        rect.height() / m_factor);
     const QTransform placed = painter.transform();
 
-    auto& layouts = caches().layouts;
-    const LayoutKey key{m_key, text, qint64(std::llround(local.width() * 64)), flags};
-    auto it = layouts.constFind(key);
-    if (it == layouts.constEnd()) {
-        limit(layouts);
-        it = layouts.insert(key, layOut(text, m_font, local.width(), flags));
+    // Text that fits the width is drawn line by line from its unwrapped layout, each line shifted
+    // as the alignment asks; text that must wrap has a layout for its width.
+    auto& cachedLines = caches().lines;
+    const QPair<int, QString> linesKey(m_key, text);
+    auto lines = cachedLines.constFind(linesKey);
+    if (lines == cachedLines.constEnd()) {
+        limit(cachedLines);
+        lines = cachedLines.insert(linesKey, layOutLines(text, m_font));
     }
-    const QSizeF size = it->size;
+    const bool fits = lines->widest <= local.width();
+    const Layout* wrapped = nullptr;
+    if (!fits) {
+        auto& layouts = caches().layouts;
+        const LayoutKey key{m_key, text, qint64(std::llround(local.width() * 64)), flags};
+        auto it = layouts.constFind(key);
+        if (it == layouts.constEnd()) {
+            limit(layouts);
+            it = layouts.insert(key, layOut(text, m_font, local.width(), flags));
+        }
+        wrapped = &*it;
+    }
+    const QSizeF size = fits ? QSizeF(local.width(), lines->height) : wrapped->size;
     double y = local.y();
     if (flags & Qt::AlignVCenter)
         y += (local.height() - size.height()) / 2;
     else if (flags & Qt::AlignBottom)
         y += local.height() - size.height();
     const QPointF at(local.x(), y);
+    const auto lineShift = [&](qsizetype i) {
+        const double spare = local.width() - lines->advances[i];
+        if (flags & Qt::AlignRight)
+            return spare;
+        return flags & Qt::AlignHCenter ? spare / 2 : 0.0;
+    };
 
     // A layout is shared by widths that agree to 1/64 of a reference pixel, so overflows below a
     // reference pixel (1/256 of the font size) are rounding, not text outside the rectangle.
@@ -207,8 +269,16 @@ void ChartFont::draw(QPainter& painter, const QRectF& rect, int flags, const QSt
 
     QImage* image = painter.device()->devType() == QInternal::Image ? static_cast<QImage*>(painter.device()) : nullptr;
     if (image && TextRaster::canDrawInto(*image) && placed.type() <= QTransform::TxTranslate) {
-        const QPointF origin(placed.dx() + at.x() * m_factor, placed.dy() + at.y() * m_factor);
-        TextRaster::draw(*image, it->runs, m_factor, origin, clipRect, painter.pen().color().rgb());
+        const QRgb colour = painter.pen().color().rgb();
+        const auto originOf = [&](double shift) {
+            return QPointF(placed.dx() + (at.x() + shift) * m_factor, placed.dy() + at.y() * m_factor);
+        };
+        if (fits) {
+            for (qsizetype i = 0; i < lines->runs.size(); ++i)
+                TextRaster::draw(*image, lines->runs[i], m_factor, originOf(lineShift(i)), clipRect, colour);
+        } else {
+            TextRaster::draw(*image, wrapped->runs, m_factor, originOf(0), clipRect, colour);
+        }
         return;
     }
     // Other devices: the painter draws the same glyphs.
@@ -217,8 +287,15 @@ void ChartFont::draw(QPainter& painter, const QRectF& rect, int flags, const QSt
         painter.save();
         painter.setClipRect(local, Qt::IntersectClip);
     }
-    for (const QGlyphRun& run : it->runs)
-        painter.drawGlyphRun(at, run);
+    if (fits) {
+        for (qsizetype i = 0; i < lines->runs.size(); ++i) {
+            for (const QGlyphRun& run : lines->runs[i])
+                painter.drawGlyphRun(at + QPointF(lineShift(i), 0), run);
+        }
+    } else {
+        for (const QGlyphRun& run : wrapped->runs)
+            painter.drawGlyphRun(at, run);
+    }
     if (clip)
         painter.restore();
     painter.setTransform(placed);

@@ -13,8 +13,10 @@ namespace ostrel {
 
 namespace {
 
-// Glyph positions are taken to a quarter of a pixel both ways, as the painter places glyphs.
+// Glyphs are placed as the painter places them: across to a quarter of a pixel, down to the
+// nearest whole pixel.
 constexpr int kPhases = 4;
+
 
 // The coverage of one glyph: `width` by `height` values from 0 to 256, with the glyph's origin
 // at (`originX`, `originY`) of the mask.
@@ -27,11 +29,10 @@ struct Mask
     std::vector<quint16> weights;
 };
 
-// A mask's key packed into 64 bits: glyph index, font, scale and the two phases.
-quint64 maskKey(quint32 glyph, int font, int scale, int phaseX, int phaseY)
+// A mask's key packed into 64 bits: glyph index, font, scale and phase.
+quint64 maskKey(quint32 glyph, int font, int scale, int phase)
 {
-    return quint64(glyph) | quint64(font & 0xFFF) << 32 | quint64(scale & 0xFFFF) << 44 |
-           quint64(phaseX) << 60 | quint64(phaseY) << 62;
+    return quint64(glyph) | quint64(font & 0xFFF) << 32 | quint64(scale & 0xFFFF) << 44 | quint64(phase) << 60;
 }
 
 // The masks by key, in an open-addressing table whose slots hold the masks' sizes and whose
@@ -119,6 +120,10 @@ private:
 
 struct Caches
 {
+    // The picture masks are drawn on, with its painter, kept from mask to mask.
+    QImage scratch;
+    QPainter painter;
+
     // The raw fonts and scales met so far; a mask names them by their index here. A chart uses a
     // handful of each.
     QList<QRawFont> fonts;
@@ -134,12 +139,21 @@ Caches& caches()
     return applicationCache<Caches>();
 }
 
+// Masks made at a scale within 1% of the one asked for serve it: glyph shapes that much larger
+// or smaller do not show (the glyphs are still placed at the exact scale), and a chart the fit
+// loop shrinks comes out within that of the same scale at every zoom level, so zooming it does
+// not make all its masks anew.
 int scaleIndex(Caches& c, double scale)
 {
+    constexpr double kTolerance = 0.01;
+    int best = -1;
     for (size_t i = 0; i < c.scales.size(); ++i) {
-        if (c.scales[i] == scale)
-            return int(i);
+        const double off = std::abs(c.scales[i] / scale - 1.0);
+        if (off <= kTolerance && (best < 0 || off < std::abs(c.scales[size_t(best)] / scale - 1.0)))
+            best = int(i);
     }
+    if (best >= 0)
+        return best;
     c.scales.push_back(scale);
     return int(c.scales.size() - 1);
 }
@@ -156,7 +170,7 @@ int fontIndex(Caches& c, const QRawFont& font)
 
 // Draws the glyph with the painter, as a caption would, onto a transparent picture and keeps the
 // coverage it left.
-Mask makeMask(const QRawFont& font, quint32 glyph, double scale, int phaseX, int phaseY)
+Mask makeMask(Caches& c, const QRawFont& font, quint32 glyph, double scale, int phase)
 {
     const QRectF bounds = font.boundingRect(glyph);
     const QRectF scaled(bounds.x() * scale, bounds.y() * scale, bounds.width() * scale, bounds.height() * scale);
@@ -167,21 +181,32 @@ Mask makeMask(const QRawFont& font, quint32 glyph, double scale, int phaseX, int
     m.originY = kMargin - int(std::floor(scaled.top()));
     m.width = std::max(1, int(std::ceil(scaled.right())) + m.originX + kMargin + 1);
     m.height = std::max(1, int(std::ceil(scaled.bottom())) + m.originY + kMargin + 1);
+    if (m.width > 4096 || m.height > 4096)
+        return Mask(); // a glyph larger than any chart draws: left out
 
-    QImage picture(m.width, m.height, QImage::Format_ARGB32_Premultiplied);
-    picture.fill(0);
-    {
-        QPainter painter(&picture);
-        painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
-        painter.setPen(QColor(0, 0, 0));
-        painter.translate(m.originX + double(phaseX) / kPhases, m.originY + double(phaseY) / kPhases);
-        painter.scale(scale, scale);
-        QGlyphRun run;
-        run.setRawFont(font);
-        run.setGlyphIndexes({glyph});
-        run.setPositions({QPointF(0, 0)});
-        painter.drawGlyphRun(QPointF(0, 0), run);
+    if (c.scratch.width() < m.width || c.scratch.height() < m.height) {
+        if (c.painter.isActive())
+            c.painter.end();
+        c.scratch = QImage(std::max(c.scratch.width(), std::max(m.width, 64)),
+                           std::max(c.scratch.height(), std::max(m.height, 64)), QImage::Format_ARGB32_Premultiplied);
     }
+    if (!c.painter.isActive()) {
+        if (c.scratch.isNull() || !c.painter.begin(&c.scratch))
+            return Mask();
+        c.painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+        c.painter.setPen(QColor(0, 0, 0));
+    }
+    for (int y = 0; y < m.height; ++y)
+        std::fill_n(reinterpret_cast<QRgb*>(c.scratch.scanLine(y)), m.width, QRgb(0));
+    c.painter.setTransform(QTransform::fromTranslate(m.originX + double(phase) / kPhases, m.originY));
+    c.painter.scale(scale, scale);
+    QGlyphRun run;
+    run.setRawFont(font);
+    run.setGlyphIndexes({glyph});
+    run.setPositions({QPointF(0, 0)});
+    c.painter.drawGlyphRun(QPointF(0, 0), run);
+    const QImage& picture = c.scratch;
+
     // Only the inked part is kept: at small sizes the margins would be most of the mask.
     int left = m.width, right = -1, top = m.height, bottom = -1;
     for (int y = 0; y < m.height; ++y) {
@@ -237,6 +262,7 @@ void TextRaster::draw(QImage& image, const QList<QGlyphRun>& runs, double scale,
         c.fonts.clear();
     }
     const int scaleId = scaleIndex(c, scale);
+    const double glyphScale = c.scales[size_t(scaleId)];
     uchar* bits = image.bits();
     const qsizetype bytesPerLine = image.bytesPerLine();
 
@@ -250,13 +276,12 @@ void TextRaster::draw(QImage& image, const QList<QGlyphRun>& runs, double scale,
             const double y = origin.y() + positions[i].y() * scale;
             if (!std::isfinite(x) || !std::isfinite(y) || std::abs(x) > 1e9 || std::abs(y) > 1e9)
                 continue;
-            const double fx = std::floor(x), fy = std::floor(y);
-            const int phaseX = std::min(kPhases - 1, int((x - fx) * kPhases));
-            const int phaseY = std::min(kPhases - 1, int((y - fy) * kPhases));
-            const quint64 key = maskKey(glyphs[i], fontId, scaleId, phaseX, phaseY);
+            const double fx = std::floor(x), fy = std::floor(y + 0.5);
+            const int phase = std::min(kPhases - 1, int((x - fx) * kPhases));
+            const quint64 key = maskKey(glyphs[i], fontId, scaleId, phase);
             const MaskTable::Entry* found = c.masks.find(key);
             if (!found)
-                found = c.masks.insert(key, makeMask(font, glyphs[i], scale, phaseX, phaseY));
+                found = c.masks.insert(key, makeMask(c, font, glyphs[i], glyphScale, phase));
             const MaskTable::Entry& m = *found;
             const quint16* coverage = c.masks.weights(m);
             const int left = int(fx) - m.originX, top = int(fy) - m.originY;

@@ -117,6 +117,64 @@ TEST(ScreenSurface, TextStaysInsideItsRectangle)
     EXPECT_TRUE(inked) << "some text shows inside the box";
 }
 
+TEST(ScreenSurface, LinesOfATextStackDownwardsAndFollowTheAlignment)
+{
+    // Two lines, the second shorter: left-aligned they start at the same column, centred the
+    // shorter one starts further right; either way the second lies below the first.
+    TVornConfig settings;
+    const ScaledLengths l = chartLengths(settings, 1);
+    const auto rowsOf = [](const QImage& image, int x0, int x1) {
+        QList<int> rows;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = x0; x < x1; ++x) {
+                if (qGray(image.pixel(x, y)) < 128) {
+                    rows << y;
+                    break;
+                }
+            }
+        }
+        return rows;
+    };
+    const auto leftmostInk = [](const QImage& image, int y0, int y1) {
+        for (int x = 0; x < image.width(); ++x)
+            for (int y = y0; y <= y1; ++y)
+                if (qGray(image.pixel(x, y)) < 128)
+                    return x;
+        return -1;
+    };
+    for (bool centred : {false, true}) {
+        QImage image(300, 120, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        {
+            ScreenSurface surface(settings, 1, l);
+            surface.begin(image);
+            const QString text = QStringLiteral("MMMMMMMMMM\r\nMMM");
+            if (centred)
+                surface.DrawLabel(text, 10, 10, 280, 100);
+            else
+                surface.DrawTextBox(text, 60, 10, 280, 100); // the box starts at x 10 and has a frame
+        }
+        // Rows with ink inside the box (away from its frame), split where a blank row lies.
+        const QList<int> rows = rowsOf(image, 12, 288);
+        ASSERT_FALSE(rows.isEmpty());
+        int gap = -1;
+        for (qsizetype i = 1; i < rows.size(); ++i) {
+            if (rows[i] > rows[i - 1] + 1 && rows[i - 1] > 12 && rows[i] < 108) {
+                gap = int(i);
+                break;
+            }
+        }
+        SCOPED_TRACE(centred ? "centred" : "left");
+        ASSERT_GT(gap, 0) << "two separate lines";
+        const int firstLeft = leftmostInk(image, rows.first() > 12 ? rows.first() : 13, rows[gap - 1]);
+        const int secondLeft = leftmostInk(image, rows[gap], rows.last() < 108 ? rows.last() : 107);
+        if (centred)
+            EXPECT_GT(secondLeft, firstLeft + 25) << "the shorter line is centred";
+        else
+            EXPECT_NEAR(secondLeft, firstLeft, 2) << "both lines start at the left";
+    }
+}
+
 TEST(ScreenSurface, TextLooksTheSameOnEveryKindOfPicture)
 {
     // Pictures of the chart's own format take the glyphs from a cache of masks; others are drawn
