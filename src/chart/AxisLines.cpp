@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <system_error>
 #include <thread>
 
 #if defined(__SSE2__)
@@ -207,14 +208,19 @@ void AxisLines::drawKept()
     // takes the lower half of the rows. Below a few hundred thousand rows a thread costs more
     // than it saves.
     constexpr qint64 kRowsWorthAThread = 200000;
+    std::thread lower;
+    int middle = bottom;
     if (rows >= kRowsWorthAThread && std::thread::hardware_concurrency() > 1) {
-        const int middle = top + (bottom - top) / 2;
-        std::thread lower([this, middle, bottom] { drawKeptRows(middle + 1, bottom); });
-        drawKeptRows(top, middle);
-        lower.join();
-    } else {
-        drawKeptRows(top, bottom);
+        middle = top + (bottom - top) / 2;
+        try {
+            lower = std::thread([this, middle, bottom] { drawKeptRows(middle + 1, bottom); });
+        } catch (const std::system_error&) {
+            middle = bottom; // no thread to be had: this one draws all rows
+        }
     }
+    drawKeptRows(top, middle);
+    if (lower.joinable())
+        lower.join();
     m_kept.clear();
 }
 
