@@ -78,15 +78,10 @@ void blendPairs(uchar* p, int count, qsizetype bytesPerLine, const Blend& left, 
 
 } // namespace
 
-bool AxisLines::canDrawInto(const QImage& image)
-{
-    return image.format() == QImage::Format_RGB32 || image.format() == QImage::Format_ARGB32_Premultiplied;
-}
-
 void AxisLines::begin(QImage& image, QRgb colour)
 {
     end();
-    if (image.isNull() || !canDrawInto(image))
+    if (image.isNull() || !isBlendable(image))
         return;
     m_bits = image.bits(); // detaches, so the drawing goes into this image only
     m_bytesPerLine = image.bytesPerLine();

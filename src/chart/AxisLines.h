@@ -21,9 +21,6 @@ namespace ostrel {
 class AxisLines
 {
 public:
-    // True for the image formats the lines can be drawn into (opaque 32-bit pixels).
-    static bool canDrawInto(const QImage& image);
-
     // Starts drawing into the image, which must outlive the drawing, in an opaque colour.
     // An image of another format leaves the object inactive: draw() then declines every line.
     void begin(QImage& image, QRgb colour);

@@ -2,6 +2,7 @@
 
 #include "chart/ApplicationCache.h"
 #include "chart/ChartText.h"
+#include "chart/PixelBlend.h"
 #include "chart/TextRaster.h"
 
 #include <QFontDatabase>
@@ -268,7 +269,7 @@ void ChartFont::draw(QPainter& painter, const QRectF& rect, int flags, const QSt
     const QRect clipRect = clip ? placed.mapRect(rect).toRect() & deviceRect : deviceRect;
 
     QImage* image = painter.device()->devType() == QInternal::Image ? static_cast<QImage*>(painter.device()) : nullptr;
-    if (image && TextRaster::canDrawInto(*image) && placed.type() <= QTransform::TxTranslate) {
+    if (image && isBlendable(*image) && placed.type() <= QTransform::TxTranslate) {
         const QRgb colour = painter.pen().color().rgb();
         const auto originOf = [&](double shift) {
             return QPointF(placed.dx() + (at.x() + shift) * m_factor, placed.dy() + at.y() * m_factor);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <QRgb>
 
 #include <algorithm>
@@ -8,6 +9,12 @@ namespace ostrel {
 
 // The arithmetic shared by the chart's own pixel drawing (axis lines, shapes): coverage as a
 // weight out of 256 and an opaque colour blended onto 32-bit pixels by such a weight.
+
+// True for the pictures this blending works on: opaque 32-bit pixels.
+inline bool isBlendable(const QImage& image)
+{
+    return image.format() == QImage::Format_RGB32 || image.format() == QImage::Format_ARGB32_Premultiplied;
+}
 
 // Coverage (0 to 1) as a weight out of 256, the scale of the blend below.
 inline int coverageWeight(double coverage)

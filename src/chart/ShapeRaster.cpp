@@ -31,15 +31,10 @@ QRectF bounds(const QPointF* points, int count)
 
 } // namespace
 
-bool ShapeRaster::canDrawInto(const QImage& image)
-{
-    return image.format() == QImage::Format_RGB32 || image.format() == QImage::Format_ARGB32_Premultiplied;
-}
-
 void ShapeRaster::begin(QImage& image)
 {
     end();
-    if (image.isNull() || !canDrawInto(image))
+    if (image.isNull() || !isBlendable(image))
         return;
     m_bits = image.bits();
     m_bytesPerLine = image.bytesPerLine();

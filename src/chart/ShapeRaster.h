@@ -19,9 +19,6 @@ namespace ostrel {
 class ShapeRaster
 {
 public:
-    // True for the image formats the shapes can be drawn into (opaque 32-bit pixels).
-    static bool canDrawInto(const QImage& image);
-
     // Starts drawing into the image, which must outlive the drawing; another format leaves the
     // object inactive, and then every call declines.
     void begin(QImage& image);

@@ -242,16 +242,11 @@ Mask makeMask(Caches& c, const QRawFont& font, quint32 glyph, double scale, int 
 
 } // namespace
 
-bool TextRaster::canDrawInto(const QImage& image)
-{
-    return image.format() == QImage::Format_RGB32 || image.format() == QImage::Format_ARGB32_Premultiplied;
-}
-
 void TextRaster::draw(QImage& image, const QList<QGlyphRun>& runs, double scale, QPointF origin, const QRect& clip,
                       QRgb colour)
 {
     const QRect area = clip & image.rect();
-    if (area.isEmpty() || !(scale > 0) || !canDrawInto(image))
+    if (area.isEmpty() || !(scale > 0) || !isBlendable(image))
         return;
     colour |= 0xFF000000u;
     Caches& c = caches();

@@ -19,9 +19,6 @@ namespace ostrel {
 class TextRaster
 {
 public:
-    // True for the image formats text can be drawn into (opaque 32-bit pixels).
-    static bool canDrawInto(const QImage& image);
-
     // Draws the glyph runs (laid out at their raw fonts' own size) scaled by `scale`, with the
     // layout's point (0, 0) at `origin` in device pixels, clipped to `clip`, in an opaque colour.
     static void draw(QImage& image, const QList<QGlyphRun>& runs, double scale, QPointF origin, const QRect& clip,
