@@ -1,4 +1,7 @@
 #include <QGuiApplication>
+#ifdef OSTREL_TEST_WIDGETS
+#include <QApplication>
+#endif
 
 #include <gtest/gtest.h>
 
@@ -7,7 +10,7 @@
 namespace {
 
 // Every test program runs inside a GUI application: fonts, the font database and images need one.
-// The tests run on the offscreen platform.
+// The window's tests need a widgets application. The tests run on the offscreen platform.
 class GuiEnvironment : public ::testing::Environment
 {
 public:
@@ -18,7 +21,11 @@ public:
         static int argc = 1;
         static char name[] = "ostrel-test";
         static char* argv[] = {name, nullptr};
+#ifdef OSTREL_TEST_WIDGETS
+        m_app = std::make_unique<QApplication>(argc, argv);
+#else
         m_app = std::make_unique<QGuiApplication>(argc, argv);
+#endif
     }
     void TearDown() override { m_app.reset(); }
 
