@@ -2,6 +2,7 @@
 
 #include "app/CliCommands.h"
 #include "app/CliSupport.h"
+#include "ui/WindowMain.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -22,6 +23,7 @@ const char kUsage[] =
     "Ostrel turns a tree of structured statements into a flowchart and source code.\n"
     "\n"
     "Commands:\n"
+    "  (none)     open the window, with the project FILE when one is given\n"
     "  generate   write the source code of the project FILE (CR LF line breaks)\n"
     "  export     draw the chart of FILE into OUT as SVG, BMP, PNG, Word (.docx) or Visio (.vsdx)\n"
     "  layout     write FILE with the chart positions (X, Y, W, H, E) of a fresh layout\n"
@@ -63,10 +65,18 @@ int runCommandLine(int argc, char* argv[])
     for (int i = 1; i < argc; ++i)
         args << QString::fromLocal8Bit(argv[i]);
 
-    if (args.isEmpty()) {
-        printUsage(stderr);
-        return ExitUsage;
-    }
+    // No command, or a project file alone: the window.
+    if (args.isEmpty())
+        return runWindow(argc, argv, QString());
+    const auto isCommand = [](const QString& name) {
+        for (const CliCommand& c : cliCommands()) {
+            if (name == QLatin1String(c.name))
+                return true;
+        }
+        return name == QLatin1String("help");
+    };
+    if (args.size() == 1 && !args.first().startsWith(QLatin1Char('-')) && !isCommand(args.first()))
+        return runWindow(argc, argv, args.first());
     const QString command = args.takeFirst();
     if (command == QLatin1String("-h") || command == QLatin1String("--help") ||
         command == QLatin1String("help")) {
@@ -99,8 +109,7 @@ int runCommandLine(int argc, char* argv[])
     }
     if (command.startsWith(QLatin1Char('-')))
         return usageError(QString(), QStringLiteral("unknown option '%1'").arg(command));
-    return usageError(QString(),
-                      QStringLiteral("unknown command '%1' (the window is not part of this build)").arg(command));
+    return usageError(QString(), QStringLiteral("unknown command '%1'").arg(command));
 }
 
 } // namespace ostrel

@@ -6,6 +6,17 @@
 
 #include <array>
 
+// The icons are compiled into the widgets library, a static library: its resources are registered
+// by hand before the first icon is loaded.
+static void registerIconResources()
+{
+    static const bool registered = [] {
+        Q_INIT_RESOURCE(icons);
+        return true;
+    }();
+    (void)registered;
+}
+
 namespace ostrel {
 
 namespace {
@@ -20,6 +31,7 @@ constexpr std::array<const char*, 20> kNodeImages = {
 
 QIcon loadIcon(const QString& name)
 {
+    registerIconResources();
     return QIcon(QStringLiteral(":/icons/%1.svg").arg(name));
 }
 

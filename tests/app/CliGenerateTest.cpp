@@ -242,7 +242,6 @@ TEST(CliUsage, MistakesInTheCommandLineExitWithStatusTwo)
 {
     const QString file = fixture("function-with-if.xml");
     const std::pair<QStringList, const char*> cases[] = {
-        {{}, "Usage"},
         {{QStringLiteral("generate")}, "missing project FILE"},
         {{QStringLiteral("generate"), file, file}, "too many arguments"},
         {{QStringLiteral("generate"), file, QStringLiteral("--language")}, "needs a value"},
@@ -250,7 +249,7 @@ TEST(CliUsage, MistakesInTheCommandLineExitWithStatusTwo)
          "unknown language 'Cobol'"},
         {{QStringLiteral("generate"), file, QStringLiteral("--colour"), QStringLiteral("red")},
          "unknown option '--colour'"},
-        {{QStringLiteral("frobnicate")}, "ostrel: unknown command 'frobnicate'"},
+        {{QStringLiteral("frobnicate"), file}, "ostrel: unknown command 'frobnicate'"},
         {{QStringLiteral("--frobnicate")}, "ostrel: unknown option '--frobnicate'"},
     };
     for (const auto& [args, message] : cases) {

@@ -1,0 +1,142 @@
+#include "ui/ChartView.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+
+#include <algorithm>
+
+namespace ostrel {
+
+namespace {
+
+// The free space kept right of and below the picture.
+constexpr int kMargin = 8;
+
+} // namespace
+
+ChartView::ChartView(QWidget* parent) : QScrollArea(parent)
+{
+    setObjectName(QStringLiteral("ScrollBox"));
+    setWidgetResizable(false);
+    setBackgroundRole(QPalette::Base);
+    m_canvas = new QWidget;
+    m_canvas->setBackgroundRole(QPalette::Base);
+    m_canvas->setAutoFillBackground(true);
+    m_image = new ChartImage(m_canvas);
+    m_image->setObjectName(QStringLiteral("Image"));
+    m_image->move(8, 8);
+    setWidget(m_canvas);
+    connect(m_image, &ChartImage::pressed, this, &ChartView::pressed);
+    connect(m_image, &ChartImage::released, this, &ChartView::released);
+    connect(m_image, &ChartImage::clicked, this, &ChartView::clicked);
+    connect(m_image, &ChartImage::doubleClicked, this, &ChartView::doubleClicked);
+    connect(m_image, &ChartImage::contextMenuRequested, this, &ChartView::contextMenuRequested);
+    updateCanvasSize();
+}
+
+void ChartView::setImage(const QImage& image)
+{
+    m_image->setImage(image);
+    updateCanvasSize();
+}
+
+const QImage& ChartView::image() const
+{
+    return m_image->image();
+}
+
+QPoint ChartView::imagePosition() const
+{
+    return m_image->pos();
+}
+
+void ChartView::resetImagePosition(QPoint position)
+{
+    m_image->move(position);
+    updateCanvasSize();
+    horizontalScrollBar()->setValue(0);
+    verticalScrollBar()->setValue(0);
+}
+
+void ChartView::moveImageBy(QPoint delta)
+{
+    m_image->move(m_image->pos() + delta);
+    updateCanvasSize();
+}
+
+void ChartView::ensureImageRectVisible(const QRect& rect)
+{
+    const QRect r = rect.translated(m_image->pos());
+    ensureVisible(r.center().x(), r.center().y(), std::min(r.width() / 2 + 20, viewport()->width() / 2),
+                  std::min(r.height() / 2 + 20, viewport()->height() / 2));
+}
+
+void ChartView::resizeEvent(QResizeEvent* event)
+{
+    QScrollArea::resizeEvent(event);
+    updateCanvasSize();
+}
+
+void ChartView::updateCanvasSize()
+{
+    const QRect r = m_image->geometry();
+    const QSize wanted(std::max(r.right() + 1 + kMargin, viewport()->width()),
+                       std::max(r.bottom() + 1 + kMargin, viewport()->height()));
+    if (m_canvas->size() != wanted)
+        m_canvas->resize(wanted);
+}
+
+void ChartImage::setImage(const QImage& image)
+{
+    m_image = image;
+    if (size() != image.size())
+        resize(image.size());
+    update();
+}
+
+void ChartImage::paintEvent(QPaintEvent* event)
+{
+    QPainter painter(this);
+    painter.drawImage(event->rect(), m_image, event->rect());
+}
+
+void ChartImage::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton) {
+        m_leftDown = true;
+        m_leftPress = event->position().toPoint();
+    }
+    emit pressed(event->position().toPoint());
+}
+
+void ChartImage::mouseReleaseEvent(QMouseEvent* event)
+{
+    const QPoint pos = event->position().toPoint();
+    // A click is a left press and release that did not drag: dragging pans the chart and leaves
+    // the selection alone.
+    if (event->button() == Qt::LeftButton && m_leftDown) {
+        m_leftDown = false;
+        if ((pos - m_leftPress).manhattanLength() < QApplication::startDragDistance() && rect().contains(pos))
+            emit clicked();
+    }
+    emit released(pos);
+}
+
+void ChartImage::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton)
+        return;
+    m_leftDown = false;
+    emit pressed(event->position().toPoint());
+    emit doubleClicked(event->position().toPoint());
+}
+
+void ChartImage::contextMenuEvent(QContextMenuEvent* event)
+{
+    emit contextMenuRequested(event->globalPos());
+}
+
+} // namespace ostrel

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <QImage>
+#include <QScrollArea>
+
+namespace ostrel {
+
+class ChartImage;
+
+// The chart page: a scroll area holding the chart picture. The picture can be moved inside the
+// area (dragging pans it); mouse input on it is announced in picture pixels.
+class ChartView : public QScrollArea
+{
+    Q_OBJECT
+public:
+    explicit ChartView(QWidget* parent = nullptr);
+
+    void setImage(const QImage& image);
+    const QImage& image() const;
+    ChartImage* imageWidget() const { return m_image; }
+
+    // Where the picture's top left corner stands inside the scrolled area.
+    QPoint imagePosition() const;
+    // Puts the picture at `position` and scrolls back to the area's origin.
+    void resetImagePosition(QPoint position);
+    void moveImageBy(QPoint delta);
+    // Scrolls so that the rectangle (in picture pixels) is in view, when it is not.
+    void ensureImageRectVisible(const QRect& rect);
+
+signals:
+    void pressed(QPoint imagePos);
+    void released(QPoint imagePos);
+    // A left click that did not drag.
+    void clicked();
+    void doubleClicked(QPoint imagePos);
+    void contextMenuRequested(QPoint globalPos);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void updateCanvasSize();
+
+    QWidget* m_canvas;
+    ChartImage* m_image;
+};
+
+// The picture itself.
+class ChartImage : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit ChartImage(QWidget* parent) : QWidget(parent) {}
+
+    void setImage(const QImage& image);
+    const QImage& image() const { return m_image; }
+
+signals:
+    void pressed(QPoint pos);
+    void released(QPoint pos);
+    void clicked();
+    void doubleClicked(QPoint pos);
+    void contextMenuRequested(QPoint globalPos);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+private:
+    QImage m_image;
+    QPoint m_leftPress;
+    bool m_leftDown = false;
+};
+
+} // namespace ostrel

@@ -1,0 +1,149 @@
+#include "ui/MainActions.h"
+
+#include "codegen/Languages.h"
+#include "ui/NodeIcons.h"
+
+#include <QMainWindow>
+#include <QMenuBar>
+
+namespace ostrel {
+
+namespace {
+
+QAction* makeAction(QObject* parent, const QString& text, const QString& icon, const QString& objectName)
+{
+    auto* action = new QAction(text, parent);
+    action->setObjectName(objectName);
+    if (!icon.isEmpty())
+        action->setIcon(actionIcon(icon));
+    return action;
+}
+
+// A tool button: its hint is its text, its tooltip and its status tip.
+QAction* toolAction(QObject* parent, const QString& hint, const QString& icon, const QString& objectName)
+{
+    QAction* action = makeAction(parent, hint, icon, objectName);
+    action->setToolTip(hint);
+    action->setStatusTip(hint);
+    return action;
+}
+
+} // namespace
+
+void MainActions::build(QMainWindow* window)
+{
+    ToolButton_NewProject = toolAction(window, QStringLiteral("New a file"), QStringLiteral("new-file"),
+                                       QStringLiteral("ToolButton_NewProject"));
+    ToolButton_Open = toolAction(window, QStringLiteral("Open a Ostrel file"), QStringLiteral("open-file"),
+                                 QStringLiteral("ToolButton_Open"));
+    ToolButton_Save = toolAction(window, QStringLiteral("Save the Current File"), QStringLiteral("save-file"),
+                                 QStringLiteral("ToolButton_Save"));
+    ToolButton_GenerateCode = toolAction(window, QStringLiteral("Generate Code"), QStringLiteral("generate-code"),
+                                         QStringLiteral("ToolButton_GenerateCode"));
+    ToolButton_Expand = toolAction(window, QStringLiteral("Expand current node"), QStringLiteral("expand"),
+                                   QStringLiteral("ToolButton_Expand"));
+    ToolButton_Collapse = toolAction(window, QStringLiteral("Collapse current node"), QStringLiteral("collapse"),
+                                     QStringLiteral("ToolButton_Collapse"));
+    ToolButton_ZoomIn =
+        toolAction(window, QStringLiteral("Zoom in"), QStringLiteral("zoom-in"), QStringLiteral("ToolButton_ZoomIn"));
+    ToolButton_ZoomOut = toolAction(window, QStringLiteral("Zoom out"), QStringLiteral("zoom-out"),
+                                    QStringLiteral("ToolButton_ZoomOut"));
+    ToolButton_Up =
+        toolAction(window, QStringLiteral("Move up"), QStringLiteral("move-up"), QStringLiteral("ToolButton_Up"));
+    ToolButton_Down =
+        toolAction(window, QStringLiteral("Move down"), QStringLiteral("move-down"), QStringLiteral("ToolButton_Down"));
+    ToolButton_ExportToFile = toolAction(window, QStringLiteral("Export to source code file"),
+                                         QStringLiteral("export-source"), QStringLiteral("ToolButton_ExportToFile"));
+    ToolButton_SaveToWord = toolAction(window, QStringLiteral("Export chart as Word"), QStringLiteral("export-word"),
+                                       QStringLiteral("ToolButton_SaveToWord"));
+    ToolButton_SaveToVisio = toolAction(window, QStringLiteral("Export chart as Visio"),
+                                        QStringLiteral("export-visio"), QStringLiteral("ToolButton_SaveToVisio"));
+    ToolButton_SaveToSVG = toolAction(window, QStringLiteral("Export chart as SVG"), QStringLiteral("export-svg"),
+                                      QStringLiteral("ToolButton_SaveToSVG"));
+    ToolButton_SaveToBmp = toolAction(window, QStringLiteral("Export chart to Bmp"), QStringLiteral("export-bitmap"),
+                                      QStringLiteral("ToolButton_SaveToBmp"));
+    ToolButton_Option =
+        toolAction(window, QStringLiteral("Options"), QStringLiteral("options"), QStringLiteral("ToolButton_Option"));
+    ToolButton_Help =
+        toolAction(window, QStringLiteral("Help"), QStringLiteral("help"), QStringLiteral("ToolButton_Help"));
+
+    ComboBox_Language = new QComboBox(window);
+    ComboBox_Language->setObjectName(QStringLiteral("ComboBox_Language"));
+    ComboBox_Language->addItems(languageTexts());
+    ComboBox_Language->setCurrentIndex(DefaultLanguageIndex);
+    ComboBox_Language->setMinimumWidth(96);
+    ComboBox_Language->setToolTip(QStringLiteral("Output language"));
+
+    toolBar = window->addToolBar(QStringLiteral("Tools"));
+    toolBar->setObjectName(QStringLiteral("ToolBar"));
+    toolBar->setMovable(false);
+    toolBar->setIconSize(QSize(24, 24));
+    toolBar->addActions({ToolButton_NewProject, ToolButton_Open, ToolButton_Save});
+    toolBar->addSeparator();
+    toolBar->addAction(ToolButton_GenerateCode);
+    toolBar->addWidget(ComboBox_Language);
+    toolBar->addSeparator();
+    toolBar->addActions(
+        {ToolButton_Expand, ToolButton_Collapse, ToolButton_ZoomIn, ToolButton_ZoomOut, ToolButton_Up, ToolButton_Down});
+    toolBar->addSeparator();
+    toolBar->addActions({ToolButton_ExportToFile, ToolButton_SaveToWord, ToolButton_SaveToVisio, ToolButton_SaveToSVG,
+                         ToolButton_SaveToBmp});
+    toolBar->addSeparator();
+    toolBar->addAction(ToolButton_Option);
+    toolBar->addSeparator();
+    toolBar->addAction(ToolButton_Help);
+
+    menuNewFile = makeAction(window, QStringLiteral("&New file"), QStringLiteral("new-file"), QStringLiteral("N1"));
+    menuNewFile->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
+    menuOpenFile = makeAction(window, QStringLiteral("Open file"), QStringLiteral("open-file"), QStringLiteral("O1"));
+    menuOpenFile->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+    menuSave = makeAction(window, QStringLiteral("&Save"), QStringLiteral("save-file"), QStringLiteral("S1"));
+    menuSave->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    menuExit = makeAction(window, QStringLiteral("&Exit"), QStringLiteral("exit"), QStringLiteral("Exit1"));
+    menuCopy = makeAction(window, QStringLiteral("&Copy"), QStringLiteral("copy"), QStringLiteral("Copy1"));
+    menuCut = makeAction(window, QStringLiteral("Cut"), QStringLiteral("cut"), QStringLiteral("Cut1"));
+    menuPaste = makeAction(window, QStringLiteral("&Paste"), QStringLiteral("paste"), QStringLiteral("Paste1"));
+    menuDelete = makeAction(window, QStringLiteral("&Delete"), QStringLiteral("delete"), QStringLiteral("Delete1"));
+    menuExpandAll =
+        makeAction(window, QStringLiteral("&Expand all"), QStringLiteral("expand"), QStringLiteral("ExpandAll1"));
+    menuCollapseAll =
+        makeAction(window, QStringLiteral("C&ollapse all"), QStringLiteral("collapse"), QStringLiteral("CollapseAll1"));
+    menuGenerateFile = makeAction(window, QStringLiteral("Generate file"), QStringLiteral("generate-code"),
+                                  QStringLiteral("GenerateFile1"));
+    menuContent = makeAction(window, QStringLiteral("&Content"), QStringLiteral("help"), QStringLiteral("Content1"));
+    menuContent->setShortcut(QKeySequence(Qt::Key_F1));
+    menuOption = makeAction(window, QStringLiteral("Option"), QStringLiteral("options"), QStringLiteral("Option1"));
+    menuHomePage =
+        makeAction(window, QStringLiteral("&Home Page"), QStringLiteral("home-page"), QStringLiteral("HomePage1"));
+    menuAbout = makeAction(window, QStringLiteral("About"), QStringLiteral("about"), QStringLiteral("About1"));
+
+    QMenuBar* bar = window->menuBar();
+    QMenu* file = bar->addMenu(QStringLiteral("&File"));
+    file->addAction(menuNewFile);
+    file->addAction(menuOpenFile);
+    file->addSeparator();
+    file->addAction(menuSave);
+    file->addSeparator();
+    file->addAction(menuExit);
+    QMenu* edit = bar->addMenu(QStringLiteral("&Edit"));
+    edit->addActions({menuCopy, menuCut, menuPaste, menuDelete});
+    edit->addSeparator();
+    edit->addActions({menuExpandAll, menuCollapseAll});
+    QMenu* run = bar->addMenu(QStringLiteral("Run"));
+    run->addAction(menuGenerateFile);
+    QMenu* help = bar->addMenu(QStringLiteral("&Help"));
+    help->addAction(menuContent);
+    help->addSeparator();
+    help->addAction(menuOption);
+    help->addSeparator();
+    help->addAction(menuHomePage);
+    help->addAction(menuAbout);
+
+    popSetAsChartRoot = makeAction(window, QStringLiteral("Set as chart root"), QStringLiteral("chart-root"),
+                                   QStringLiteral("PopMenu_SetAsChartRoot"));
+    PopupMenu_TreeView = new QMenu(window);
+    PopupMenu_TreeView->setObjectName(QStringLiteral("PopupMenu_TreeView"));
+    PopupMenu_TreeView->addAction(popSetAsChartRoot);
+}
+
+} // namespace ostrel

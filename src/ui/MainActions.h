@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QAction>
+#include <QComboBox>
+#include <QMenu>
+#include <QToolBar>
+
+class QMainWindow;
+
+namespace ostrel {
+
+// The commands of the main window as actions, with the tool bar and the menus built from them.
+// Who runs each command is wired by the window; this only builds and names them.
+struct MainActions
+{
+    // Tool bar, in its order.
+    QAction* ToolButton_NewProject = nullptr;
+    QAction* ToolButton_Open = nullptr;
+    QAction* ToolButton_Save = nullptr;
+    QAction* ToolButton_GenerateCode = nullptr;
+    QComboBox* ComboBox_Language = nullptr;
+    QAction* ToolButton_Expand = nullptr;
+    QAction* ToolButton_Collapse = nullptr;
+    QAction* ToolButton_ZoomIn = nullptr;
+    QAction* ToolButton_ZoomOut = nullptr;
+    QAction* ToolButton_Up = nullptr;
+    QAction* ToolButton_Down = nullptr;
+    QAction* ToolButton_ExportToFile = nullptr;
+    QAction* ToolButton_SaveToWord = nullptr;
+    QAction* ToolButton_SaveToVisio = nullptr;
+    QAction* ToolButton_SaveToSVG = nullptr;
+    QAction* ToolButton_SaveToBmp = nullptr;
+    QAction* ToolButton_Option = nullptr;
+    QAction* ToolButton_Help = nullptr;
+
+    // Menu entries of their own.
+    QAction* menuNewFile = nullptr;
+    QAction* menuOpenFile = nullptr;
+    QAction* menuSave = nullptr;
+    QAction* menuExit = nullptr;
+    QAction* menuCopy = nullptr;
+    QAction* menuCut = nullptr;
+    QAction* menuPaste = nullptr;
+    QAction* menuDelete = nullptr;
+    QAction* menuExpandAll = nullptr;
+    QAction* menuCollapseAll = nullptr;
+    QAction* menuGenerateFile = nullptr;
+    QAction* menuContent = nullptr;
+    QAction* menuOption = nullptr;
+    QAction* menuHomePage = nullptr;
+    QAction* menuAbout = nullptr;
+
+    // The context menu of the tree and the chart.
+    QAction* popSetAsChartRoot = nullptr;
+
+    QToolBar* toolBar = nullptr;
+    QMenu* PopupMenu_TreeView = nullptr;
+
+    // Creates every action, the tool bar and the main menu of `window`.
+    void build(QMainWindow* window);
+};
+
+} // namespace ostrel

@@ -1,0 +1,554 @@
+#include "ui/MainWindow.h"
+
+#include "chart/ChartNumbers.h"
+#include "chart/ChartZoom.h"
+#include "codegen/CodeGenerator.h"
+#include "codegen/Languages.h"
+#include "model/NodeKinds.h"
+#include "model/NodeTree.h"
+#include "model/XmlAttributes.h"
+#include "settings/LanguageSetting.h"
+#include "ui/AboutDialog.h"
+#include "ui/ChartHitTest.h"
+#include "ui/ChartView.h"
+#include "ui/DocumentActions.h"
+#include "ui/ExportActions.h"
+#include "ui/HelpDialog.h"
+#include "ui/NodeIcons.h"
+#include "ui/NodeInspector.h"
+#include "ui/NodeTreeView.h"
+#include "ui/ProductInfo.h"
+#include "ui/TreeBinding.h"
+#include "ui/WindowPrompts.h"
+
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QFontDatabase>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace ostrel {
+
+namespace {
+
+constexpr int kLeftPanelWidth = 317;
+constexpr int kInspectorHeight = 166;
+constexpr int kSplitterMinimum = 50;
+
+} // namespace
+
+TMainForm::TMainForm(QString settingsPath, QWidget* parent)
+    : QMainWindow(parent), m_settingsPath(std::move(settingsPath)), m_prompts(std::make_unique<DialogPrompts>())
+{
+    setObjectName(QStringLiteral("MainForm"));
+    setWindowTitle(productTitle());
+    setWindowIcon(actionIcon(QStringLiteral("app-ostrel")));
+    resize(1040, 754);
+
+    m_settings = ReadSettings(m_settingsPath);
+    m_document.CreateStartupDocument();
+    m_chartRoot = m_document.root();
+    m_currentNode = m_document.root();
+    pugi::xml_node decl = m_clipboard.prepend_child(pugi::node_declaration);
+    decl.append_attribute("version") = "1.0";
+    decl.append_attribute("encoding") = "UTF-8";
+
+    m_documentActions = std::make_unique<DocumentActions>(*this);
+    m_exportActions = std::make_unique<ExportActions>(*this);
+    m_actions.build(this);
+    buildLayout();
+    connectActions();
+
+    rebuildTree();
+    ShowNodeInInspector(m_tree->topItem());
+    UpdateChart();
+    UpdateMoveButtons();
+}
+
+TMainForm::~TMainForm() = default;
+
+void TMainForm::setPrompts(std::unique_ptr<WindowPrompts> prompts)
+{
+    m_prompts = std::move(prompts);
+}
+
+void TMainForm::buildLayout()
+{
+    m_tree = new NodeTreeView;
+    m_tree->setMinimumHeight(kSplitterMinimum);
+    m_tree->setChartRootTest([this](const QTreeWidgetItem* item) { return elementOf(item) == m_chartRoot; });
+    m_tree->setDisabledTest([this](const QTreeWidgetItem* item) {
+        const auto enabled = attrBool(elementOf(item), "Enabled");
+        return enabled && !*enabled;
+    });
+
+    m_inspector = new NodeInspector;
+    m_inspector->setMinimumHeight(kSplitterMinimum);
+
+    m_leftSplitter = new QSplitter(Qt::Vertical);
+    m_leftSplitter->setObjectName(QStringLiteral("LeftPanel"));
+    m_leftSplitter->addWidget(m_tree);
+    m_leftSplitter->addWidget(m_inspector);
+    m_leftSplitter->setChildrenCollapsible(false);
+    m_leftSplitter->setStretchFactor(0, 1);
+    m_leftSplitter->setStretchFactor(1, 0);
+    m_leftSplitter->setSizes({754 - kInspectorHeight, kInspectorHeight});
+    m_leftSplitter->setMinimumWidth(kSplitterMinimum);
+
+    m_chart = new ChartView;
+    m_code = new QPlainTextEdit;
+    m_code->setObjectName(QStringLiteral("SynEdit"));
+    m_code->setLineWrapMode(QPlainTextEdit::NoWrap);
+    m_code->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+
+    m_pages = new QTabWidget;
+    m_pages->setObjectName(QStringLiteral("PageControl"));
+    m_pages->addTab(m_chart, QStringLiteral("Chart"));
+    m_pages->addTab(m_code, QStringLiteral("Code"));
+    m_pages->setStyleSheet(QStringLiteral("QTabBar::tab { min-width: 80px; }"));
+    m_pages->setMinimumWidth(kSplitterMinimum);
+
+    m_mainSplitter = new QSplitter(Qt::Horizontal);
+    m_mainSplitter->addWidget(m_leftSplitter);
+    m_mainSplitter->addWidget(m_pages);
+    m_mainSplitter->setChildrenCollapsible(false);
+    m_mainSplitter->setStretchFactor(0, 0);
+    m_mainSplitter->setStretchFactor(1, 1);
+    m_mainSplitter->setSizes({kLeftPanelWidth, 1040 - kLeftPanelWidth});
+    setCentralWidget(m_mainSplitter);
+
+    for (QLabel*& panel : m_statusPanels) {
+        panel = new QLabel;
+        panel->setMinimumWidth(120);
+        statusBar()->addPermanentWidget(panel, panel == m_statusPanels[0] ? 1 : 0);
+    }
+}
+
+void TMainForm::connectActions()
+{
+    const MainActions& a = m_actions;
+    DocumentActions* doc = m_documentActions.get();
+    ExportActions* exp = m_exportActions.get();
+    for (QAction* action : {a.ToolButton_NewProject, a.menuNewFile})
+        connect(action, &QAction::triggered, this, [doc] { doc->NewDocument(); });
+    for (QAction* action : {a.ToolButton_Open, a.menuOpenFile})
+        connect(action, &QAction::triggered, this, [doc] { doc->OpenDocument(); });
+    for (QAction* action : {a.ToolButton_Save, a.menuSave})
+        connect(action, &QAction::triggered, this, [doc] { doc->SaveDocument(); });
+    for (QAction* action : {a.ToolButton_GenerateCode, a.menuGenerateFile})
+        connect(action, &QAction::triggered, this, &TMainForm::GenerateCode);
+    for (QAction* action : {a.ToolButton_Expand, a.menuExpandAll})
+        connect(action, &QAction::triggered, this, &TMainForm::ExpandCurrent);
+    for (QAction* action : {a.ToolButton_Collapse, a.menuCollapseAll})
+        connect(action, &QAction::triggered, this, &TMainForm::CollapseCurrent);
+    for (QAction* action : {a.ToolButton_Option, a.menuOption})
+        connect(action, &QAction::triggered, this, [this] {
+            // The options dialog comes with the code page; until then the chart is refreshed as
+            // the command does after it.
+            UpdateChart();
+        });
+    for (QAction* action : {a.ToolButton_Help, a.menuContent})
+        connect(action, &QAction::triggered, this, &TMainForm::showHelp);
+    connect(a.ToolButton_ZoomIn, &QAction::triggered, this, &TMainForm::ZoomIn);
+    connect(a.ToolButton_ZoomOut, &QAction::triggered, this, &TMainForm::ZoomOut);
+    connect(a.ToolButton_SaveToBmp, &QAction::triggered, this, [exp] { exp->SaveToBitmap(); });
+    connect(a.ToolButton_SaveToSVG, &QAction::triggered, this, [exp] { exp->SaveToFormat(QStringLiteral("svg")); });
+    connect(a.ToolButton_SaveToWord, &QAction::triggered, this, [exp] { exp->SaveToFormat(QStringLiteral("docx")); });
+    connect(a.ToolButton_SaveToVisio, &QAction::triggered, this,
+            [exp] { exp->SaveToFormat(QStringLiteral("vsdx")); });
+    connect(a.menuExit, &QAction::triggered, this, &QWidget::close);
+    connect(a.menuHomePage, &QAction::triggered, this, &TMainForm::openHomePage);
+    connect(a.menuAbout, &QAction::triggered, this, &TMainForm::showAbout);
+    connect(a.popSetAsChartRoot, &QAction::triggered, this, &TMainForm::SetAsChartRoot);
+    connect(a.ComboBox_Language, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (index < 0)
+            return;
+        if (Result r = writeLanguageId(m_settingsPath, index); !r)
+            statusBar()->showMessage(QStringLiteral("The language choice could not be kept: %1").arg(r.error()), 8000);
+    });
+    // Editing commands arrive with the editing layer.
+    for (QAction* action : {a.menuCopy, a.menuCut, a.menuPaste, a.menuDelete, a.ToolButton_Up, a.ToolButton_Down})
+        action->setVisible(action == a.ToolButton_Up || action == a.ToolButton_Down), action->setEnabled(false);
+
+    connect(m_tree, &NodeTreeView::mouseReleased, this, &TMainForm::TreeViewClick);
+    connect(m_tree, &QWidget::customContextMenuRequested, this,
+            [this](QPoint pos) { showTreeContextMenu(m_tree->viewport()->mapToGlobal(pos)); });
+    connect(m_inspector, &NodeInspector::changed, this, &TMainForm::NextInspectorChange);
+    connect(m_chart, &ChartView::pressed, this, &TMainForm::ChartMousePress);
+    connect(m_chart, &ChartView::released, this, &TMainForm::ChartMouseRelease);
+    connect(m_chart, &ChartView::clicked, this, &TMainForm::ChartClick);
+    connect(m_chart, &ChartView::doubleClicked, this, &TMainForm::ChartDoubleClick);
+    connect(m_chart, &ChartView::contextMenuRequested, this,
+            [this](QPoint globalPos) { m_actions.PopupMenu_TreeView->popup(globalPos); });
+}
+
+int TMainForm::languageIndex() const
+{
+    return m_actions.ComboBox_Language->currentIndex();
+}
+
+QString TMainForm::languageText() const
+{
+    return m_actions.ComboBox_Language->currentText().trimmed();
+}
+
+void TMainForm::selectLanguage(int index)
+{
+    m_actions.ComboBox_Language->setCurrentIndex(index);
+}
+
+pugi::xml_node TMainForm::elementOf(const QTreeWidgetItem* item) const
+{
+    return GetXMLNodeFromTreeNode(m_document.root(), item);
+}
+
+QTreeWidgetItem* TMainForm::itemOf(pugi::xml_node element) const
+{
+    return GetTreeNodeFromXMLNode(m_tree, element);
+}
+
+void TMainForm::reportError(const QString& message)
+{
+    m_prompts->error(this, message);
+}
+
+void TMainForm::rebuildTree()
+{
+    m_fillGuard = true;
+    BuildTreeFromDocument(m_document.root(), m_tree);
+    m_fillGuard = false;
+}
+
+void TMainForm::ShowNodeInInspector(QTreeWidgetItem* item)
+{
+    if (!item)
+        return;
+    const pugi::xml_node element = elementOf(item);
+    m_currentNode = element;
+    if (!element) {
+        reportError(QStringLiteral("Error because GetXMLNodeFromTreeNode return nil when TreeViewChange"));
+        clearInspector();
+        return;
+    }
+    NodeInspector::Values v;
+    v.nodeType = GetModeName(modeOf(element));
+    v.caption = attrQString(element, "Caption");
+    v.comment = attrQString(element, "Comment");
+    v.source = attrQString(element, "Source");
+    v.enabled = attrBool(element, "Enabled").value_or(true);
+    m_fillGuard = true;
+    m_inspector->fill(v);
+    m_fillGuard = false;
+    m_inspected = element;
+    updateStatus();
+}
+
+void TMainForm::clearInspector()
+{
+    m_fillGuard = true;
+    m_inspector->clearAndDisable();
+    m_fillGuard = false;
+    m_inspected = pugi::xml_node();
+    updateStatus();
+}
+
+void TMainForm::NextInspectorChange(const QString& row, const QString& value)
+{
+    // Edits go to the node the inspector shows, and to no other.
+    if (m_fillGuard || !m_inspected)
+        return;
+    const QByteArray name = row.toUtf8();
+    if (attrQString(m_inspected, name.constData()) == value && hasAttr(m_inspected, name.constData()))
+        return;
+    setAttr(m_inspected, name.constData(), value);
+    m_document.setModified(true);
+    if (row == QLatin1String("Caption")) {
+        if (QTreeWidgetItem* item = itemOf(m_inspected))
+            item->setText(0, value);
+        if (QTreeWidgetItem* selected = m_tree->currentItem()) {
+            if (pugi::xml_node e = elementOf(selected))
+                setAttrBool(e, "Expanded", selected->childCount() > 0 && selected->isExpanded());
+        }
+        redrawChart();
+    } else if (row == QLatin1String("Enabled")) {
+        m_tree->viewport()->update();
+    }
+    updateStatus();
+}
+
+void TMainForm::UpdateChart()
+{
+    if (!m_chartRoot)
+        return;
+    QTreeWidgetItem* rootItem = itemOf(m_chartRoot);
+    if (!rootItem) {
+        reportError(QStringLiteral("Error when UpdateChart! "));
+        return;
+    }
+    QStringList reported;
+    const ChartReporter report = [&](const QString& message) {
+        reported << message;
+        reportError(message);
+    };
+    SyncTreeToDocument(rootItem, m_chartRoot, report);
+    if (Result r = RefreshChart(m_chartRoot, m_currentNode, m_settings, report, m_drawing); !r) {
+        if (!reported.contains(r.error()))
+            reportError(r.error());
+        return;
+    }
+    m_chart->setImage(m_drawing.image);
+    if (m_currentNode && m_currentNode != m_chartRoot && isInSubtree(m_currentNode, m_chartRoot)) {
+        if (QTreeWidgetItem* item = itemOf(m_currentNode)) {
+            m_tree->setCurrentItem(item);
+            m_tree->scrollToItem(item);
+        }
+    }
+    updateStatus();
+}
+
+void TMainForm::redrawChart()
+{
+    if (!m_chartRoot)
+        return;
+    QStringList reported;
+    const ChartReporter report = [&](const QString& message) {
+        reported << message;
+        reportError(message);
+    };
+    if (Result r = DrawChart(m_chartRoot, m_settings, report, m_drawing); !r) {
+        if (!reported.contains(r.error()))
+            reportError(r.error());
+        return;
+    }
+    m_chart->setImage(m_drawing.image);
+}
+
+void TMainForm::UpdateMoveButtons()
+{
+    QAction* up = m_actions.ToolButton_Up;
+    QAction* down = m_actions.ToolButton_Down;
+    const pugi::xml_node node = m_currentNode;
+    if (!node) {
+        up->setEnabled(false);
+        down->setEnabled(false);
+        return;
+    }
+    const pugi::xml_node parent = node.parent();
+    up->setEnabled(parent.first_child() != node);
+    down->setEnabled(parent.last_child() != node);
+    const int mode = modeOf(node);
+    // The fixed parts of a statement stay where they are: swapping an IF's branches or a TRY's
+    // body and EXCEPT part would turn the program around.
+    if (IsModeInList(mode, StructuralModes) || mode == ModeCircleSet || mode == ModeCaseDefault) {
+        up->setEnabled(false);
+        down->setEnabled(false);
+    }
+    if (mode == ModeCaseItem)
+        down->setEnabled(node.next_sibling() != parent.last_child());
+}
+
+void TMainForm::TreeViewClick()
+{
+    QTreeWidgetItem* item = m_tree->currentItem();
+    if (!item)
+        return;
+    const pugi::xml_node element = elementOf(item);
+    m_currentNode = element;
+    if (!element) {
+        reportError(QStringLiteral("Error because GetXMLNodeFromTreeNode return nil when TreeViewChange"));
+        clearInspector();
+        return;
+    }
+    SyncTreeToDocument(item, element, [this](const QString& message) { reportError(message); });
+    ShowNodeInInspector(item);
+    m_chart->resetImagePosition(QPoint(10, 10));
+    UpdateChart();
+    UpdateMoveButtons();
+    // Bring the framed node into view: a tree click on a node far down a big chart should show it.
+    if (element != m_chartRoot && isPlaced(element)) {
+        const ChartBox b = readChartBox(element);
+        const double left = b.X - b.E - double(m_drawing.lengths.BW);
+        m_chart->ensureImageRectVisible(QRectF(left, b.Y, b.W + b.E, b.H).toAlignedRect());
+    }
+}
+
+void TMainForm::showTreeContextMenu(QPoint globalPos)
+{
+    // The menu acts on the node under the mouse, which the press has just selected.
+    if (!m_tree->currentItem() && m_tree->topItem())
+        m_tree->setCurrentItem(m_tree->topItem());
+    if (elementOf(m_tree->currentItem()) != m_currentNode)
+        TreeViewClick();
+    m_actions.PopupMenu_TreeView->popup(globalPos);
+}
+
+void TMainForm::ExpandCurrent()
+{
+    QTreeWidgetItem* item = m_tree->currentItem();
+    if (!item)
+        return;
+    m_tree->setSubtreeExpanded(item, true);
+    m_tree->scrollToItem(item);
+    UpdateChart();
+}
+
+void TMainForm::CollapseCurrent()
+{
+    QTreeWidgetItem* item = m_tree->currentItem();
+    if (!item)
+        return;
+    m_tree->setSubtreeExpanded(item, false);
+    UpdateChart();
+}
+
+void TMainForm::ZoomIn()
+{
+    if (ostrel::ZoomIn(m_settings))
+        UpdateChart();
+}
+
+void TMainForm::ZoomOut()
+{
+    ostrel::ZoomOut(m_settings);
+    UpdateChart();
+}
+
+void TMainForm::SetAsChartRoot()
+{
+    if (!m_currentNode)
+        return;
+    m_chartRoot = m_currentNode;
+    UpdateChart();
+    m_tree->viewport()->update();
+}
+
+void TMainForm::ChartMousePress(QPoint imagePos)
+{
+    m_lastPress = imagePos;
+}
+
+void TMainForm::ChartMouseRelease(QPoint imagePos)
+{
+    if (m_lastPress)
+        m_chart->moveImageBy(imagePos - *m_lastPress);
+    m_lastPress = imagePos;
+}
+
+void TMainForm::ChartClick()
+{
+    if (!m_lastPress)
+        return;
+    // Hit testing uses the box width the chart was drawn with, which includes the factor that
+    // shrinks a large chart to fit.
+    const int boxWidth = int(roundHalfEven(double(m_drawing.lengths.BW)));
+    QTreeWidgetItem* item = HitTestChart(itemOf(m_chartRoot), m_chartRoot, *m_lastPress, boxWidth);
+    if (item) {
+        ShowNodeInInspector(item);
+        m_currentNode = elementOf(item);
+        UpdateChart();
+        UpdateMoveButtons();
+        return;
+    }
+    m_currentNode = pugi::xml_node();
+    clearInspector();
+    UpdateChart();
+    UpdateMoveButtons();
+}
+
+void TMainForm::ChartDoubleClick(QPoint imagePos)
+{
+    m_lastPress = imagePos;
+    const int boxWidth = int(roundHalfEven(double(m_drawing.lengths.BW)));
+    QTreeWidgetItem* item = HitTestChart(itemOf(m_chartRoot), m_chartRoot, imagePos, boxWidth);
+    if (!item)
+        return;
+    if (item->childCount() > 0) {
+        item->setExpanded(!item->isExpanded());
+    } else if (item != m_tree->currentItem() && item->parent()) {
+        item->parent()->setExpanded(false);
+        item = item->parent();
+    }
+    m_currentNode = elementOf(item);
+    if (m_currentNode != m_inspected)
+        ShowNodeInInspector(item);
+    UpdateChart();
+}
+
+void TMainForm::GenerateCode()
+{
+    const LanguageItem* language = findLanguageByText(languageText());
+    if (!language)
+        language = &languageItems()[DefaultLanguageIndex];
+    TCodeGenOptions options;
+    options.AddCaption = m_settings.AddCaption;
+    options.AddComment = m_settings.AddComment;
+    options.Indent = m_settings.Indent;
+    std::string code;
+    if (Result r = ostrel::GenerateCode(m_document.root(), language->unit, options, code); !r) {
+        reportError(r.error());
+        return;
+    }
+    m_code->setPlainText(QString::fromUtf8(code.data(), qsizetype(code.size())));
+    m_pages->setCurrentIndex(1);
+}
+
+void TMainForm::showAbout()
+{
+    TForm_About about(this);
+    about.exec();
+}
+
+void TMainForm::showHelp()
+{
+    HelpDialog help(this);
+    help.exec();
+}
+
+void TMainForm::openHomePage()
+{
+    QDesktopServices::openUrl(QUrl(homePageAddress()));
+}
+
+void TMainForm::updateStatus()
+{
+    if (!m_statusPanels[0])
+        return;
+    if (m_inspected) {
+        m_statusPanels[0]->setText(QStringLiteral("%1: %2").arg(
+            GetModeName(modeOf(m_inspected)),
+            attrQString(m_inspected, "Caption").replace(QLatin1Char('\n'), QLatin1Char(' ')).left(80)));
+    } else {
+        m_statusPanels[0]->setText(QStringLiteral("No node selected"));
+    }
+    m_statusPanels[1]->setText(QStringLiteral("Zoom %1%").arg(qRound(m_settings.Zoom * 100)));
+    const double fit = m_settings.Zoom > 0 ? double(m_drawing.scale) / double(m_settings.Zoom) : 1.0;
+    m_statusPanels[2]->setText(fit < 0.995 ? QStringLiteral("Drawn at %1% to fit").arg(qRound(fit * 100)) : QString());
+    m_statusPanels[3]->setText(m_document.isModified() ? QStringLiteral("Modified") : QString());
+}
+
+void TMainForm::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (m_shownOnce)
+        return;
+    m_shownOnce = true;
+    setWindowTitle(productTitle());
+    if (const std::optional<int> id = readLanguageId(m_settingsPath))
+        selectLanguage(*id);
+}
+
+void TMainForm::closeEvent(QCloseEvent* event)
+{
+    if (m_documentActions->ConfirmDiscard())
+        event->accept();
+    else
+        event->ignore();
+}
+
+} // namespace ostrel

@@ -1,0 +1,27 @@
+#include "ui/WindowMain.h"
+
+#include "settings/TVornConfig.h"
+#include "ui/DocumentActions.h"
+#include "ui/MainWindow.h"
+#include "ui/OstrelApplication.h"
+
+#include <QTimer>
+
+namespace ostrel {
+
+int runWindow(int& argc, char** argv, const QString& file)
+{
+    OstrelApplication app(argc, argv);
+    TMainForm window(settingsFilePath());
+    window.showMaximized();
+    if (!file.isEmpty()) {
+        // Opened once the window is up, so that a message about the file stands over it.
+        QTimer::singleShot(0, &window, [&window, file] {
+            if (Result r = window.documentActions().openFile(file); !r)
+                window.reportError(r.error());
+        });
+    }
+    return app.exec();
+}
+
+} // namespace ostrel

@@ -1,0 +1,69 @@
+#include "ui/WindowPrompts.h"
+
+#include "ui/ProductInfo.h"
+
+#include <QFileDialog>
+#include <QMessageBox>
+
+namespace ostrel {
+
+namespace {
+
+// The program's messages end lines with carriage returns, which a message box would not break on.
+QString shown(const QString& text)
+{
+    QString t = text;
+    t.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    t.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return t.trimmed();
+}
+
+} // namespace
+
+WindowPrompts::Answer DialogPrompts::askYesNoCancel(QWidget* parent, const QString& text)
+{
+    switch (QMessageBox::question(parent, productTitle(), shown(text),
+                                  QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes)) {
+    case QMessageBox::Yes:
+        return Answer::Yes;
+    case QMessageBox::No:
+        return Answer::No;
+    default:
+        return Answer::Cancel;
+    }
+}
+
+bool DialogPrompts::askYesNo(QWidget* parent, const QString& text)
+{
+    return QMessageBox::question(parent, productTitle(), shown(text), QMessageBox::Yes | QMessageBox::No,
+                                 QMessageBox::No) == QMessageBox::Yes;
+}
+
+QString DialogPrompts::openFileName(QWidget* parent, const QString& filter)
+{
+    return QFileDialog::getOpenFileName(parent, QString(), QString(), filter);
+}
+
+QString DialogPrompts::saveFileName(QWidget* parent, const QString& filter, const QString& defaultSuffix)
+{
+    QFileDialog dialog(parent);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilter(filter);
+    dialog.setDefaultSuffix(defaultSuffix);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return QString();
+    return dialog.selectedFiles().first();
+}
+
+void DialogPrompts::information(QWidget* parent, const QString& text)
+{
+    QMessageBox::information(parent, productTitle(), shown(text));
+}
+
+void DialogPrompts::error(QWidget* parent, const QString& text)
+{
+    QMessageBox::critical(parent, productTitle(), shown(text));
+}
+
+} // namespace ostrel

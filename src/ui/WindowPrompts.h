@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+namespace ostrel {
+
+// The questions, file dialogs and message boxes the window's commands show. The window uses the
+// real dialogs; the tests answer them from a script.
+class WindowPrompts
+{
+public:
+    enum class Answer { Yes, No, Cancel };
+
+    virtual ~WindowPrompts() = default;
+
+    virtual Answer askYesNoCancel(QWidget* parent, const QString& text) = 0;
+    virtual bool askYesNo(QWidget* parent, const QString& text) = 0;
+    // A file to open; empty when the user cancels.
+    virtual QString openFileName(QWidget* parent, const QString& filter) = 0;
+    // A file to write; `defaultSuffix` (without the dot) is added to a name typed without one.
+    // The dialog asks before an existing file is replaced. Empty when the user cancels.
+    virtual QString saveFileName(QWidget* parent, const QString& filter, const QString& defaultSuffix) = 0;
+    virtual void information(QWidget* parent, const QString& text) = 0;
+    virtual void error(QWidget* parent, const QString& text) = 0;
+};
+
+// The real dialogs and message boxes.
+class DialogPrompts : public WindowPrompts
+{
+public:
+    Answer askYesNoCancel(QWidget* parent, const QString& text) override;
+    bool askYesNo(QWidget* parent, const QString& text) override;
+    QString openFileName(QWidget* parent, const QString& filter) override;
+    QString saveFileName(QWidget* parent, const QString& filter, const QString& defaultSuffix) override;
+    void information(QWidget* parent, const QString& text) override;
+    void error(QWidget* parent, const QString& text) override;
+};
+
+} // namespace ostrel

@@ -1,0 +1,198 @@
+// New, Open, Save, the question before unsaved changes are lost, and the chart exports of the
+// window, with the dialogs answered from a script.
+#include "WindowTestSupport.h"
+
+#include "model/XmlAttributes.h"
+#include "ui/ChartView.h"
+#include "ui/DocumentActions.h"
+#include "ui/ExportActions.h"
+#include "ui/NodeInspector.h"
+#include "ui/NodeTreeView.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QPlainTextEdit>
+#include <QTabWidget>
+
+#include <gtest/gtest.h>
+
+namespace ostrel::test {
+namespace {
+
+using Answer = WindowPrompts::Answer;
+const QString kQuestion = QStringLiteral("The file has been modified, do you save it ?");
+
+class DocumentCommandsTest : public ::testing::Test
+{
+protected:
+    TMainForm& w() { return *f.window; }
+    void modify() { w().inspector()->captionEditor()->setPlainText(QStringLiteral("changed")); }
+    WindowFixture f;
+};
+
+TEST_F(DocumentCommandsTest, StartsWithTheStartupDocumentDrawn)
+{
+    EXPECT_EQ(w().windowTitle(), QStringLiteral("Pyrvane"));
+    ASSERT_EQ(w().treeView()->topLevelItemCount(), 1);
+    EXPECT_EQ(w().treeView()->topItem()->text(0), QStringLiteral("New file"));
+    EXPECT_EQ(w().treeView()->topItem()->childCount(), 0);
+    EXPECT_EQ(w().inspector()->values().caption, QStringLiteral("New file"));
+    EXPECT_EQ(w().languageText(), QStringLiteral("C/Cpp"));
+    EXPECT_FALSE(w().chartView()->image().isNull());
+    EXPECT_FALSE(hasAttr(w().document().root(), "BaseWidth"));
+}
+
+TEST_F(DocumentCommandsTest, CloseAsksAndOnlyASaveThatWroteLetsItGo)
+{
+    f.open(examplePath("factorial.xml"));
+    // Never write into the examples: the document has no file yet.
+    w().document().setFileName(QString());
+    modify();
+    ASSERT_TRUE(w().document().isModified());
+
+    f.prompts->answers = {Answer::Cancel};
+    EXPECT_FALSE(w().close());
+    // Yes, then the save dialog is cancelled: the changes must not be lost.
+    f.prompts->answers = {Answer::Yes};
+    EXPECT_FALSE(w().close());
+    EXPECT_TRUE(w().document().isModified());
+    EXPECT_EQ(f.prompts->questions, QStringList({kQuestion, kQuestion}));
+
+    // Yes with a file name: written, then closed.
+    const QString saved = f.dir.filePath(QStringLiteral("kept.xml"));
+    f.prompts->answers = {Answer::Yes};
+    f.prompts->saveNames = {saved};
+    EXPECT_TRUE(w().close());
+    ProjectDocument reread;
+    ASSERT_TRUE(reread.load(saved).ok());
+    EXPECT_EQ(attrQString(reread.root(), "Caption"), QStringLiteral("changed"));
+    EXPECT_EQ(attrQString(reread.root(), "FileType"), QStringLiteral("Ostrel"));
+    EXPECT_EQ(attrQString(reread.root(), "Language"), w().languageText());
+}
+
+TEST_F(DocumentCommandsTest, NoClosesWithoutSavingAndAnUnmodifiedDocumentAsksNothing)
+{
+    EXPECT_TRUE(w().close());
+    EXPECT_TRUE(f.prompts->questions.isEmpty());
+    w().show();
+    modify();
+    f.prompts->answers = {Answer::No};
+    EXPECT_TRUE(w().close());
+    EXPECT_EQ(f.prompts->questions, QStringList({kQuestion}));
+}
+
+TEST_F(DocumentCommandsTest, NewReplacesTheDocumentAndKeepsTheLanguage)
+{
+    f.open(examplePath("menu-loop.xml"));
+    modify();
+    f.prompts->answers = {Answer::No};
+    w().documentActions().NewDocument();
+    const pugi::xml_node root = w().document().root();
+    EXPECT_EQ(w().chartRoot(), root);
+    EXPECT_EQ(w().currentNode(), root);
+    EXPECT_EQ(attrInt(root, "BaseWidth"), 50);
+    EXPECT_TRUE(w().document().fileName().isEmpty());
+    EXPECT_FALSE(w().document().isModified());
+    EXPECT_EQ(w().treeView()->topItem()->text(0), QStringLiteral("New file"));
+    EXPECT_EQ(w().treeView()->topItem()->childCount(), 0);
+    EXPECT_EQ(w().inspector()->values().caption, QStringLiteral("New file"));
+    EXPECT_EQ(w().languageText(), QStringLiteral("Delphi"));
+}
+
+TEST_F(DocumentCommandsTest, AFileThatCannotBeOpenedLeavesDocumentTreeAndChartAlone)
+{
+    f.open(examplePath("menu-loop.xml"));
+    const QByteArray text = w().document().toText();
+    const QImage image = w().chartView()->image();
+    for (const char* bad : {"bad-not-well-formed.xml", "bad-root-without-mode.xml", "bad-mode-not-integer.xml"}) {
+        f.prompts->openNames = {fixturePath(bad)};
+        w().documentActions().OpenDocument();
+        EXPECT_EQ(w().document().toText(), text) << bad;
+        EXPECT_EQ(w().treeView()->topItem()->text(0), QStringLiteral("Menu loop"));
+        EXPECT_EQ(w().treeView()->topItem()->child(0)->text(0), QStringLiteral("RunMenu"));
+        EXPECT_EQ(w().chartView()->image(), image);
+    }
+    ASSERT_EQ(f.prompts->errors.size(), 3);
+    EXPECT_TRUE(f.prompts->errors[0].contains(QStringLiteral("bad-not-well-formed.xml")));
+    f.prompts->openNames = {f.dir.filePath(QStringLiteral("missing.xml"))};
+    w().documentActions().OpenDocument();
+    EXPECT_EQ(f.prompts->errors.size(), 4);
+    // The window still works on the old document.
+    f.clickTreeItem(w().treeView()->topItem()->child(0));
+    EXPECT_EQ(w().inspector()->values().caption, QStringLiteral("RunMenu"));
+}
+
+TEST_F(DocumentCommandsTest, SaveAsksForANameOnceAndAFailedWriteKeepsTheFlag)
+{
+    modify();
+    const QString path = f.dir.filePath(QStringLiteral("first.xml"));
+    f.prompts->saveNames = {path};
+    EXPECT_TRUE(w().documentActions().SaveDocument());
+    EXPECT_FALSE(w().document().isModified());
+    EXPECT_EQ(w().document().fileName(), path);
+    // The second save writes to the same file without a dialog.
+    modify();
+    w().inspector()->captionEditor()->setPlainText(QStringLiteral("again"));
+    EXPECT_TRUE(w().documentActions().SaveDocument());
+    EXPECT_TRUE(f.prompts->saveNames.empty());
+    ProjectDocument reread;
+    ASSERT_TRUE(reread.load(path).ok());
+    EXPECT_EQ(attrQString(reread.root(), "Caption"), QStringLiteral("again"));
+
+    // A folder that does not exist cannot be written: the reason is shown, the flag stays.
+    w().inspector()->captionEditor()->setPlainText(QStringLiteral("unsaved"));
+    w().document().setFileName(QString());
+    f.prompts->saveNames = {f.dir.filePath(QStringLiteral("no/such/folder/x.xml"))};
+    EXPECT_FALSE(w().documentActions().SaveDocument());
+    EXPECT_TRUE(w().document().isModified());
+    ASSERT_EQ(f.prompts->errors.size(), 1);
+    EXPECT_TRUE(f.prompts->errors[0].contains(QStringLiteral("x.xml")));
+}
+
+TEST_F(DocumentCommandsTest, BitmapExportWritesThePictureAsShown)
+{
+    f.open(examplePath("factorial.xml"));
+    f.clickTreeItem(w().treeView()->topItem()->child(0));
+    for (const char* name : {"chart.png", "chart.bmp"}) {
+        const QString path = f.dir.filePath(QString::fromLatin1(name));
+        f.prompts->saveNames = {path};
+        w().exportActions().SaveToBitmap();
+        const QImage written(path);
+        ASSERT_FALSE(written.isNull()) << name;
+        EXPECT_EQ(written.convertToFormat(QImage::Format_RGB32), w().drawing().image.convertToFormat(QImage::Format_RGB32));
+    }
+    EXPECT_TRUE(f.prompts->errors.isEmpty());
+}
+
+TEST_F(DocumentCommandsTest, VectorExportsWriteTheirFilesAndSaySo)
+{
+    f.open(examplePath("file-reader.xml"));
+    const struct
+    {
+        const char* id;
+        const char* file;
+    } formats[] = {{"svg", "chart.svg"}, {"docx", "chart.docx"}, {"vsdx", "chart.vsdx"}};
+    for (const auto& fmt : formats) {
+        const QString path = f.dir.filePath(QString::fromLatin1(fmt.file));
+        f.prompts->saveNames = {path};
+        w().exportActions().SaveToFormat(QString::fromLatin1(fmt.id));
+        EXPECT_GT(QFileInfo(path).size(), 200) << fmt.file;
+    }
+    EXPECT_TRUE(f.prompts->errors.isEmpty());
+    ASSERT_EQ(f.prompts->informations.size(), 3);
+    EXPECT_EQ(f.prompts->informations[0], QStringLiteral("\r   ---   Export SVG successfully!   ---   \r"));
+}
+
+TEST_F(DocumentCommandsTest, GenerateFillsTheCodePageInTheSelectedLanguage)
+{
+    f.open(examplePath("factorial.xml"));
+    w().selectLanguage(0);
+    w().GenerateCode();
+    EXPECT_EQ(w().pages()->currentIndex(), 1);
+    EXPECT_FALSE(w().codeEditor()->toPlainText().trimmed().isEmpty());
+    EXPECT_FALSE(w().document().isModified());
+}
+
+} // namespace
+} // namespace ostrel::test

@@ -1,0 +1,254 @@
+// The window's selection: tree clicks, chart clicks and double clicks, the inspector and the move
+// buttons, driven through real mouse events on the offscreen platform.
+#include "WindowTestSupport.h"
+
+#include "chart/ChartColors.h"
+#include "chart/ChartNumbers.h"
+#include "model/XmlAttributes.h"
+#include "ui/ChartView.h"
+#include "ui/NodeInspector.h"
+#include "ui/NodeTreeView.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace ostrel::test {
+namespace {
+
+// Paths in the menu-loop example.
+const std::vector<int> kWhile{0, 0}, kBody{0, 0, 0}, kShowMenu{0, 0, 0, 0}, kIf{0, 0, 0, 1}, kYes{0, 0, 0, 1, 0},
+    kNo{0, 0, 0, 1, 1}, kSwitch{0, 0, 0, 2}, kHello{0, 0, 0, 2, 0}, kQuit{0, 0, 0, 2, 2}, kDefault{0, 0, 0, 2, 3},
+    kGreet{0, 0, 0, 2, 0, 0};
+
+class SelectionTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { f.open(examplePath("menu-loop.xml")); }
+    TMainForm& w() { return *f.window; }
+    WindowFixture f;
+};
+
+TEST_F(SelectionTest, OpeningAFileShowsTheWholeTreeExpandedAndChartsFromRoot)
+{
+    EXPECT_EQ(w().chartRoot(), w().document().root());
+    EXPECT_EQ(w().currentNode(), w().document().root());
+    EXPECT_FALSE(w().document().isModified());
+    EXPECT_EQ(w().languageText(), QStringLiteral("Delphi"));
+    EXPECT_EQ(w().inspector()->values().caption, QStringLiteral("Menu loop"));
+    // Every item is bound to the element at its path, carries its caption, and is expanded when
+    // it has children; every visible element was placed by the chart.
+    int items = 0;
+    for (QTreeWidgetItemIterator it(w().treeView()); *it; ++it, ++items) {
+        const pugi::xml_node element = w().elementOf(*it);
+        ASSERT_TRUE(element);
+        EXPECT_EQ(w().itemOf(element), *it);
+        EXPECT_EQ((*it)->text(0), attrQString(element, "Caption"));
+        if ((*it)->childCount() > 0) {
+            EXPECT_TRUE((*it)->isExpanded()) << (*it)->text(0).toStdString();
+        }
+        EXPECT_EQ(attrQString(element, "Expanded"), (*it)->childCount() > 0 ? QStringLiteral("True") : QStringLiteral("False"));
+        EXPECT_TRUE(isPlaced(element) || element == w().document().root()) << (*it)->text(0).toStdString();
+    }
+    EXPECT_EQ(items, 20);
+    EXPECT_FALSE(w().chartView()->image().isNull());
+}
+
+TEST_F(SelectionTest, TreeClickFillsTheInspectorAndFramesTheNode)
+{
+    f.clickTreeItem(f.itemAt(kIf));
+    const pugi::xml_node ifNode = f.at(kIf);
+    EXPECT_EQ(w().currentNode(), ifNode);
+    const NodeInspector::Values v = w().inspector()->values();
+    EXPECT_EQ(v.caption, QStringLiteral("Nothing typed?"));
+    EXPECT_EQ(v.source, QStringLiteral("Choice = ''"));
+    EXPECT_TRUE(v.enabled);
+    EXPECT_TRUE(w().inspector()->isEnabled());
+
+    // The frame turns the white around the figure into the selection colour.
+    const ChartBox b = readChartBox(ifNode);
+    const double left = roundHalfEven(b.X - b.E - double(w().drawing().lengths.BW));
+    const QPoint corner(int(left - double(w().drawing().lengths.SH) / 2) + 1,
+                        int(b.Y - double(w().drawing().lengths.SV) / 2) + 1);
+    const std::uint32_t bgr = resolvedColorValue(w().settings().SelectedColor);
+    EXPECT_EQ(w().chartView()->image().pixel(corner) & 0xFFFFFFu,
+              qRgb(int(bgr & 0xFF), int((bgr >> 8) & 0xFF), int((bgr >> 16) & 0xFF)) & 0xFFFFFFu);
+    EXPECT_EQ(w().chartView()->image(), w().drawing().image);
+}
+
+TEST_F(SelectionTest, ChartClicksSelectTheFigureUnderTheMouse)
+{
+    // Inside the IF's box but above its branches: the IF itself.
+    f.clickChart(f.figureTop(f.at(kIf)));
+    EXPECT_EQ(w().currentNode(), f.at(kIf));
+    EXPECT_EQ(w().treeView()->currentItem(), f.itemAt(kIf));
+    EXPECT_EQ(w().inspector()->values().caption, QStringLiteral("Nothing typed?"));
+
+    // A leaf inside a CASE item.
+    f.clickChart(f.boxCentre(f.at(kGreet)));
+    EXPECT_EQ(w().currentNode(), f.at(kGreet));
+
+    // A collapsed compound answers for everything inside it.
+    f.itemAt(kSwitch)->setExpanded(false);
+    w().UpdateChart();
+    f.clickChart(f.boxCentre(f.at(kSwitch)));
+    EXPECT_EQ(w().currentNode(), f.at(kSwitch));
+
+    // Empty space: no current node, and an inspector that can edit nothing.
+    const QString before = attrQString(f.at(kSwitch), "Caption");
+    f.clickChart(QPoint(2, 2));
+    EXPECT_FALSE(w().currentNode());
+    EXPECT_FALSE(w().inspector()->isEnabled());
+    w().inspector()->captionEditor()->setPlainText(QStringLiteral("typed into nothing"));
+    EXPECT_EQ(attrQString(f.at(kSwitch), "Caption"), before);
+    EXPECT_FALSE(w().document().isModified());
+}
+
+TEST_F(SelectionTest, ACollapsedChartRootIsHitWherever)
+{
+    f.clickTreeItem(f.itemAt(kWhile));
+    w().SetAsChartRoot();
+    f.itemAt(kWhile)->setExpanded(false);
+    w().UpdateChart();
+    EXPECT_EQ(w().chartRoot(), f.at(kWhile));
+    for (QPoint p : {QPoint(1, 1), QPoint(w().chartView()->image().width() - 2, w().chartView()->image().height() - 2)}) {
+        w().setCurrentNode(f.at(kYes));
+        f.clickChart(p);
+        EXPECT_EQ(w().currentNode(), f.at(kWhile));
+    }
+}
+
+TEST_F(SelectionTest, ClicksOnAChartShrunkToFitHitTheDrawnFigures)
+{
+    // Six hundred statements in a row are far taller than the largest picture.
+    QTemporaryDir dir;
+    QString xml = QStringLiteral("<Root Mode=\"0\" Caption=\"big\"><FUNCTION Mode=\"1201\" Caption=\"f\">");
+    for (int i = 0; i < 600; ++i)
+        xml += QStringLiteral("<CODE Mode=\"210\" Caption=\"step %1\" ShowDetailCode=\"2\"/>").arg(i);
+    xml += QStringLiteral("</FUNCTION></Root>");
+    const QString path = dir.filePath(QStringLiteral("big.xml"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(xml.toUtf8());
+    file.close();
+    f.open(path);
+    ASSERT_LT(w().drawing().scale, 0.9f);
+    for (int i : {0, 299, 450}) {
+        f.clickChart(f.boxCentre(f.at({0, i})));
+        EXPECT_EQ(w().currentNode(), f.at({0, i}))
+            << i << " at " << f.boxCentre(f.at({0, i})).y() << " in a picture " << w().drawing().image.height()
+            << " high, widget " << w().chartView()->imageWidget()->height();
+    }
+}
+
+TEST_F(SelectionTest, DoubleClickTogglesACompoundAndMovesFromALeafToItsParent)
+{
+    f.doubleClickChart(f.figureTop(f.at(kIf)));
+    EXPECT_FALSE(f.itemAt(kIf)->isExpanded());
+    EXPECT_EQ(attrQString(f.at(kIf), "Expanded"), QStringLiteral("False"));
+    f.doubleClickChart(f.figureTop(f.at(kIf)));
+    EXPECT_TRUE(f.itemAt(kIf)->isExpanded());
+
+    // A double click on a leaf that is not the tree's selection collapses its parent and takes
+    // it: the inspector then shows the parent, not the leaf.
+    f.clickTreeItem(f.itemAt(kIf));
+    w().ChartDoubleClick(f.boxCentre(f.at(kGreet)));
+    EXPECT_EQ(w().currentNode(), f.at(kHello));
+    EXPECT_FALSE(f.itemAt(kHello)->isExpanded());
+    EXPECT_EQ(w().inspector()->values().caption, QStringLiteral("Hello"));
+}
+
+TEST_F(SelectionTest, DraggingPansTheChartAndAClickDoesNot)
+{
+    QWidget* image = w().chartView()->imageWidget();
+    const QPoint start = w().chartView()->imagePosition();
+    QTest::mouseClick(image, Qt::LeftButton, {}, QPoint(40, 40));
+    EXPECT_EQ(w().chartView()->imagePosition(), start);
+    QTest::mousePress(image, Qt::LeftButton, {}, QPoint(40, 40));
+    QTest::mouseRelease(image, Qt::LeftButton, {}, QPoint(70, 55));
+    EXPECT_EQ(w().chartView()->imagePosition(), start + QPoint(30, 15));
+}
+
+TEST_F(SelectionTest, InspectorEditsRenameRedrawAndMarkTheDocumentModified)
+{
+    f.clickTreeItem(f.itemAt(kShowMenu));
+    const QImage before = w().chartView()->image();
+    w().inspector()->captionEditor()->setPlainText(QStringLiteral("Print the choices"));
+    EXPECT_EQ(attrQString(f.at(kShowMenu), "Caption"), QStringLiteral("Print the choices"));
+    EXPECT_EQ(f.itemAt(kShowMenu)->text(0), QStringLiteral("Print the choices"));
+    EXPECT_TRUE(w().document().isModified());
+    EXPECT_NE(w().chartView()->image(), before);
+
+    w().inspector()->sourceEditor()->setPlainText(QStringLiteral("ShowMenu;"));
+    w().inspector()->commentEditor()->setText(QStringLiteral("unused"));
+    QTest::keyClicks(w().inspector()->commentEditor(), QStringLiteral("typed"));
+    w().inspector()->enabledEditor()->setCurrentText(QStringLiteral("False"));
+    EXPECT_EQ(attrQString(f.at(kShowMenu), "Source"), QStringLiteral("ShowMenu;"));
+    EXPECT_EQ(attrQString(f.at(kShowMenu), "Comment"), QStringLiteral("unusedtyped"));
+    EXPECT_EQ(attrQString(f.at(kShowMenu), "Enabled"), QStringLiteral("False"));
+    EXPECT_TRUE(w().inspector()->enabledEditor()->font().bold());
+
+    // Filling the inspector for another node writes nothing anywhere.
+    f.clickTreeItem(f.itemAt(kIf));
+    EXPECT_EQ(attrQString(f.at(kShowMenu), "Caption"), QStringLiteral("Print the choices"));
+    EXPECT_EQ(attrQString(f.at(kIf), "Caption"), QStringLiteral("Nothing typed?"));
+}
+
+TEST_F(SelectionTest, MoveButtonsFollowTheCurrentNode)
+{
+    struct Case
+    {
+        std::vector<int> path;
+        bool up;
+        bool down;
+    };
+    const Case cases[] = {
+        {{}, true, false},      // Root: the declaration stands before it, nothing after it
+        {kWhile, false, true},  // first statement of a function
+        {kYes, false, false},   // an IF's branches stay where they are
+        {kNo, false, false},
+        {kBody, false, false},  // a loop's body
+        {kDefault, false, false},
+        {kHello, false, true},  // first CASE item
+        {kQuit, true, false},   // the last CASE item stays before the default
+        {kIf, true, true},
+    };
+    for (const Case& c : cases) {
+        f.clickTreeItem(f.itemAt(c.path));
+        ASSERT_EQ(w().currentNode(), f.at(c.path));
+        EXPECT_EQ(w().actions().ToolButton_Up->isEnabled(), c.up) << attrQString(f.at(c.path), "Caption").toStdString();
+        EXPECT_EQ(w().actions().ToolButton_Down->isEnabled(), c.down)
+            << attrQString(f.at(c.path), "Caption").toStdString();
+    }
+}
+
+TEST_F(SelectionTest, ExpandAndCollapseActOnTheSelectedSubtree)
+{
+    f.clickTreeItem(f.itemAt(kSwitch));
+    w().CollapseCurrent();
+    EXPECT_FALSE(f.itemAt(kSwitch)->isExpanded());
+    EXPECT_FALSE(f.itemAt(kHello)->isExpanded());
+    EXPECT_TRUE(f.itemAt(kIf)->isExpanded());
+    EXPECT_EQ(attrQString(f.at(kSwitch), "Expanded"), QStringLiteral("False"));
+    w().ExpandCurrent();
+    EXPECT_TRUE(f.itemAt(kSwitch)->isExpanded());
+    EXPECT_TRUE(f.itemAt(kHello)->isExpanded());
+}
+
+TEST_F(SelectionTest, ZoomStepsRedrawAtTheNewScale)
+{
+    const QSize before = w().drawing().image.size();
+    w().ZoomIn();
+    EXPECT_FLOAT_EQ(w().settings().Zoom, 1.2f);
+    EXPECT_GT(w().drawing().image.width(), before.width());
+    w().ZoomOut();
+    w().ZoomOut();
+    EXPECT_LT(w().drawing().image.width(), before.width());
+}
+
+} // namespace
+} // namespace ostrel::test

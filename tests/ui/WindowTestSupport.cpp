@@ -1,0 +1,131 @@
+#include "WindowTestSupport.h"
+
+#include "chart/ChartNumbers.h"
+#include "model/NodeTree.h"
+#include "ui/ChartView.h"
+#include "ui/DocumentActions.h"
+#include "ui/NodeTreeView.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace ostrel::test {
+
+WindowPrompts::Answer ScriptedPrompts::askYesNoCancel(QWidget*, const QString& text)
+{
+    questions << text;
+    if (answers.empty())
+        return Answer::Cancel;
+    const Answer a = answers.front();
+    answers.pop_front();
+    return a;
+}
+
+bool ScriptedPrompts::askYesNo(QWidget* parent, const QString& text)
+{
+    return askYesNoCancel(parent, text) == Answer::Yes;
+}
+
+QString ScriptedPrompts::openFileName(QWidget*, const QString&)
+{
+    if (openNames.empty())
+        return QString();
+    const QString name = openNames.front();
+    openNames.pop_front();
+    return name;
+}
+
+QString ScriptedPrompts::saveFileName(QWidget*, const QString&, const QString&)
+{
+    if (saveNames.empty())
+        return QString();
+    const QString name = saveNames.front();
+    saveNames.pop_front();
+    return name;
+}
+
+WindowFixture::WindowFixture()
+{
+    window = std::make_unique<TMainForm>(dir.filePath(QStringLiteral("Options.ini")));
+    auto scripted = std::make_unique<ScriptedPrompts>();
+    prompts = scripted.get();
+    window->setPrompts(std::move(scripted));
+    window->resize(1040, 754);
+    window->show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+}
+
+WindowFixture::~WindowFixture()
+{
+    // Nothing may ask on the way out.
+    window->document().setModified(false);
+    window->close();
+}
+
+void WindowFixture::open(const QString& path)
+{
+    // A copy, so that no save in a test can touch the examples.
+    const QString copy = dir.filePath(QFileInfo(path).fileName());
+    QFile::remove(copy);
+    ASSERT_TRUE(QFile::copy(path, copy));
+    const Result r = window->documentActions().openFile(copy);
+    ASSERT_TRUE(r.ok()) << r.error().toStdString();
+}
+
+pugi::xml_node WindowFixture::at(const std::vector<int>& path) const
+{
+    return nodeAtPath(window->document().root(), path);
+}
+
+QTreeWidgetItem* WindowFixture::itemAt(const std::vector<int>& path) const
+{
+    return window->itemOf(at(path));
+}
+
+void WindowFixture::clickTreeItem(QTreeWidgetItem* item)
+{
+    NodeTreeView* tree = window->treeView();
+    tree->scrollToItem(item);
+    const QRect rect = tree->visualItemRect(item);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, rect.center());
+}
+
+void WindowFixture::clickChart(QPoint imagePos)
+{
+    QTest::mouseClick(window->chartView()->imageWidget(), Qt::LeftButton, {}, imagePos);
+}
+
+void WindowFixture::doubleClickChart(QPoint imagePos)
+{
+    QWidget* image = window->chartView()->imageWidget();
+    QTest::mouseClick(image, Qt::LeftButton, {}, imagePos);
+    QTest::mouseDClick(image, Qt::LeftButton, {}, imagePos);
+}
+
+QPoint WindowFixture::figureTop(pugi::xml_node element) const
+{
+    const ChartBox b = readChartBox(element);
+    return QPoint(int(roundHalfEven(b.X)), int(roundHalfEven(b.Y)) + 2);
+}
+
+QPoint WindowFixture::boxCentre(pugi::xml_node element) const
+{
+    const ChartBox b = readChartBox(element);
+    const double left = b.X - b.E - double(window->drawing().lengths.BW);
+    return QPoint(int(left + (b.W + b.E) / 2), int(b.Y + b.H / 2));
+}
+
+QString examplePath(const char* name)
+{
+    return QStringLiteral(OSTREL_EXAMPLES "/") + QString::fromLatin1(name);
+}
+
+QString fixturePath(const char* name)
+{
+    return QStringLiteral(OSTREL_FIXTURES "/") + QString::fromLatin1(name);
+}
+
+} // namespace ostrel::test

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "ui/MainWindow.h"
+#include "ui/WindowPrompts.h"
+
+#include <QPoint>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QTreeWidgetItem>
+#include <pugixml.hpp>
+
+#include <deque>
+#include <memory>
+#include <vector>
+
+namespace ostrel::test {
+
+// Answers the window's questions and dialogs from queues, and records every message.
+class ScriptedPrompts : public WindowPrompts
+{
+public:
+    std::deque<Answer> answers;
+    std::deque<QString> openNames;
+    std::deque<QString> saveNames;
+    QStringList questions;
+    QStringList informations;
+    QStringList errors;
+
+    Answer askYesNoCancel(QWidget*, const QString& text) override;
+    bool askYesNo(QWidget*, const QString& text) override;
+    QString openFileName(QWidget*, const QString& filter) override;
+    QString saveFileName(QWidget*, const QString& filter, const QString& defaultSuffix) override;
+    void information(QWidget*, const QString& text) override { informations << text; }
+    void error(QWidget*, const QString& text) override { errors << text; }
+};
+
+// A shown window with scripted prompts and its own settings file in a temporary folder.
+struct WindowFixture
+{
+    QTemporaryDir dir;
+    std::unique_ptr<TMainForm> window;
+    ScriptedPrompts* prompts = nullptr;
+
+    WindowFixture();
+    ~WindowFixture();
+    void open(const QString& path);
+    pugi::xml_node at(const std::vector<int>& path) const;
+    QTreeWidgetItem* itemAt(const std::vector<int>& path) const;
+    void clickTreeItem(QTreeWidgetItem* item);
+    void clickChart(QPoint imagePos);
+    void doubleClickChart(QPoint imagePos);
+    // A point inside the element's box in the chart and outside its children's.
+    QPoint figureTop(pugi::xml_node element) const;
+    // The middle of the element's box in the chart.
+    QPoint boxCentre(pugi::xml_node element) const;
+};
+
+QString examplePath(const char* name);
+QString fixturePath(const char* name);
+
+} // namespace ostrel::test
