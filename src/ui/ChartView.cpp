@@ -37,7 +37,7 @@ ChartView::ChartView(QWidget* parent) : QScrollArea(parent)
     updateCanvasSize();
 }
 
-void ChartView::setImage(const QImage& image)
+void ChartView::setImage(const QImage* image)
 {
     m_image->setImage(image);
     updateCanvasSize();
@@ -89,18 +89,21 @@ void ChartView::updateCanvasSize()
         m_canvas->resize(wanted);
 }
 
-void ChartImage::setImage(const QImage& image)
+void ChartImage::setImage(const QImage* image)
 {
     m_image = image;
-    if (size() != image.size())
-        resize(image.size());
+    const QSize size = image ? image->size() : QSize(0, 0);
+    if (this->size() != size)
+        resize(size);
     update();
 }
 
 void ChartImage::paintEvent(QPaintEvent* event)
 {
+    if (!m_image)
+        return;
     QPainter painter(this);
-    painter.drawImage(event->rect(), m_image, event->rect());
+    painter.drawImage(event->rect(), *m_image, event->rect());
 }
 
 void ChartImage::mousePressEvent(QMouseEvent* event)

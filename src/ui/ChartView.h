@@ -15,7 +15,9 @@ class ChartView : public QScrollArea
 public:
     explicit ChartView(QWidget* parent = nullptr);
 
-    void setImage(const QImage& image);
+    // Shows the picture, which stays the caller's: it must outlive its showing. The picture is
+    // not copied, so that the next refresh can draw into the same memory.
+    void setImage(const QImage* image);
     const QImage& image() const;
     ChartImage* imageWidget() const { return m_image; }
 
@@ -52,8 +54,8 @@ class ChartImage : public QWidget
 public:
     explicit ChartImage(QWidget* parent) : QWidget(parent) {}
 
-    void setImage(const QImage& image);
-    const QImage& image() const { return m_image; }
+    void setImage(const QImage* image);
+    const QImage& image() const { return m_image ? *m_image : m_none; }
 
 signals:
     void pressed(QPoint pos);
@@ -70,7 +72,8 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
-    QImage m_image;
+    const QImage* m_image = nullptr;
+    QImage m_none;
     QPoint m_leftPress;
     bool m_leftDown = false;
 };

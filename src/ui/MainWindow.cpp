@@ -302,7 +302,7 @@ void TMainForm::UpdateChart()
             reportError(r.error());
         return;
     }
-    m_chart->setImage(m_drawing.image);
+    m_chart->setImage(&m_drawing.image);
     if (m_currentNode && m_currentNode != m_chartRoot && isInSubtree(m_currentNode, m_chartRoot)) {
         if (QTreeWidgetItem* item = itemOf(m_currentNode)) {
             m_tree->setCurrentItem(item);
@@ -326,7 +326,7 @@ void TMainForm::redrawChart()
             reportError(r.error());
         return;
     }
-    m_chart->setImage(m_drawing.image);
+    m_chart->setImage(&m_drawing.image);
 }
 
 void TMainForm::UpdateMoveButtons()

@@ -77,7 +77,6 @@ TEST_F(SelectionTest, TreeClickFillsTheInspectorAndFramesTheNode)
     const std::uint32_t bgr = resolvedColorValue(w().settings().SelectedColor);
     EXPECT_EQ(w().chartView()->image().pixel(corner) & 0xFFFFFFu,
               qRgb(int(bgr & 0xFF), int((bgr >> 8) & 0xFF), int((bgr >> 16) & 0xFF)) & 0xFFFFFFu);
-    EXPECT_EQ(w().chartView()->image(), w().drawing().image);
 }
 
 TEST_F(SelectionTest, ChartClicksSelectTheFigureUnderTheMouse)

@@ -1,0 +1,190 @@
+// Cost of what a user does in the window on big projects: opening a file (load, repair, tree,
+// first chart), selecting a node with a chart click, and typing a caption (inspector change to
+// redrawn chart), each against a plain chart refresh of the same document in the same run.
+
+#include "BenchDocuments.h"
+#include "chart/ChartNumbers.h"
+#include "chart/ChartRefresh.h"
+#include "chart/ChartSync.h"
+#include "model/NodeTree.h"
+#include "model/ProjectXmlWriter.h"
+#include "ui/DocumentActions.h"
+#include "ui/MainWindow.h"
+#include "ui/NodeInspector.h"
+#include "ui/WindowPrompts.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <memory>
+
+namespace {
+
+using namespace ostrel;
+using namespace ostrel::bench;
+
+// No dialog may stop a benchmark.
+class SilentPrompts : public WindowPrompts
+{
+public:
+    Answer askYesNoCancel(QWidget*, const QString&) override { return Answer::No; }
+    bool askYesNo(QWidget*, const QString&) override { return false; }
+    QString openFileName(QWidget*, const QString&) override { return QString(); }
+    QString saveFileName(QWidget*, const QString&, const QString&) override { return QString(); }
+    void information(QWidget*, const QString&) override {}
+    void error(QWidget*, const QString& text) override { qFatal("%s", qPrintable(text)); }
+};
+
+struct Project
+{
+    QTemporaryDir dir;
+    QString path;
+    explicit Project(int count)
+    {
+        pugi::xml_document doc;
+        buildTypical(doc, count);
+        path = dir.filePath(QStringLiteral("project.xml"));
+        QFile file(path);
+        file.open(QIODevice::WriteOnly);
+        file.write(writeProjectXml(doc));
+    }
+};
+
+std::unique_ptr<TMainForm> makeWindow(const QTemporaryDir& dir)
+{
+    auto window = std::make_unique<TMainForm>(dir.filePath(QStringLiteral("Options.ini")));
+    window->setPrompts(std::make_unique<SilentPrompts>());
+    window->resize(1366, 768);
+    window->show();
+    QApplication::processEvents();
+    return window;
+}
+
+// The floor: one chart refresh of the whole document, as the command line does it.
+double refreshSeconds(const QString& path)
+{
+    ProjectDocument doc;
+    if (!doc.load(path))
+        return 0;
+    SyncSubtreeExpandedAll(doc.root());
+    ChartDrawing drawing;
+    const TVornConfig settings;
+    RefreshChart(doc.root(), {}, settings, {}, drawing);
+    constexpr int reps = 5;
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < reps; ++i) {
+        SyncSubtreeExpandedAll(doc.root());
+        RefreshChart(doc.root(), {}, settings, {}, drawing);
+    }
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / reps;
+}
+
+void report(benchmark::State& state, double total, const QString& path)
+{
+    const double each = total / double(state.iterations());
+    const double floor = refreshSeconds(path);
+    state.counters["refresh_ms"] = floor * 1e3;
+    state.counters["ratio_to_refresh"] = floor > 0 ? each / floor : 0;
+}
+
+template <typename Step>
+void timed(double& total, Step step)
+{
+    const auto start = std::chrono::steady_clock::now();
+    step();
+    QApplication::processEvents();
+    total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void BM_OpenProject(benchmark::State& state)
+{
+    Project project(int(state.range(0)));
+    auto window = makeWindow(project.dir);
+    double total = 0;
+    for (auto _ : state) {
+        timed(total, [&] {
+            if (!window->documentActions().openFile(project.path))
+                state.SkipWithError("open failed");
+        });
+    }
+    report(state, total, project.path);
+}
+
+// Two statements in the middle of the program; the benchmarks switch between them.
+std::pair<pugi::xml_node, pugi::xml_node> targets(TMainForm& window)
+{
+    const pugi::xml_node root = window.document().root();
+    const int functions = childCount(root);
+    return {childAt(childAt(root, functions / 2), 1), childAt(childAt(root, functions / 2 + 1), 2)};
+}
+
+// Just below the top of the statement's figure on its axis: inside its box and above its parts.
+QPoint pointIn(pugi::xml_node element)
+{
+    const ChartBox b = readChartBox(element);
+    return QPoint(int(roundHalfEven(b.X)), int(roundHalfEven(b.Y)) + 2);
+}
+
+void BM_ChartClick(benchmark::State& state)
+{
+    Project project(int(state.range(0)));
+    auto window = makeWindow(project.dir);
+    window->documentActions().openFile(project.path);
+    const auto [a, b] = targets(*window);
+    const QPoint pa = pointIn(a), pb = pointIn(b);
+    double total = 0;
+    bool flip = false;
+    for (auto _ : state) {
+        flip = !flip;
+        timed(total, [&] {
+            window->ChartMousePress(flip ? pa : pb);
+            window->ChartClick();
+        });
+        // At 10,000 statements the chart is shrunk to a fraction of a pixel per line, so the
+        // point may fall on a neighbour; what counts here is that a node was hit and shown.
+        if (!window->currentNode())
+            state.SkipWithError("the click hit no node");
+    }
+    report(state, total, project.path);
+}
+
+void BM_CaptionEdit(benchmark::State& state)
+{
+    Project project(int(state.range(0)));
+    auto window = makeWindow(project.dir);
+    window->documentActions().openFile(project.path);
+    window->ShowNodeInInspector(window->itemOf(targets(*window).first));
+    QPlainTextEdit* caption = window->inspector()->captionEditor();
+    double total = 0;
+    int n = 0;
+    for (auto _ : state) {
+        const QString text = QStringLiteral("total := total + %1;").arg(++n);
+        timed(total, [&] { caption->setPlainText(text); });
+    }
+    report(state, total, project.path);
+}
+
+BENCHMARK(BM_OpenProject)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_ChartClick)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CaptionEdit)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    int qtArgc = 1;
+    QApplication app(qtArgc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
