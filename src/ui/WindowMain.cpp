@@ -5,6 +5,7 @@
 #include "ui/MainWindow.h"
 #include "ui/OstrelApplication.h"
 
+#include <QScreen>
 #include <QTimer>
 
 namespace ostrel {
@@ -13,6 +14,9 @@ int runWindow(int& argc, char** argv, const QString& file)
 {
     OstrelApplication app(argc, argv);
     TMainForm window(settingsFilePath());
+    // Where no window manager maximizes (a bare X server), the window still fills the screen.
+    if (const QScreen* screen = window.screen())
+        window.setGeometry(screen->availableGeometry());
     window.showMaximized();
     if (!file.isEmpty()) {
         // Opened once the window is up, so that a message about the file stands over it.
