@@ -33,6 +33,8 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <vector>
+
 namespace ostrel {
 
 namespace {
@@ -172,9 +174,11 @@ void TMainForm::connectActions()
         if (Result r = writeLanguageId(m_settingsPath, index); !r)
             statusBar()->showMessage(QStringLiteral("The language choice could not be kept: %1").arg(r.error()), 8000);
     });
-    // Editing commands arrive with the editing layer.
-    for (QAction* action : {a.menuCopy, a.menuCut, a.menuPaste, a.menuDelete, a.ToolButton_Up, a.ToolButton_Down})
-        action->setVisible(action == a.ToolButton_Up || action == a.ToolButton_Down), action->setEnabled(false);
+    connect(a.ToolButton_Up, &QAction::triggered, this, &TMainForm::MoveUp);
+    connect(a.ToolButton_Down, &QAction::triggered, this, &TMainForm::MoveDown);
+    // The clipboard commands arrive with the editing layer.
+    for (QAction* action : {a.menuCopy, a.menuCut, a.menuPaste, a.menuDelete})
+        action->setVisible(false);
 
     connect(m_tree, &NodeTreeView::mouseReleased, this, &TMainForm::TreeViewClick);
     connect(m_tree, &QWidget::customContextMenuRequested, this,
@@ -329,28 +333,85 @@ void TMainForm::redrawChart()
     m_chart->setImage(&m_drawing.image);
 }
 
-void TMainForm::UpdateMoveButtons()
+bool TMainForm::canMoveUp() const
 {
-    QAction* up = m_actions.ToolButton_Up;
-    QAction* down = m_actions.ToolButton_Down;
     const pugi::xml_node node = m_currentNode;
-    if (!node) {
-        up->setEnabled(false);
-        down->setEnabled(false);
-        return;
-    }
-    const pugi::xml_node parent = node.parent();
-    up->setEnabled(parent.first_child() != node);
-    down->setEnabled(parent.last_child() != node);
+    if (!node)
+        return false;
     const int mode = modeOf(node);
     // The fixed parts of a statement stay where they are: swapping an IF's branches or a TRY's
     // body and EXCEPT part would turn the program around.
-    if (IsModeInList(mode, StructuralModes) || mode == ModeCircleSet || mode == ModeCaseDefault) {
-        up->setEnabled(false);
-        down->setEnabled(false);
-    }
+    if (IsModeInList(mode, StructuralModes) || mode == ModeCircleSet || mode == ModeCaseDefault)
+        return false;
+    return node.parent().first_child() != node;
+}
+
+bool TMainForm::canMoveDown() const
+{
+    const pugi::xml_node node = m_currentNode;
+    if (!node)
+        return false;
+    const int mode = modeOf(node);
+    if (IsModeInList(mode, StructuralModes) || mode == ModeCircleSet || mode == ModeCaseDefault)
+        return false;
+    const pugi::xml_node parent = node.parent();
+    // A CASE item never passes the default part behind it.
     if (mode == ModeCaseItem)
-        down->setEnabled(node.next_sibling() != parent.last_child());
+        return node.next_sibling() != parent.last_child() && parent.last_child() != node;
+    return parent.last_child() != node;
+}
+
+void TMainForm::UpdateMoveButtons()
+{
+    m_actions.ToolButton_Up->setEnabled(canMoveUp());
+    m_actions.ToolButton_Down->setEnabled(canMoveDown());
+}
+
+void TMainForm::MoveUp()
+{
+    if (m_currentNode != m_document.root() && canMoveUp())
+        moveCurrent(true);
+}
+
+void TMainForm::MoveDown()
+{
+    if (m_currentNode != m_document.root() && canMoveDown())
+        moveCurrent(false);
+}
+
+void TMainForm::moveCurrent(bool up)
+{
+    QTreeWidgetItem* item = itemOf(m_currentNode);
+    QTreeWidgetItem* parentItem = item ? item->parent() : nullptr;
+    if (!parentItem)
+        return;
+    pugi::xml_node parent = m_currentNode.parent();
+    // The element moves with its attributes and children, so the node stays current and the
+    // inspector keeps showing it.
+    if (up)
+        parent.insert_move_before(m_currentNode, m_currentNode.previous_sibling());
+    else
+        parent.insert_move_after(m_currentNode, m_currentNode.next_sibling());
+    // Taking an item out of the view forgets which items below it were expanded.
+    std::vector<QTreeWidgetItem*> expanded;
+    for (std::vector<QTreeWidgetItem*> stack{item}; !stack.empty();) {
+        QTreeWidgetItem* i = stack.back();
+        stack.pop_back();
+        if (i->childCount() > 0 && i->isExpanded())
+            expanded.push_back(i);
+        for (int c = 0; c < i->childCount(); ++c)
+            stack.push_back(i->child(c));
+    }
+    const int index = parentItem->indexOfChild(item);
+    parentItem->takeChild(index);
+    parentItem->insertChild(up ? index - 1 : index + 1, item);
+    for (QTreeWidgetItem* i : expanded)
+        i->setExpanded(true);
+    m_tree->setCurrentItem(item);
+    // The order is part of the program: a move must not be lost on closing.
+    m_document.setModified(true);
+    UpdateChart();
+    UpdateMoveButtons();
 }
 
 void TMainForm::TreeViewClick()

@@ -80,6 +80,10 @@ public:
     // Redraws the chart from the chart root without the rest of the refresh (no frame).
     void redrawChart();
     void UpdateMoveButtons();
+    // Moves the current node one place up or down among its siblings, where the move buttons
+    // allow it.
+    void MoveUp();
+    void MoveDown();
     // What a tree click runs: the selected item becomes current, shown and drawn.
     void TreeViewClick();
     // Rebuilds the tree from the document with inspector changes ignored.
@@ -119,6 +123,10 @@ private:
     void connectActions();
     void NextInspectorChange(const QString& row, const QString& value);
     void showTreeContextMenu(QPoint globalPos);
+    // Whether the current node may move up or down.
+    bool canMoveUp() const;
+    bool canMoveDown() const;
+    void moveCurrent(bool up);
 
     QString m_settingsPath;
     TVornConfig m_settings;

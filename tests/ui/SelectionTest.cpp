@@ -225,6 +225,45 @@ TEST_F(SelectionTest, MoveButtonsFollowTheCurrentNode)
     }
 }
 
+TEST_F(SelectionTest, UpAndDownMoveTheNodeInDocumentAndTreeTogether)
+{
+    f.clickTreeItem(f.itemAt(kIf));
+    const pugi::xml_node ifNode = f.at(kIf);
+    w().MoveUp();
+    EXPECT_EQ(f.at({0, 0, 0, 0}), ifNode);
+    EXPECT_EQ(f.itemAt({0, 0, 0, 0})->text(0), QStringLiteral("Nothing typed?"));
+    EXPECT_EQ(f.itemAt({0, 0, 0, 1})->text(0), QStringLiteral("Show the menu"));
+    EXPECT_TRUE(f.itemAt({0, 0, 0, 0})->isExpanded());
+    EXPECT_TRUE(f.itemAt({0, 0, 0, 0, 0})->isExpanded()); // the YES branch below it
+    EXPECT_EQ(w().currentNode(), ifNode);
+    EXPECT_EQ(w().treeView()->currentItem(), f.itemAt({0, 0, 0, 0}));
+    EXPECT_TRUE(w().document().isModified());
+    EXPECT_FALSE(w().actions().ToolButton_Up->isEnabled());
+    w().MoveUp(); // already first: nothing happens
+    EXPECT_EQ(f.at({0, 0, 0, 0}), ifNode);
+    w().MoveDown();
+    w().MoveDown();
+    EXPECT_EQ(f.at({0, 0, 0, 2}), ifNode);
+    // The chart follows: the IF is now drawn below the SWITCH.
+    EXPECT_GT(readChartBox(ifNode).Y, readChartBox(f.at({0, 0, 0, 1})).Y);
+
+    // Fixed parts and the last CASE item stay where they are.
+    const struct
+    {
+        std::vector<int> path;
+        bool tryUp;
+    } fixed[] = {{{0, 0, 0, 2, 0}, true}, {{0, 0, 0, 2, 1}, true}, {{0, 0, 0, 1, 2}, false}, {{0, 0, 0, 1, 3}, true}};
+    for (const auto& c : fixed) {
+        f.clickTreeItem(f.itemAt(c.path));
+        const QByteArray before = w().document().toText();
+        w().MoveDown();
+        if (c.tryUp) {
+            w().MoveUp();
+        }
+        EXPECT_EQ(w().document().toText(), before) << attrQString(f.at(c.path), "Caption").toStdString();
+    }
+}
+
 TEST_F(SelectionTest, ExpandAndCollapseActOnTheSelectedSubtree)
 {
     f.clickTreeItem(f.itemAt(kSwitch));
