@@ -286,6 +286,23 @@ void TMainForm::NextInspectorChange(const QString& row, const QString& value)
     updateStatus();
 }
 
+bool TMainForm::drawReporting(const std::function<Result(const ChartReporter&)>& draw)
+{
+    QStringList reported;
+    const ChartReporter report = [&](const QString& message) {
+        reported << message;
+        reportError(message);
+    };
+    if (Result r = draw(report); !r) {
+        // A fault the drawing reported on its way is not shown twice.
+        if (!reported.contains(r.error()))
+            reportError(r.error());
+        return false;
+    }
+    m_chart->setImage(&m_drawing.image);
+    return true;
+}
+
 void TMainForm::UpdateChart()
 {
     if (!m_chartRoot)
@@ -295,18 +312,12 @@ void TMainForm::UpdateChart()
         reportError(QStringLiteral("Error when UpdateChart! "));
         return;
     }
-    QStringList reported;
-    const ChartReporter report = [&](const QString& message) {
-        reported << message;
-        reportError(message);
-    };
-    SyncTreeToDocument(rootItem, m_chartRoot, report);
-    if (Result r = RefreshChart(m_chartRoot, m_currentNode, m_settings, report, m_drawing); !r) {
-        if (!reported.contains(r.error()))
-            reportError(r.error());
+    const bool drawn = drawReporting([&](const ChartReporter& report) {
+        SyncTreeToDocument(rootItem, m_chartRoot, report);
+        return RefreshChart(m_chartRoot, m_currentNode, m_settings, report, m_drawing);
+    });
+    if (!drawn)
         return;
-    }
-    m_chart->setImage(&m_drawing.image);
     if (m_currentNode && m_currentNode != m_chartRoot && isInSubtree(m_currentNode, m_chartRoot)) {
         if (QTreeWidgetItem* item = itemOf(m_currentNode)) {
             m_tree->setCurrentItem(item);
@@ -318,42 +329,34 @@ void TMainForm::UpdateChart()
 
 void TMainForm::redrawChart()
 {
-    if (!m_chartRoot)
-        return;
-    QStringList reported;
-    const ChartReporter report = [&](const QString& message) {
-        reported << message;
-        reportError(message);
-    };
-    if (Result r = DrawChart(m_chartRoot, m_settings, report, m_drawing); !r) {
-        if (!reported.contains(r.error()))
-            reportError(r.error());
-        return;
-    }
-    m_chart->setImage(&m_drawing.image);
+    if (m_chartRoot)
+        drawReporting([&](const ChartReporter& report) { return DrawChart(m_chartRoot, m_settings, report, m_drawing); });
 }
+
+namespace {
+
+// The fixed parts of a statement stay where they are: swapping an IF's branches or a TRY's body
+// and EXCEPT part would turn the program around.
+bool isFixedPart(pugi::xml_node node)
+{
+    const int mode = modeOf(node);
+    return IsModeInList(mode, StructuralModes) || mode == ModeCircleSet || mode == ModeCaseDefault;
+}
+
+} // namespace
 
 bool TMainForm::canMoveUp() const
 {
     const pugi::xml_node node = m_currentNode;
-    if (!node)
-        return false;
-    const int mode = modeOf(node);
-    // The fixed parts of a statement stay where they are: swapping an IF's branches or a TRY's
-    // body and EXCEPT part would turn the program around.
-    if (IsModeInList(mode, StructuralModes) || mode == ModeCircleSet || mode == ModeCaseDefault)
-        return false;
-    return node.parent().first_child() != node;
+    return node && !isFixedPart(node) && node.parent().first_child() != node;
 }
 
 bool TMainForm::canMoveDown() const
 {
     const pugi::xml_node node = m_currentNode;
-    if (!node)
+    if (!node || isFixedPart(node))
         return false;
     const int mode = modeOf(node);
-    if (IsModeInList(mode, StructuralModes) || mode == ModeCircleSet || mode == ModeCaseDefault)
-        return false;
     const pugi::xml_node parent = node.parent();
     // A CASE item never passes the default part behind it.
     if (mode == ModeCaseItem)

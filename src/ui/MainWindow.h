@@ -8,6 +8,7 @@
 #include <QMainWindow>
 #include <pugixml.hpp>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -123,6 +124,8 @@ private:
     void connectActions();
     void NextInspectorChange(const QString& row, const QString& value);
     void showTreeContextMenu(QPoint globalPos);
+    // Runs a drawing with its faults shown in message boxes and shows the picture it made.
+    bool drawReporting(const std::function<Result(const ChartReporter&)>& draw);
     // Whether the current node may move up or down.
     bool canMoveUp() const;
     bool canMoveDown() const;
