@@ -155,6 +155,7 @@ CodePage::CodePage(QWidget* parent) : QWidget(parent), m_editor(new QsciScintill
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_editor);
+    setFocusProxy(m_editor);
 
     const QFont font = codeFont();
     m_cppLexer = makeCppFamilyLexer(new QsciLexerCPP(this), font);

@@ -18,6 +18,8 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace ostrel {
 
 namespace {
@@ -39,9 +41,26 @@ QString dialogTitle()
     return QGuiApplication::applicationDisplayName();
 }
 
+// A spin field that brings a number typed below its range (the field refuses keys that would go
+// above it) to the nearest end of the range when it loses the focus, instead of dropping what
+// was typed. Text that is no number at all still goes back to the last value.
+class RangeSpinBox : public QSpinBox
+{
+public:
+    using QSpinBox::QSpinBox;
+
+    void fixup(QString& input) const override
+    {
+        bool ok = false;
+        const int typed = locale().toInt(input.trimmed(), &ok);
+        if (ok)
+            input = locale().toString(std::clamp(typed, minimum(), maximum()));
+    }
+};
+
 QSpinBox* makeSpinField(QWidget* parent, const char* name, int minimum, int maximum)
 {
-    auto* spin = new QSpinBox(parent);
+    auto* spin = new RangeSpinBox(parent);
     spin->setObjectName(QLatin1String(name));
     spin->setRange(minimum, maximum);
     spin->setAccelerated(true);

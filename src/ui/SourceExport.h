@@ -43,8 +43,10 @@ QString onlyOneNodeMessage();
 SourceExportOutcome exportToSourceFile(int treeNodeCount, const CodePage& page, const AskSourceFileName& askFileName,
                                        const GenerateSourceCode& generate);
 
-// The save dialog of the export: one filter for every file, no extension added to the name, and
-// the usual question before an existing file is replaced. The caller owns the dialog.
+// The save dialog of the export ("SaveDialog_ExportToFile"): a QFileDialog in save mode with the
+// one filter "Ostrel file(*.*)", no default suffix (the name is taken as typed), and the dialog's
+// own question before an existing file is replaced (DontConfirmOverwrite stays off). The caller
+// owns the dialog.
 QFileDialog* createSourceFileDialog(QWidget* parent);
 
 // Runs that dialog modally; the chosen file, or empty when the user cancelled.

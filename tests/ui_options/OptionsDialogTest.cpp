@@ -325,6 +325,36 @@ TEST_F(OptionsDialogTest, HalfTypedValueIsRefusedWithTheInvalidInputMessage)
     }
 }
 
+TEST_F(OptionsDialogTest, NumberBelowTheRangeIsBroughtToTheMinimumWhenTheFieldIsLeft)
+{
+    const struct
+    {
+        const char* field;
+        std::function<QSpinBox*(TForm_Options&)> spin;
+        QString typed;
+        int value;
+    } cases[] = {
+        {"Base Width 3", [](TForm_Options& d) { return d.baseWidthEdit(); }, QStringLiteral("3"), 5},
+        {"Font Size 0", [](TForm_Options& d) { return d.fontSizeEdit(); }, QStringLiteral("0"), 4},
+        {"Base Height 150", [](TForm_Options& d) { return d.baseHeightEdit(); }, QStringLiteral("150"), 150},
+        {"Base Height 999 (the last key is refused)", [](TForm_Options& d) { return d.baseHeightEdit(); },
+         QStringLiteral("999"), 99},
+        {"Base Width emptied", [](TForm_Options& d) { return d.baseWidthEdit(); }, QString(), 50},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.field);
+        execWith([&] {
+            QApplication::setActiveWindow(dialog.get());
+            QSpinBox* spin = c.spin(*dialog);
+            spin->setFocus();
+            typeInto(spin, c.typed);
+            dialog->indentEdit()->setFocus();
+            EXPECT_EQ(spin->value(), c.value);
+            EXPECT_TRUE(spin->hasAcceptableInput());
+        });
+    }
+}
+
 TEST_F(OptionsDialogTest, PreviewFollowsTheChartFieldsButNotTheCodeOptions)
 {
     dialog->setControlsFromSettings();
