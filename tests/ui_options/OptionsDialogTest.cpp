@@ -2,7 +2,6 @@
 // replaces them and writes the file, Cancel and "Default" behave as asked, half-typed values are
 // refused, the preview follows the chart fields only, and a file that cannot be written is
 // reported while the new settings stay in use.
-#include "chart/ChartColors.h"
 #include "ui/ColorComboBox.h"
 #include "ui/OptionsDialog.h"
 
@@ -12,9 +11,7 @@
 #include <QCheckBox>
 #include <QFile>
 #include <QFontComboBox>
-#include <QFontDatabase>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QSpinBox>
