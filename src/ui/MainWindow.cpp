@@ -11,6 +11,9 @@
 #include "ui/AboutDialog.h"
 #include "ui/ChartHitTest.h"
 #include "ui/ChartView.h"
+#include "ui/CodePage.h"
+#include "ui/OptionsDialog.h"
+#include "ui/SourceExport.h"
 #include "ui/DocumentActions.h"
 #include "ui/ExportActions.h"
 #include "ui/HelpDialog.h"
@@ -23,9 +26,7 @@
 
 #include <QCloseEvent>
 #include <QDesktopServices>
-#include <QFontDatabase>
 #include <QLabel>
-#include <QPlainTextEdit>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTabBar>
@@ -66,6 +67,7 @@ TMainForm::TMainForm(QString settingsPath, QWidget* parent)
     m_actions.build(this);
     buildLayout();
     connectActions();
+    m_options = new TForm_Options(m_settings, m_settingsPath, this);
 
     rebuildTree();
     ShowNodeInInspector(m_tree->topItem());
@@ -104,10 +106,8 @@ void TMainForm::buildLayout()
     m_leftSplitter->setMinimumWidth(kSplitterMinimum);
 
     m_chart = new ChartView;
-    m_code = new QPlainTextEdit;
-    m_code->setObjectName(QStringLiteral("SynEdit"));
-    m_code->setLineWrapMode(QPlainTextEdit::NoWrap);
-    m_code->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    m_code = new CodePage;
+    m_code->setLanguage(languageItems()[DefaultLanguageIndex]);
 
     m_pages = new QTabWidget;
     m_pages->setObjectName(QStringLiteral("PageControl"));
@@ -144,17 +144,17 @@ void TMainForm::connectActions()
     for (QAction* action : {a.ToolButton_Save, a.menuSave})
         connect(action, &QAction::triggered, this, [doc] { doc->SaveDocument(); });
     for (QAction* action : {a.ToolButton_GenerateCode, a.menuGenerateFile})
-        connect(action, &QAction::triggered, this, &TMainForm::GenerateCode);
+        connect(action, &QAction::triggered, this, [this] {
+            if (Result r = GenerateCode(); !r)
+                reportError(r.error());
+        });
+    connect(a.ToolButton_ExportToFile, &QAction::triggered, this, &TMainForm::ExportToFile);
     for (QAction* action : {a.ToolButton_Expand, a.menuExpandAll})
         connect(action, &QAction::triggered, this, &TMainForm::ExpandCurrent);
     for (QAction* action : {a.ToolButton_Collapse, a.menuCollapseAll})
         connect(action, &QAction::triggered, this, &TMainForm::CollapseCurrent);
     for (QAction* action : {a.ToolButton_Option, a.menuOption})
-        connect(action, &QAction::triggered, this, [this] {
-            // The options dialog comes with the code page; until then the chart is refreshed as
-            // the command does after it.
-            UpdateChart();
-        });
+        connect(action, &QAction::triggered, this, &TMainForm::showOptions);
     for (QAction* action : {a.ToolButton_Help, a.menuContent})
         connect(action, &QAction::triggered, this, &TMainForm::showHelp);
     connect(a.ToolButton_ZoomIn, &QAction::triggered, this, &TMainForm::ZoomIn);
@@ -168,12 +168,7 @@ void TMainForm::connectActions()
     connect(a.menuHomePage, &QAction::triggered, this, &TMainForm::openHomePage);
     connect(a.menuAbout, &QAction::triggered, this, &TMainForm::showAbout);
     connect(a.popSetAsChartRoot, &QAction::triggered, this, &TMainForm::SetAsChartRoot);
-    connect(a.ComboBox_Language, &QComboBox::currentIndexChanged, this, [this](int index) {
-        if (index < 0)
-            return;
-        if (Result r = writeLanguageId(m_settingsPath, index); !r)
-            statusBar()->showMessage(QStringLiteral("The language choice could not be kept: %1").arg(r.error()), 8000);
-    });
+    connect(a.ComboBox_Language, &QComboBox::currentIndexChanged, this, &TMainForm::ComboBox_LanguageChange);
     connect(a.ToolButton_Up, &QAction::triggered, this, &TMainForm::MoveUp);
     connect(a.ToolButton_Down, &QAction::triggered, this, &TMainForm::MoveDown);
     // The clipboard commands arrive with the editing layer.
@@ -544,22 +539,44 @@ void TMainForm::ChartDoubleClick(QPoint imagePos)
     UpdateChart();
 }
 
-void TMainForm::GenerateCode()
+void TMainForm::ComboBox_LanguageChange(int index)
+{
+    if (index < 0 || index >= LanguageCount)
+        return;
+    if (Result r = writeLanguageId(m_settingsPath, index); !r)
+        statusBar()->showMessage(QStringLiteral("The language choice could not be kept: %1").arg(r.error()), 8000);
+    m_code->setLanguage(languageItems()[index]);
+}
+
+Result TMainForm::GenerateCode()
 {
     const LanguageItem* language = findLanguageByText(languageText());
     if (!language)
         language = &languageItems()[DefaultLanguageIndex];
-    TCodeGenOptions options;
-    options.AddCaption = m_settings.AddCaption;
-    options.AddComment = m_settings.AddComment;
-    options.Indent = m_settings.Indent;
-    std::string code;
-    if (Result r = ostrel::GenerateCode(m_document.root(), language->unit, options, code); !r) {
-        reportError(r.error());
-        return;
-    }
-    m_code->setPlainText(QString::fromUtf8(code.data(), qsizetype(code.size())));
+    const Result r = m_code->generate(m_document.root(), *language, m_settings);
     m_pages->setCurrentIndex(1);
+    return r;
+}
+
+void TMainForm::ExportToFile()
+{
+    int nodes = 0;
+    for (QTreeWidgetItemIterator it(m_tree); *it && nodes < 2; ++it)
+        ++nodes;
+    const SourceExportOutcome outcome = exportToSourceFile(
+        nodes, *m_code, [this] { return m_prompts->saveFileName(this, QStringLiteral("Ostrel file(*.*)"), QString()); },
+        [this] { return GenerateCode(); });
+    if (outcome.kind == SourceExportOutcome::OnlyOneNode)
+        m_prompts->information(this, outcome.message);
+    else if (outcome.kind == SourceExportOutcome::Failed)
+        reportError(outcome.message);
+}
+
+void TMainForm::showOptions()
+{
+    m_options->exec();
+    // Whatever the user chose, the chart is drawn anew (OK also put the zoom back to 1).
+    UpdateChart();
 }
 
 void TMainForm::showAbout()
@@ -603,8 +620,11 @@ void TMainForm::showEvent(QShowEvent* event)
         return;
     m_shownOnce = true;
     setWindowTitle(productTitle());
-    if (const std::optional<int> id = readLanguageId(m_settingsPath))
+    if (const std::optional<int> id = readLanguageId(m_settingsPath)) {
         selectLanguage(*id);
+        // Selecting the item it already had runs no change; the highlighting must follow anyway.
+        m_code->setLanguage(languageItems()[*id]);
+    }
 }
 
 void TMainForm::closeEvent(QCloseEvent* event)

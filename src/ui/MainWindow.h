@@ -13,7 +13,6 @@
 #include <optional>
 
 class QLabel;
-class QPlainTextEdit;
 class QSplitter;
 class QTabWidget;
 class QTreeWidgetItem;
@@ -21,6 +20,8 @@ class QTreeWidgetItem;
 namespace ostrel {
 
 class ChartView;
+class CodePage;
+class TForm_Options;
 class DocumentActions;
 class ExportActions;
 class NodeInspector;
@@ -61,7 +62,8 @@ public:
     NodeInspector* inspector() const { return m_inspector; }
     ChartView* chartView() const { return m_chart; }
     QTabWidget* pages() const { return m_pages; }
-    QPlainTextEdit* codeEditor() const { return m_code; }
+    CodePage* codePage() const { return m_code; }
+    TForm_Options* optionsDialog() const { return m_options; }
     const MainActions& actions() const { return m_actions; }
     DocumentActions& documentActions() const { return *m_documentActions; }
     ExportActions& exportActions() const { return *m_exportActions; }
@@ -113,7 +115,11 @@ public:
     void showAbout();
     void showHelp();
     void openHomePage();
-    void GenerateCode();
+    // Generate: the whole document's code in the selected language on the Code page.
+    Result GenerateCode();
+    // Export to source code file.
+    void ExportToFile();
+    void showOptions();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -122,6 +128,8 @@ protected:
 private:
     void buildLayout();
     void connectActions();
+    // The language change: remembered in "Options.ini" at once, the editor's highlighting follows.
+    void ComboBox_LanguageChange(int index);
     void NextInspectorChange(const QString& row, const QString& value);
     void showTreeContextMenu(QPoint globalPos);
     // Runs a drawing with its faults shown in message boxes and shows the picture it made.
@@ -149,7 +157,8 @@ private:
     NodeInspector* m_inspector = nullptr;
     ChartView* m_chart = nullptr;
     QTabWidget* m_pages = nullptr;
-    QPlainTextEdit* m_code = nullptr;
+    CodePage* m_code = nullptr;
+    TForm_Options* m_options = nullptr;
     QSplitter* m_mainSplitter = nullptr;
     QSplitter* m_leftSplitter = nullptr;
     QLabel* m_statusPanels[4] = {};

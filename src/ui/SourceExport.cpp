@@ -2,7 +2,6 @@
 
 #include "ui/CodePage.h"
 
-#include <QFileDialog>
 
 #include <memory>
 
@@ -42,28 +41,6 @@ SourceExportOutcome exportToSourceFile(int treeNodeCount, const CodePage& page, 
     }
     outcome.kind = SourceExportOutcome::Saved;
     return outcome;
-}
-
-QFileDialog* createSourceFileDialog(QWidget* parent)
-{
-    auto* dialog = new QFileDialog(parent, QStringLiteral("Export to source code file"));
-    dialog->setObjectName(QStringLiteral("SaveDialog_ExportToFile"));
-    dialog->setAcceptMode(QFileDialog::AcceptSave);
-    dialog->setFileMode(QFileDialog::AnyFile);
-    dialog->setNameFilter(QStringLiteral("Ostrel file(*.*)"));
-    // No default suffix: the user names the file with the extension the language wants.
-    dialog->setDefaultSuffix(QString());
-    // Replacing an existing file is asked first (the dialog's own question).
-    dialog->setOption(QFileDialog::DontConfirmOverwrite, false);
-    return dialog;
-}
-
-QString askSourceFileName(QWidget* parent)
-{
-    std::unique_ptr<QFileDialog> dialog(createSourceFileDialog(parent));
-    if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
-        return {};
-    return dialog->selectedFiles().constFirst();
 }
 
 } // namespace ostrel

@@ -6,7 +6,6 @@
 
 #include <functional>
 
-class QFileDialog;
 class QWidget;
 
 namespace ostrel {
@@ -43,13 +42,7 @@ QString onlyOneNodeMessage();
 SourceExportOutcome exportToSourceFile(int treeNodeCount, const CodePage& page, const AskSourceFileName& askFileName,
                                        const GenerateSourceCode& generate);
 
-// The save dialog of the export ("SaveDialog_ExportToFile"): a QFileDialog in save mode with the
-// one filter "Ostrel file(*.*)", no default suffix (the name is taken as typed), and the dialog's
-// own question before an existing file is replaced (DontConfirmOverwrite stays off). The caller
-// owns the dialog.
-QFileDialog* createSourceFileDialog(QWidget* parent);
-
-// Runs that dialog modally; the chosen file, or empty when the user cancelled.
-QString askSourceFileName(QWidget* parent);
+// The file name of the export comes from a save dialog with the one filter "Ostrel file(*.*)" and
+// no default suffix (createSaveFileDialog).
 
 } // namespace ostrel

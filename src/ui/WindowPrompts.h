@@ -2,6 +2,7 @@
 
 #include <QString>
 
+class QFileDialog;
 class QWidget;
 
 namespace ostrel {
@@ -25,6 +26,11 @@ public:
     virtual void information(QWidget* parent, const QString& text) = 0;
     virtual void error(QWidget* parent, const QString& text) = 0;
 };
+
+// A save dialog: one name filter, `defaultSuffix` (without the dot, may be empty) added to a name
+// typed without one, and the dialog's own question before an existing file is replaced. The
+// caller owns it.
+QFileDialog* createSaveFileDialog(QWidget* parent, const QString& filter, const QString& defaultSuffix);
 
 // The real dialogs and message boxes.
 class DialogPrompts : public WindowPrompts

@@ -4,6 +4,7 @@
 
 #include "model/XmlAttributes.h"
 #include "ui/ChartView.h"
+#include "ui/CodePage.h"
 #include "ui/DocumentActions.h"
 #include "ui/ExportActions.h"
 #include "ui/NodeInspector.h"
@@ -13,6 +14,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QPlainTextEdit>
+#include <Qsci/qsciscintilla.h>
 #include <QTabWidget>
 
 #include <gtest/gtest.h>
@@ -190,8 +192,24 @@ TEST_F(DocumentCommandsTest, GenerateFillsTheCodePageInTheSelectedLanguage)
     w().selectLanguage(0);
     w().GenerateCode();
     EXPECT_EQ(w().pages()->currentIndex(), 1);
-    EXPECT_FALSE(w().codeEditor()->toPlainText().trimmed().isEmpty());
+    EXPECT_TRUE(w().codePage()->editor()->text().contains(QStringLiteral("function Factorial")));
     EXPECT_FALSE(w().document().isModified());
+}
+
+TEST_F(DocumentCommandsTest, SourceExportNeedsMoreThanTheFileNodeAndSavesTheCodePage)
+{
+    w().ExportToFile();
+    EXPECT_EQ(f.prompts->informations, QStringList({QStringLiteral("Can not export to file when only one node! ")}));
+    f.open(examplePath("factorial.xml"));
+    const QString path = f.dir.filePath(QStringLiteral("factorial.pas"));
+    f.prompts->saveNames = {path};
+    w().ExportToFile();
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray text = file.readAll();
+    EXPECT_TRUE(text.contains("function Factorial"));
+    EXPECT_TRUE(text.contains("\r\n"));
+    EXPECT_EQ(w().pages()->currentIndex(), 1);
 }
 
 } // namespace

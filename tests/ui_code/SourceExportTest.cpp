@@ -4,6 +4,7 @@
 #include "model/ProjectDocument.h"
 #include "ui/CodePage.h"
 #include "ui/SourceExport.h"
+#include "ui/WindowPrompts.h"
 
 #include <gtest/gtest.h>
 
@@ -133,7 +134,7 @@ TEST_F(SourceExportTest, UnwritableFileIsReportedWithItsName)
 
 TEST(SourceFileDialog, OffersEveryFileAddsNoExtensionAndAsksBeforeReplacing)
 {
-    std::unique_ptr<QFileDialog> dialog(createSourceFileDialog(nullptr));
+    std::unique_ptr<QFileDialog> dialog(createSaveFileDialog(nullptr, QStringLiteral("Ostrel file(*.*)"), QString()));
     EXPECT_EQ(dialog->acceptMode(), QFileDialog::AcceptSave);
     EXPECT_EQ(dialog->nameFilters(), QStringList{QStringLiteral("Ostrel file(*.*)")});
     EXPECT_TRUE(dialog->defaultSuffix().isEmpty());
@@ -148,7 +149,7 @@ TEST(SourceFileDialog, ChoosingAnExistingFileAsksAndNoKeepsTheDialogOpen)
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.close();
 
-    std::unique_ptr<QFileDialog> dialog(createSourceFileDialog(nullptr));
+    std::unique_ptr<QFileDialog> dialog(createSaveFileDialog(nullptr, QStringLiteral("Ostrel file(*.*)"), QString()));
     // The platform's own dialog cannot be driven here; Qt's asks the same question.
     dialog->setOption(QFileDialog::DontUseNativeDialog, true);
     dialog->setDirectory(dir.path());
