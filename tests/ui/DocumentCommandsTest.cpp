@@ -214,3 +214,43 @@ TEST_F(DocumentCommandsTest, SourceExportNeedsMoreThanTheFileNodeAndSavesTheCode
 
 } // namespace
 } // namespace ostrel::test
+
+namespace ostrel::test {
+namespace {
+
+QString iniText(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+TEST(LanguageChoice, IsRememberedAtOnceAndLeavesTheCodeAlone)
+{
+    WindowFixture f;
+    const QString ini = f.window->settingsPath();
+    f.window->codePage()->editor()->setText(QStringLiteral("hand-written"));
+    f.window->selectLanguage(3);
+    EXPECT_TRUE(iniText(ini).contains(QStringLiteral("LanguageID=3"))) << iniText(ini).toStdString();
+    EXPECT_EQ(f.window->codePage()->editor()->text(), QStringLiteral("hand-written"));
+}
+
+TEST(LanguageChoice, IsRestoredAtStartAndAnInvalidOneIsLeftAlone)
+{
+    for (const char* stored : {"3", "5", "-1"}) {
+        QTemporaryDir dir;
+        const QString ini = dir.filePath(QStringLiteral("Options.ini"));
+        QFile file(ini);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray("[Main]\r\nLanguageID=") + stored + "\r\n");
+        file.close();
+        TMainForm window(ini);
+        window.show();
+        const bool valid = QByteArray(stored) == "3";
+        EXPECT_EQ(window.languageText(), valid ? QStringLiteral("Delphi") : QStringLiteral("C/Cpp")) << stored;
+        EXPECT_TRUE(iniText(ini).contains(QStringLiteral("LanguageID=") + QString::fromLatin1(stored))) << stored;
+        window.close();
+    }
+}
+
+} // namespace
+} // namespace ostrel::test
