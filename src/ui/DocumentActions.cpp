@@ -3,6 +3,7 @@
 #include "codegen/Languages.h"
 #include "model/RepairNode.h"
 #include "model/XmlAttributes.h"
+#include "editing/TreeEditing.h"
 #include "ui/ChartView.h"
 #include "ui/MainWindow.h"
 #include "ui/NodeTreeView.h"
@@ -36,6 +37,9 @@ void DocumentActions::NewDocument()
     document.createNewDocument();
     m_window.setChartRoot(document.root());
     m_window.setCurrentNode(document.root());
+    // The edits and the pending cut belonged to the discarded document.
+    m_window.editing().undoStack().clear();
+    m_window.editing().forgetCut();
     NodeTreeView* tree = m_window.treeView();
     QTreeWidgetItem* top = tree->topItem();
     qDeleteAll(top->takeChildren());
@@ -67,6 +71,8 @@ Result DocumentActions::openFile(const QString& path)
     RepairNode(document.root());
     m_window.setChartRoot(document.root());
     m_window.setCurrentNode(document.root());
+    m_window.editing().undoStack().clear();
+    m_window.editing().forgetCut();
     if (const LanguageItem* language = findLanguageByText(attrQString(document.root(), "Language"))) {
         // Only the item: the remembered language and the editor stay until the user changes it.
         QSignalBlocker block(m_window.actions().ComboBox_Language);
@@ -106,6 +112,7 @@ bool DocumentActions::writeTo(const QString& path)
         m_window.reportError(r.error());
         return false;
     }
+    m_window.editing().undoStack().setClean();
     m_window.updateStatus();
     return true;
 }

@@ -38,6 +38,10 @@ void MainActions::build(QMainWindow* window)
                                  QStringLiteral("ToolButton_Open"));
     ToolButton_Save = toolAction(window, QStringLiteral("Save the Current File"), QStringLiteral("save-file"),
                                  QStringLiteral("ToolButton_Save"));
+    ToolButton_Undo =
+        toolAction(window, QStringLiteral("Undo"), QStringLiteral("undo"), QStringLiteral("ToolButton_Undo"));
+    ToolButton_Redo =
+        toolAction(window, QStringLiteral("Redo"), QStringLiteral("redo"), QStringLiteral("ToolButton_Redo"));
     ToolButton_GenerateCode = toolAction(window, QStringLiteral("Generate Code"), QStringLiteral("generate-code"),
                                          QStringLiteral("ToolButton_GenerateCode"));
     ToolButton_Expand = toolAction(window, QStringLiteral("Expand current node"), QStringLiteral("expand"),
@@ -80,6 +84,8 @@ void MainActions::build(QMainWindow* window)
     toolBar->setIconSize(QSize(24, 24));
     toolBar->addActions({ToolButton_NewProject, ToolButton_Open, ToolButton_Save});
     toolBar->addSeparator();
+    toolBar->addActions({ToolButton_Undo, ToolButton_Redo});
+    toolBar->addSeparator();
     toolBar->addAction(ToolButton_GenerateCode);
     toolBar->addWidget(ComboBox_Language);
     toolBar->addSeparator();
@@ -100,6 +106,10 @@ void MainActions::build(QMainWindow* window)
     menuSave = makeAction(window, QStringLiteral("&Save"), QStringLiteral("save-file"), QStringLiteral("S1"));
     menuSave->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
     menuExit = makeAction(window, QStringLiteral("&Exit"), QStringLiteral("exit"), QStringLiteral("Exit1"));
+    menuUndo = makeAction(window, QStringLiteral("&Undo"), QStringLiteral("undo"), QStringLiteral("Undo1"));
+    menuUndo->setShortcut(QKeySequence::Undo);
+    menuRedo = makeAction(window, QStringLiteral("&Redo"), QStringLiteral("redo"), QStringLiteral("Redo1"));
+    menuRedo->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
     menuCopy = makeAction(window, QStringLiteral("&Copy"), QStringLiteral("copy"), QStringLiteral("Copy1"));
     menuCut = makeAction(window, QStringLiteral("Cut"), QStringLiteral("cut"), QStringLiteral("Cut1"));
     menuPaste = makeAction(window, QStringLiteral("&Paste"), QStringLiteral("paste"), QStringLiteral("Paste1"));
@@ -126,6 +136,8 @@ void MainActions::build(QMainWindow* window)
     file->addSeparator();
     file->addAction(menuExit);
     QMenu* edit = bar->addMenu(QStringLiteral("&Edit"));
+    edit->addActions({menuUndo, menuRedo});
+    edit->addSeparator();
     edit->addActions({menuCopy, menuCut, menuPaste, menuDelete});
     edit->addSeparator();
     edit->addActions({menuExpandAll, menuCollapseAll});
@@ -144,6 +156,38 @@ void MainActions::build(QMainWindow* window)
     PopupMenu_TreeView = new QMenu(window);
     PopupMenu_TreeView->setObjectName(QStringLiteral("PopupMenu_TreeView"));
     PopupMenu_TreeView->addAction(popSetAsChartRoot);
+    PopupMenu_TreeView->addSeparator();
+
+    const auto insertion = [&](const char* text, const char* icon, const char* name, NewStatement kind) {
+        QAction* action =
+            makeAction(window, QString::fromLatin1(text), QString::fromLatin1(icon), QString::fromLatin1(name));
+        insertions.emplace_back(action, kind);
+        return action;
+    };
+    PopupMenu_TreeView->addAction(insertion("New Function", "node-function", "PopMenu_NewFunction", NewStatement::Function));
+    PopupMenu_TreeView->addAction(insertion("New CODE", "node-code", "PopMenu_NewCode", NewStatement::Code));
+    PopupMenu_TreeView->addSeparator();
+    PopupMenu_TreeView->addAction(insertion("New IF", "node-if", "PopMenu_NewIF", NewStatement::If));
+    PopupMenu_TreeView->addAction(insertion("New FOR", "node-for", "PopMenu_NewFor", NewStatement::For));
+    PopupMenu_TreeView->addAction(insertion("New WHILE", "node-while", "PopMenu_NewWhile", NewStatement::While));
+    PopupMenu_TreeView->addAction(insertion("New REPEAT", "node-repeat", "PopMenu_NewRepeat", NewStatement::Repeat));
+    PopupMenu_TreeView->addAction(insertion("New SWITCH", "node-switch", "PopMenu_NewSwitch", NewStatement::Switch));
+    popNewCase = makeAction(window, QStringLiteral("New CASE"), QStringLiteral("node-case"), QStringLiteral("PopMenu_NewCase"));
+    PopupMenu_TreeView->addAction(popNewCase);
+    PopupMenu_TreeView->addSeparator();
+    QMenu* other = PopupMenu_TreeView->addMenu(QStringLiteral("Other"));
+    other->addAction(insertion("New TRY", "node-try", "PopMenu_NewTry", NewStatement::Try));
+    other->addAction(insertion("New SET", "node-set", "PopMenu_NewSet", NewStatement::Set));
+    other->addSeparator();
+    other->addAction(insertion("New BREAK", "node-break", "PopMenu_NewBreak", NewStatement::Break));
+    other->addAction(insertion("New CONTINUE", "node-continue", "PopMenu_NewContinue", NewStatement::Continue));
+    other->addAction(insertion("New EXIT", "node-return", "PopMenu_NewExit", NewStatement::Exit));
+    PopupMenu_TreeView->addSeparator();
+    popCopy = makeAction(window, QStringLiteral("Copy"), QStringLiteral("copy"), QStringLiteral("PopMenu_Copy"));
+    popCut = makeAction(window, QStringLiteral("Cut"), QStringLiteral("cut"), QStringLiteral("PopMenu_Cut"));
+    popPaste = makeAction(window, QStringLiteral("Paste"), QStringLiteral("paste"), QStringLiteral("PopMenu_Paste"));
+    popDelete = makeAction(window, QStringLiteral("Delete"), QStringLiteral("delete"), QStringLiteral("PopMenu_Delete"));
+    PopupMenu_TreeView->addActions({popCopy, popCut, popPaste, popDelete});
 }
 
 } // namespace ostrel

@@ -5,6 +5,11 @@
 #include <QMenu>
 #include <QToolBar>
 
+#include "model/NodeFactory.h"
+
+#include <utility>
+#include <vector>
+
 class QMainWindow;
 
 namespace ostrel {
@@ -17,6 +22,8 @@ struct MainActions
     QAction* ToolButton_NewProject = nullptr;
     QAction* ToolButton_Open = nullptr;
     QAction* ToolButton_Save = nullptr;
+    QAction* ToolButton_Undo = nullptr;
+    QAction* ToolButton_Redo = nullptr;
     QAction* ToolButton_GenerateCode = nullptr;
     QComboBox* ComboBox_Language = nullptr;
     QAction* ToolButton_Expand = nullptr;
@@ -38,6 +45,8 @@ struct MainActions
     QAction* menuOpenFile = nullptr;
     QAction* menuSave = nullptr;
     QAction* menuExit = nullptr;
+    QAction* menuUndo = nullptr;
+    QAction* menuRedo = nullptr;
     QAction* menuCopy = nullptr;
     QAction* menuCut = nullptr;
     QAction* menuPaste = nullptr;
@@ -52,6 +61,13 @@ struct MainActions
 
     // The context menu of the tree and the chart.
     QAction* popSetAsChartRoot = nullptr;
+    // The insertion commands in menu order, with the statement each creates ("New CASE" apart).
+    std::vector<std::pair<QAction*, NewStatement>> insertions;
+    QAction* popNewCase = nullptr;
+    QAction* popCopy = nullptr;
+    QAction* popCut = nullptr;
+    QAction* popPaste = nullptr;
+    QAction* popDelete = nullptr;
 
     QToolBar* toolBar = nullptr;
     QMenu* PopupMenu_TreeView = nullptr;

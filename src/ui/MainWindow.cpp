@@ -8,6 +8,7 @@
 #include "model/NodeTree.h"
 #include "model/XmlAttributes.h"
 #include "settings/LanguageSetting.h"
+#include "editing/TreeEditing.h"
 #include "ui/AboutDialog.h"
 #include "ui/ChartHitTest.h"
 #include "ui/ChartView.h"
@@ -25,6 +26,9 @@
 #include "ui/WindowPrompts.h"
 
 #include <QCloseEvent>
+#include <QGuiApplication>
+#include <QPlainTextEdit>
+#include <QShortcut>
 #include <QDesktopServices>
 #include <QLabel>
 #include <QSplitter>
@@ -63,9 +67,12 @@ TMainForm::TMainForm(QString settingsPath, QWidget* parent)
     decl.append_attribute("encoding") = "UTF-8";
 
     m_documentActions = std::make_unique<DocumentActions>(*this);
+    m_editing = std::make_unique<TreeEditing>(*this);
     m_exportActions = std::make_unique<ExportActions>(*this);
     m_actions.build(this);
     buildLayout();
+    m_editor = std::make_unique<TreeDocumentEditor>(m_document, m_tree,
+                                                    [this](pugi::xml_node removed) { elementAboutToBeRemoved(removed); });
     connectActions();
     m_options = new TForm_Options(m_settings, m_settingsPath, this);
 
@@ -171,9 +178,56 @@ void TMainForm::connectActions()
     connect(a.ComboBox_Language, &QComboBox::currentIndexChanged, this, &TMainForm::ComboBox_LanguageChange);
     connect(a.ToolButton_Up, &QAction::triggered, this, &TMainForm::MoveUp);
     connect(a.ToolButton_Down, &QAction::triggered, this, &TMainForm::MoveDown);
-    // The clipboard commands arrive with the editing layer.
-    for (QAction* action : {a.menuCopy, a.menuCut, a.menuPaste, a.menuDelete})
-        action->setVisible(false);
+    TreeEditing* ed = m_editing.get();
+    const auto keys = [] { return QGuiApplication::queryKeyboardModifiers(); };
+    for (QAction* action : {a.menuCopy, a.popCopy})
+        connect(action, &QAction::triggered, this, [ed] { ed->copy(); });
+    for (QAction* action : {a.menuCut, a.popCut})
+        connect(action, &QAction::triggered, this, [ed] { ed->cut(); });
+    for (QAction* action : {a.menuPaste, a.popPaste})
+        connect(action, &QAction::triggered, this, [ed, keys] {
+            ed->paste(keys() & Qt::ControlModifier, keys() & Qt::ShiftModifier);
+        });
+    for (QAction* action : {a.menuDelete, a.popDelete})
+        connect(action, &QAction::triggered, this, [ed] { ed->deleteCurrent(); });
+    connect(a.popNewCase, &QAction::triggered, this, [ed] { ed->newCase(); });
+    for (const auto& [action, kind] : a.insertions)
+        connect(action, &QAction::triggered, this, [ed, kind = kind] { ed->insert(kind); });
+    QUndoStack& stack = ed->undoStack();
+    for (QAction* action : {a.ToolButton_Undo, a.menuUndo}) {
+        connect(action, &QAction::triggered, &stack, &QUndoStack::undo);
+        connect(&stack, &QUndoStack::canUndoChanged, action, &QAction::setEnabled);
+        action->setEnabled(false);
+    }
+    for (QAction* action : {a.ToolButton_Redo, a.menuRedo}) {
+        connect(action, &QAction::triggered, &stack, &QUndoStack::redo);
+        connect(&stack, &QUndoStack::canRedoChanged, action, &QAction::setEnabled);
+        action->setEnabled(false);
+    }
+    // The modified flag follows the undo stack: undoing back to the saved state clears it.
+    connect(&stack, &QUndoStack::cleanChanged, this, [this](bool clean) {
+        m_document.setModified(!clean);
+        updateStatus();
+    });
+    connect(m_tree, &NodeTreeView::dropRequested, this, [ed, keys](QTreeWidgetItem* dragged, QTreeWidgetItem* target) {
+        ed->drop(dragged, target, keys() & Qt::ControlModifier, keys() & Qt::ShiftModifier);
+    });
+    m_tree->setDropTest([ed](QTreeWidgetItem* dragged, QTreeWidgetItem* target) { return ed->dropAllowed(dragged, target); });
+    // Keys of the tree: the clipboard, Delete, and F2 to edit the caption.
+    const auto treeKey = [this](QKeySequence keys, auto slot) {
+        auto* shortcut = new QShortcut(keys, m_tree, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
+        connect(shortcut, &QShortcut::activated, this, slot);
+    };
+    treeKey(QKeySequence::Copy, [ed] { ed->copy(); });
+    treeKey(QKeySequence::Cut, [ed] { ed->cut(); });
+    treeKey(QKeySequence::Paste, [ed] { ed->paste(false, false); });
+    treeKey(QKeySequence(Qt::Key_Delete), [ed] { ed->deleteCurrent(); });
+    treeKey(QKeySequence(Qt::Key_F2), [this] {
+        if (!m_inspected)
+            return;
+        m_inspector->captionEditor()->setFocus(Qt::ShortcutFocusReason);
+        m_inspector->captionEditor()->selectAll();
+    });
 
     connect(m_tree, &NodeTreeView::mouseReleased, this, &TMainForm::TreeViewClick);
     connect(m_tree, &QWidget::customContextMenuRequested, this,
@@ -184,7 +238,7 @@ void TMainForm::connectActions()
     connect(m_chart, &ChartView::clicked, this, &TMainForm::ChartClick);
     connect(m_chart, &ChartView::doubleClicked, this, &TMainForm::ChartDoubleClick);
     connect(m_chart, &ChartView::contextMenuRequested, this,
-            [this](QPoint globalPos) { m_actions.PopupMenu_TreeView->popup(globalPos); });
+            [this](QPoint globalPos) { showTreeMenu(globalPos); });
 }
 
 int TMainForm::languageIndex() const
@@ -263,22 +317,9 @@ void TMainForm::NextInspectorChange(const QString& row, const QString& value)
     if (m_fillGuard || !m_inspected)
         return;
     const QByteArray name = row.toUtf8();
-    if (attrQString(m_inspected, name.constData()) == value && hasAttr(m_inspected, name.constData()))
+    if (hasAttr(m_inspected, name.constData()) && attrQString(m_inspected, name.constData()) == value)
         return;
-    setAttr(m_inspected, name.constData(), value);
-    m_document.setModified(true);
-    if (row == QLatin1String("Caption")) {
-        if (QTreeWidgetItem* item = itemOf(m_inspected))
-            item->setText(0, value);
-        if (QTreeWidgetItem* selected = m_tree->currentItem()) {
-            if (pugi::xml_node e = elementOf(selected))
-                setAttrBool(e, "Expanded", selected->childCount() > 0 && selected->isExpanded());
-        }
-        redrawChart();
-    } else if (row == QLatin1String("Enabled")) {
-        m_tree->viewport()->update();
-    }
-    updateStatus();
+    m_editing->undoStack().push(new AttributeCommand(*this, m_inspected, name.toStdString(), value.toStdString()));
 }
 
 bool TMainForm::drawReporting(const std::function<Result(const ChartReporter&)>& draw)
@@ -328,88 +369,86 @@ void TMainForm::redrawChart()
         drawReporting([&](const ChartReporter& report) { return DrawChart(m_chartRoot, m_settings, report, m_drawing); });
 }
 
-namespace {
-
-// The fixed parts of a statement stay where they are: swapping an IF's branches or a TRY's body
-// and EXCEPT part would turn the program around.
-bool isFixedPart(pugi::xml_node node)
-{
-    const int mode = modeOf(node);
-    return IsModeInList(mode, StructuralModes) || mode == ModeCircleSet || mode == ModeCaseDefault;
-}
-
-} // namespace
-
-bool TMainForm::canMoveUp() const
-{
-    const pugi::xml_node node = m_currentNode;
-    return node && !isFixedPart(node) && node.parent().first_child() != node;
-}
-
-bool TMainForm::canMoveDown() const
-{
-    const pugi::xml_node node = m_currentNode;
-    if (!node || isFixedPart(node))
-        return false;
-    const int mode = modeOf(node);
-    const pugi::xml_node parent = node.parent();
-    // A CASE item never passes the default part behind it.
-    if (mode == ModeCaseItem)
-        return node.next_sibling() != parent.last_child() && parent.last_child() != node;
-    return parent.last_child() != node;
-}
-
 void TMainForm::UpdateMoveButtons()
 {
-    m_actions.ToolButton_Up->setEnabled(canMoveUp());
-    m_actions.ToolButton_Down->setEnabled(canMoveDown());
+    m_actions.ToolButton_Up->setEnabled(m_editing->canMoveUp());
+    m_actions.ToolButton_Down->setEnabled(m_editing->canMoveDown());
 }
 
 void TMainForm::MoveUp()
 {
-    if (m_currentNode != m_document.root() && canMoveUp())
-        moveCurrent(true);
+    m_editing->moveUp();
 }
 
 void TMainForm::MoveDown()
 {
-    if (m_currentNode != m_document.root() && canMoveDown())
-        moveCurrent(false);
+    m_editing->moveDown();
 }
 
-void TMainForm::moveCurrent(bool up)
+EditSelection TMainForm::selection() const
 {
-    QTreeWidgetItem* item = itemOf(m_currentNode);
-    QTreeWidgetItem* parentItem = item ? item->parent() : nullptr;
-    if (!parentItem)
-        return;
-    pugi::xml_node parent = m_currentNode.parent();
-    // The element moves with its attributes and children, so the node stays current and the
-    // inspector keeps showing it.
-    if (up)
-        parent.insert_move_before(m_currentNode, m_currentNode.previous_sibling());
-    else
-        parent.insert_move_after(m_currentNode, m_currentNode.next_sibling());
-    // Taking an item out of the view forgets which items below it were expanded.
-    std::vector<QTreeWidgetItem*> expanded;
-    for (std::vector<QTreeWidgetItem*> stack{item}; !stack.empty();) {
-        QTreeWidgetItem* i = stack.back();
-        stack.pop_back();
-        if (i->childCount() > 0 && i->isExpanded())
-            expanded.push_back(i);
-        for (int c = 0; c < i->childCount(); ++c)
-            stack.push_back(i->child(c));
+    EditSelection s;
+    if (m_currentNode)
+        s.current = pathFromRoot(m_currentNode);
+    s.chartRoot = pathFromRoot(m_chartRoot ? m_chartRoot : m_document.root());
+    return s;
+}
+
+void TMainForm::restoreSelection(const EditSelection& selection)
+{
+    m_chartRoot = nodeAtPath(m_document.root(), selection.chartRoot);
+    if (!m_chartRoot)
+        m_chartRoot = m_document.root();
+    m_currentNode = selection.current ? nodeAtPath(m_document.root(), *selection.current) : pugi::xml_node();
+    if (QTreeWidgetItem* item = itemOf(m_currentNode)) {
+        m_tree->setCurrentItem(item);
+        m_tree->scrollToItem(item);
+        ShowNodeInInspector(item);
+    } else {
+        clearInspector();
     }
-    const int index = parentItem->indexOfChild(item);
-    parentItem->takeChild(index);
-    parentItem->insertChild(up ? index - 1 : index + 1, item);
-    for (QTreeWidgetItem* i : expanded)
-        i->setExpanded(true);
-    m_tree->setCurrentItem(item);
-    // The order is part of the program: a move must not be lost on closing.
-    m_document.setModified(true);
     UpdateChart();
     UpdateMoveButtons();
+    m_tree->viewport()->update();
+    updateStatus();
+}
+
+void TMainForm::attributeTyped(pugi::xml_node element, const std::string& name)
+{
+    if (name == "Caption") {
+        if (QTreeWidgetItem* selected = m_tree->currentItem()) {
+            if (pugi::xml_node e = elementOf(selected))
+                setAttrBool(e, "Expanded", selected->childCount() > 0 && selected->isExpanded());
+        }
+        redrawChart();
+    } else if (name == "Enabled") {
+        m_tree->viewport()->update();
+    }
+    (void)element;
+    updateStatus();
+}
+
+void TMainForm::elementAboutToBeRemoved(pugi::xml_node removed)
+{
+    m_editing->aboutToRemove(removed);
+    if (m_currentNode && isInSubtree(m_currentNode, removed))
+        m_currentNode = pugi::xml_node();
+    if (m_chartRoot && isInSubtree(m_chartRoot, removed))
+        m_chartRoot = m_document.root();
+    if (m_inspected && isInSubtree(m_inspected, removed))
+        clearInspector();
+}
+
+void TMainForm::showTreeMenu(QPoint globalPos)
+{
+    MainActions& a = m_actions;
+    const int mode = modeOf(m_currentNode);
+    a.popNewCase->setVisible(mode == ModeSwitch || mode == ModeCaseItem || mode == ModeCaseDefault);
+    a.popPaste->setEnabled(m_editing->clipboardHoldsNode());
+    const bool notRoot = m_currentNode && m_currentNode != m_document.root();
+    a.popDelete->setEnabled(notRoot);
+    a.popCut->setEnabled(notRoot);
+    a.PopupMenu_TreeView->popup(globalPos);
 }
 
 void TMainForm::TreeViewClick()
@@ -444,7 +483,7 @@ void TMainForm::showTreeContextMenu(QPoint globalPos)
         m_tree->setCurrentItem(m_tree->topItem());
     if (elementOf(m_tree->currentItem()) != m_currentNode)
         TreeViewClick();
-    m_actions.PopupMenu_TreeView->popup(globalPos);
+    showTreeMenu(globalPos);
 }
 
 void TMainForm::ExpandCurrent()

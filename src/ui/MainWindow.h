@@ -1,6 +1,7 @@
 #pragma once
 
 #include "chart/ChartRefresh.h"
+#include "editing/EditCommand.h"
 #include "model/ProjectDocument.h"
 #include "settings/TVornConfig.h"
 #include "ui/MainActions.h"
@@ -24,6 +25,7 @@ class CodePage;
 class TForm_Options;
 class DocumentActions;
 class ExportActions;
+class TreeEditing;
 class NodeInspector;
 class NodeTreeView;
 class WindowPrompts;
@@ -32,7 +34,7 @@ class WindowPrompts;
 // code pages on the right. It owns the project document, the clipboard document, the settings in
 // use, and the two references into the document that everything acts on: the current node and
 // the chart root.
-class TMainForm : public QMainWindow
+class TMainForm : public QMainWindow, public EditContext
 {
     Q_OBJECT
 public:
@@ -65,7 +67,15 @@ public:
     CodePage* codePage() const { return m_code; }
     TForm_Options* optionsDialog() const { return m_options; }
     const MainActions& actions() const { return m_actions; }
+    MainActions& actions() { return m_actions; }
     DocumentActions& documentActions() const { return *m_documentActions; }
+    TreeEditing& editing() const { return *m_editing; }
+
+    // The window's side of every edit.
+    TreeDocumentEditor& editor() override { return *m_editor; }
+    EditSelection selection() const override;
+    void restoreSelection(const EditSelection& selection) override;
+    void attributeTyped(pugi::xml_node element, const std::string& name) override;
     ExportActions& exportActions() const { return *m_exportActions; }
 
     // The selected output language's item index.
@@ -134,10 +144,10 @@ private:
     void showTreeContextMenu(QPoint globalPos);
     // Runs a drawing with its faults shown in message boxes and shows the picture it made.
     bool drawReporting(const std::function<Result(const ChartReporter&)>& draw);
-    // Whether the current node may move up or down.
-    bool canMoveUp() const;
-    bool canMoveDown() const;
-    void moveCurrent(bool up);
+    // Lets go of whatever lies in a subtree that is about to be removed.
+    void elementAboutToBeRemoved(pugi::xml_node removed);
+    // The context menu of the tree and the chart, adapted to the current node.
+    void showTreeMenu(QPoint globalPos);
 
     QString m_settingsPath;
     TVornConfig m_settings;
@@ -164,6 +174,8 @@ private:
     QLabel* m_statusPanels[4] = {};
     std::unique_ptr<DocumentActions> m_documentActions;
     std::unique_ptr<ExportActions> m_exportActions;
+    std::unique_ptr<TreeEditing> m_editing;
+    std::unique_ptr<TreeDocumentEditor> m_editor;
 };
 
 } // namespace ostrel

@@ -3,6 +3,9 @@
 #include "ui/NodeIcons.h"
 #include "ui/TreeBinding.h"
 
+#include <QDrag>
+#include <QDragMoveEvent>
+#include <QDropEvent>
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QPainter>
@@ -26,6 +29,62 @@ NodeTreeView::NodeTreeView(QWidget* parent) : QTreeWidget(parent)
     setContextMenuPolicy(Qt::CustomContextMenu);
     setItemDelegate(new NodeItemDelegate(this));
     setExpandsOnDoubleClick(true);
+    // Items are dragged with the mouse; a drop is announced and the editing commands move the
+    // node, so the view never rearranges items on its own.
+    setDragEnabled(true);
+    setAcceptDrops(true);
+    setDropIndicatorShown(true);
+    setDragDropMode(QAbstractItemView::DragDrop);
+}
+
+void NodeTreeView::setDropTest(std::function<bool(QTreeWidgetItem*, QTreeWidgetItem*)> test)
+{
+    m_dropTest = std::move(test);
+}
+
+void NodeTreeView::startDrag(Qt::DropActions)
+{
+    m_dragged = currentItem();
+    if (!m_dragged)
+        return;
+    auto* drag = new QDrag(this);
+    drag->setMimeData(mimeData({m_dragged}));
+    drag->setPixmap(m_dragged->icon(0).pixmap(16, 16));
+    // Only a copy is offered: a move would let the view remove the dragged rows itself.
+    drag->exec(Qt::CopyAction);
+    m_dragged = nullptr;
+}
+
+void NodeTreeView::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (event->source() == this && m_dragged)
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void NodeTreeView::dragMoveEvent(QDragMoveEvent* event)
+{
+    QTreeWidget::dragMoveEvent(event);
+    QTreeWidgetItem* target = itemAt(event->position().toPoint());
+    const bool allowed = event->source() == this && m_dragged && m_dropTest && m_dropTest(m_dragged, target);
+    if (allowed)
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void NodeTreeView::dropEvent(QDropEvent* event)
+{
+    QTreeWidgetItem* target = itemAt(event->position().toPoint());
+    QTreeWidgetItem* dragged = m_dragged;
+    event->setDropAction(Qt::IgnoreAction);
+    event->accept();
+    stopAutoScroll();
+    setState(NoState);
+    viewport()->update();
+    if (dragged && target && event->source() == this)
+        emit dropRequested(dragged, target);
 }
 
 void NodeTreeView::setChartRootTest(std::function<bool(const QTreeWidgetItem*)> isChartRoot)

@@ -18,6 +18,8 @@ public:
     // Who decides how an item is marked; asked whenever an item is drawn.
     void setChartRootTest(std::function<bool(const QTreeWidgetItem*)> isChartRoot);
     void setDisabledTest(std::function<bool(const QTreeWidgetItem*)> isDisabled);
+    // Whether a dragged item may be dropped on a target item; asked while dragging.
+    void setDropTest(std::function<bool(QTreeWidgetItem*, QTreeWidgetItem*)> test);
 
     QTreeWidgetItem* topItem() const { return topLevelItemCount() ? topLevelItem(0) : nullptr; }
     QTreeWidgetItem* itemOf(const QModelIndex& index) const { return itemFromIndex(index); }
@@ -27,14 +29,22 @@ public:
 signals:
     // A mouse button was released over the tree (a click, or the end of a press elsewhere).
     void mouseReleased();
+    // An item was dropped on another; the tree itself moves nothing.
+    void dropRequested(QTreeWidgetItem* dragged, QTreeWidgetItem* target);
 
 protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void startDrag(Qt::DropActions supportedActions) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     friend class NodeItemDelegate;
     std::function<bool(const QTreeWidgetItem*)> m_isChartRoot;
     std::function<bool(const QTreeWidgetItem*)> m_isDisabled;
+    std::function<bool(QTreeWidgetItem*, QTreeWidgetItem*)> m_dropTest;
+    QTreeWidgetItem* m_dragged = nullptr;
 };
 
 // Draws the marks of the tree's items.

@@ -227,25 +227,26 @@ TEST_F(SelectionTest, MoveButtonsFollowTheCurrentNode)
 
 TEST_F(SelectionTest, UpAndDownMoveTheNodeInDocumentAndTreeTogether)
 {
+    const auto caption = [&](const std::vector<int>& path) { return attrQString(f.at(path), "Caption"); };
     f.clickTreeItem(f.itemAt(kIf));
-    const pugi::xml_node ifNode = f.at(kIf);
     w().MoveUp();
-    EXPECT_EQ(f.at({0, 0, 0, 0}), ifNode);
+    EXPECT_EQ(caption({0, 0, 0, 0}), QStringLiteral("Nothing typed?"));
     EXPECT_EQ(f.itemAt({0, 0, 0, 0})->text(0), QStringLiteral("Nothing typed?"));
     EXPECT_EQ(f.itemAt({0, 0, 0, 1})->text(0), QStringLiteral("Show the menu"));
     EXPECT_TRUE(f.itemAt({0, 0, 0, 0})->isExpanded());
     EXPECT_TRUE(f.itemAt({0, 0, 0, 0, 0})->isExpanded()); // the YES branch below it
-    EXPECT_EQ(w().currentNode(), ifNode);
+    EXPECT_EQ(w().currentNode(), f.at({0, 0, 0, 0}));
     EXPECT_EQ(w().treeView()->currentItem(), f.itemAt({0, 0, 0, 0}));
+    EXPECT_EQ(w().inspector()->values().caption, QStringLiteral("Nothing typed?"));
     EXPECT_TRUE(w().document().isModified());
     EXPECT_FALSE(w().actions().ToolButton_Up->isEnabled());
     w().MoveUp(); // already first: nothing happens
-    EXPECT_EQ(f.at({0, 0, 0, 0}), ifNode);
+    EXPECT_EQ(caption({0, 0, 0, 0}), QStringLiteral("Nothing typed?"));
     w().MoveDown();
     w().MoveDown();
-    EXPECT_EQ(f.at({0, 0, 0, 2}), ifNode);
+    EXPECT_EQ(caption({0, 0, 0, 2}), QStringLiteral("Nothing typed?"));
     // The chart follows: the IF is now drawn below the SWITCH.
-    EXPECT_GT(readChartBox(ifNode).Y, readChartBox(f.at({0, 0, 0, 1})).Y);
+    EXPECT_GT(readChartBox(f.at({0, 0, 0, 2})).Y, readChartBox(f.at({0, 0, 0, 1})).Y);
 
     // Fixed parts and the last CASE item stay where they are.
     const struct

@@ -1,0 +1,29 @@
+#include "model/SubtreeXml.h"
+
+#include "model/XmlAttributes.h"
+
+#include <sstream>
+
+namespace ostrel {
+
+std::string subtreeXml(pugi::xml_node element)
+{
+    std::ostringstream out;
+    element.print(out, "", pugi::format_raw);
+    return out.str();
+}
+
+pugi::xml_node insertSubtreeXml(pugi::xml_node parent, int index, const std::string& xml)
+{
+    pugi::xml_document scratch;
+    // No end-of-line or whitespace conversion: the values come back exactly as they were written.
+    if (!scratch.load_buffer(xml.data(), xml.size(), pugi::parse_minimal | pugi::parse_escapes))
+        return pugi::xml_node();
+    const pugi::xml_node source = scratch.document_element();
+    if (!source)
+        return pugi::xml_node();
+    const pugi::xml_node before = childAt(parent, index);
+    return before ? parent.insert_copy_before(source, before) : parent.append_copy(source);
+}
+
+} // namespace ostrel

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <pugixml.hpp>
+
+#include <string>
+
+namespace ostrel {
+
+// One element with everything below it as XML text: tags, attributes in their order and values
+// exactly (line breaks and tabs included) survive the round trip through insertSubtreeXml.
+std::string subtreeXml(pugi::xml_node element);
+
+// Inserts the element that `xml` holds as the child of `parent` at `index` (the children from
+// there move one place back; an index at or past the end appends) and returns it; an empty node
+// when the text holds no element.
+pugi::xml_node insertSubtreeXml(pugi::xml_node parent, int index, const std::string& xml);
+
+} // namespace ostrel
