@@ -129,6 +129,8 @@ public:
     Result GenerateCode();
     // Export to source code file.
     void ExportToFile();
+    // The context menu of the tree and the chart, adapted to the current node.
+    void showTreeMenu(QPoint globalPos);
     void showOptions();
 
 protected:
@@ -146,8 +148,6 @@ private:
     bool drawReporting(const std::function<Result(const ChartReporter&)>& draw);
     // Lets go of whatever lies in a subtree that is about to be removed.
     void elementAboutToBeRemoved(pugi::xml_node removed);
-    // The context menu of the tree and the chart, adapted to the current node.
-    void showTreeMenu(QPoint globalPos);
 
     QString m_settingsPath;
     TVornConfig m_settings;

@@ -10,6 +10,8 @@
 #include <QFileInfo>
 #include <QTest>
 
+#include <sstream>
+
 #include <gtest/gtest.h>
 
 namespace ostrel::test {
@@ -126,6 +128,58 @@ QString examplePath(const char* name)
 QString fixturePath(const char* name)
 {
     return QStringLiteral(OSTREL_FIXTURES "/") + QString::fromLatin1(name);
+}
+
+} // namespace ostrel::test
+
+namespace ostrel::test {
+
+std::string contentText(const pugi::xml_node root)
+{
+    pugi::xml_document copy;
+    copy.append_copy(root);
+    std::vector<pugi::xml_node> stack{copy.document_element()};
+    while (!stack.empty()) {
+        pugi::xml_node n = stack.back();
+        stack.pop_back();
+        for (const char* name : {"X", "Y", "W", "H", "E", "Expanded", "Text"})
+            n.remove_attribute(name);
+        for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling())
+            stack.push_back(c);
+    }
+    std::ostringstream out;
+    copy.print(out, "", pugi::format_raw);
+    return out.str();
+}
+
+void openText(WindowFixture& f, const char* xml)
+{
+    const QString path = f.dir.filePath(QStringLiteral("project.xml"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(xml);
+    file.close();
+    const Result r = f.window->documentActions().openFile(path);
+    ASSERT_TRUE(r.ok()) << r.error().toStdString();
+}
+
+void select(WindowFixture& f, const std::vector<int>& path)
+{
+    QTreeWidgetItem* item = f.itemAt(path);
+    ASSERT_TRUE(item);
+    f.window->treeView()->setCurrentItem(item);
+    f.window->TreeViewClick();
+}
+
+std::string childCaptions(pugi::xml_node element)
+{
+    std::string s;
+    for (pugi::xml_node c = element.first_child(); c; c = c.next_sibling()) {
+        if (!s.empty())
+            s += ",";
+        s += c.attribute("Caption").value();
+    }
+    return s;
 }
 
 } // namespace ostrel::test

@@ -59,3 +59,17 @@ QString examplePath(const char* name);
 QString fixturePath(const char* name);
 
 } // namespace ostrel::test
+
+namespace ostrel::test {
+
+// The document as text without what the chart writes (positions, sizes, expanded states, detail
+// text): what an edit and its undo must give back exactly.
+std::string contentText(const pugi::xml_node root);
+// Writes `xml` into the fixture's folder and opens it.
+void openText(WindowFixture& f, const char* xml);
+// Makes the node at `path` current as a tree click does.
+void select(WindowFixture& f, const std::vector<int>& path);
+// The captions of an element's children, joined by commas.
+std::string childCaptions(pugi::xml_node element);
+
+} // namespace ostrel::test
