@@ -1,6 +1,7 @@
 // Cost of what a user does in the window on big projects: opening a file (load, repair, tree,
-// first chart), selecting a node with a chart click, and typing a caption (inspector change to
-// redrawn chart), each against a plain chart refresh of the same document in the same run.
+// first chart), selecting a node with a chart click, typing a caption (inspector change to
+// redrawn chart), and the edits (insert, paste, delete, undo, each with its redrawn chart), each
+// against a plain chart refresh of the same document in the same run.
 
 #include "BenchDocuments.h"
 #include "chart/ChartNumbers.h"
@@ -8,7 +9,9 @@
 #include "chart/ChartSync.h"
 #include "model/NodeTree.h"
 #include "model/ProjectXmlWriter.h"
+#include "editing/TreeEditing.h"
 #include "ui/DocumentActions.h"
+#include "ui/NodeTreeView.h"
 #include "ui/MainWindow.h"
 #include "ui/NodeInspector.h"
 #include "ui/WindowPrompts.h"
@@ -16,6 +19,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QPlainTextEdit>
+#include <QUndoStack>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -33,7 +37,7 @@ class SilentPrompts : public WindowPrompts
 {
 public:
     Answer askYesNoCancel(QWidget*, const QString&) override { return Answer::No; }
-    bool askYesNo(QWidget*, const QString&) override { return false; }
+    bool askYesNo(QWidget*, const QString&) override { return true; }
     QString openFileName(QWidget*, const QString&) override { return QString(); }
     QString saveFileName(QWidget*, const QString&, const QString&) override { return QString(); }
     void information(QWidget*, const QString&) override {}
@@ -169,9 +173,90 @@ void BM_CaptionEdit(benchmark::State& state)
     report(state, total, project.path);
 }
 
+// One edit, timed with its redrawn chart; `prepare` and `restore` run outside the timing.
+template <typename Prepare, typename Edit, typename Restore>
+void editBenchmark(benchmark::State& state, Prepare prepare, Edit edit, Restore restore)
+{
+    Project project(int(state.range(0)));
+    auto window = makeWindow(project.dir);
+    window->documentActions().openFile(project.path);
+    const pugi::xml_node target = targets(*window).first;
+    window->treeView()->setCurrentItem(window->itemOf(target));
+    window->TreeViewClick();
+    double total = 0;
+    for (auto _ : state) {
+        prepare(*window);
+        timed(total, [&] { edit(*window); });
+        restore(*window);
+    }
+    report(state, total, project.path);
+}
+
+void select(TMainForm& w, const std::vector<int>& path)
+{
+    w.treeView()->setCurrentItem(w.itemOf(nodeAtPath(w.document().root(), path)));
+    w.TreeViewClick();
+}
+
+void BM_InsertStatement(benchmark::State& state)
+{
+    std::vector<int> at;
+    editBenchmark(
+        state, [&](TMainForm& w) { at = pathFromRoot(w.currentNode()); },
+        [](TMainForm& w) { w.editing().insert(NewStatement::If); },
+        [&](TMainForm& w) {
+            w.editing().undoStack().undo();
+            select(w, at);
+        });
+}
+
+void BM_PasteStatement(benchmark::State& state)
+{
+    std::vector<int> at;
+    editBenchmark(
+        state,
+        [&](TMainForm& w) {
+            at = pathFromRoot(w.currentNode());
+            w.editing().copy();
+        },
+        [](TMainForm& w) { w.editing().paste(false, false); },
+        [&](TMainForm& w) {
+            w.editing().undoStack().undo();
+            select(w, at);
+        });
+}
+
+void BM_DeleteStatement(benchmark::State& state)
+{
+    std::vector<int> at;
+    editBenchmark(
+        state, [&](TMainForm& w) { at = pathFromRoot(w.currentNode()); },
+        [](TMainForm& w) { w.editing().deleteCurrent(); },
+        [&](TMainForm& w) {
+            w.editing().undoStack().undo();
+            select(w, at);
+        });
+}
+
+void BM_UndoInsertion(benchmark::State& state)
+{
+    std::vector<int> at;
+    editBenchmark(
+        state,
+        [&](TMainForm& w) {
+            at = pathFromRoot(w.currentNode());
+            w.editing().insert(NewStatement::If);
+        },
+        [](TMainForm& w) { w.editing().undoStack().undo(); }, [&](TMainForm& w) { select(w, at); });
+}
+
 BENCHMARK(BM_OpenProject)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_ChartClick)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CaptionEdit)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InsertStatement)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PasteStatement)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DeleteStatement)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UndoInsertion)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
