@@ -441,6 +441,11 @@ void TMainForm::elementAboutToBeRemoved(pugi::xml_node removed)
 
 void TMainForm::showTreeMenu(QPoint globalPos)
 {
+    // A command from the menu always has a node to act on.
+    if (!m_currentNode && m_tree->topItem()) {
+        m_tree->setCurrentItem(m_tree->topItem());
+        TreeViewClick();
+    }
     MainActions& a = m_actions;
     const int mode = modeOf(m_currentNode);
     a.popNewCase->setVisible(mode == ModeSwitch || mode == ModeCaseItem || mode == ModeCaseDefault);
