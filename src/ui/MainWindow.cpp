@@ -441,11 +441,9 @@ void TMainForm::elementAboutToBeRemoved(pugi::xml_node removed)
 
 void TMainForm::showTreeMenu(QPoint globalPos)
 {
-    // A command from the menu always has a node to act on.
-    if (!m_currentNode && m_tree->topItem()) {
+    // The insertion commands act on the tree's selection, so there always is one.
+    if (!m_tree->currentItem() && m_tree->topItem())
         m_tree->setCurrentItem(m_tree->topItem());
-        TreeViewClick();
-    }
     MainActions& a = m_actions;
     const int mode = modeOf(m_currentNode);
     a.popNewCase->setVisible(mode == ModeSwitch || mode == ModeCaseItem || mode == ModeCaseDefault);
@@ -484,8 +482,6 @@ void TMainForm::TreeViewClick()
 void TMainForm::showTreeContextMenu(QPoint globalPos)
 {
     // The menu acts on the node under the mouse, which the press has just selected.
-    if (!m_tree->currentItem() && m_tree->topItem())
-        m_tree->setCurrentItem(m_tree->topItem());
     if (elementOf(m_tree->currentItem()) != m_currentNode)
         TreeViewClick();
     showTreeMenu(globalPos);
