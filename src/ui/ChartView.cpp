@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QWheelEvent>
 
 #include <algorithm>
 
@@ -72,6 +73,29 @@ void ChartView::ensureImageRectVisible(const QRect& rect)
     const QRect r = rect.translated(m_image->pos());
     ensureVisible(r.center().x(), r.center().y(), std::min(r.width() / 2 + 20, viewport()->width() / 2),
                   std::min(r.height() / 2 + 20, viewport()->height() / 2));
+}
+
+QPoint ChartView::scrollOffset() const
+{
+    return QPoint(horizontalScrollBar()->value(), verticalScrollBar()->value());
+}
+
+void ChartView::setScrollOffset(QPoint offset)
+{
+    horizontalScrollBar()->setValue(offset.x());
+    verticalScrollBar()->setValue(offset.y());
+}
+
+void ChartView::wheelEvent(QWheelEvent* event)
+{
+    if (!(event->modifiers() & Qt::ControlModifier)) {
+        QScrollArea::wheelEvent(event);
+        return;
+    }
+    const int delta = event->angleDelta().y();
+    if (delta != 0)
+        emit zoomRequested(delta > 0, event->position().toPoint());
+    event->accept();
 }
 
 void ChartView::resizeEvent(QResizeEvent* event)

@@ -26,6 +26,8 @@ public:
     // Puts the picture at `position` and scrolls back to the area's origin.
     void resetImagePosition(QPoint position);
     void moveImageBy(QPoint delta);
+    QPoint scrollOffset() const;
+    void setScrollOffset(QPoint offset);
     // Scrolls so that the rectangle (in picture pixels) is in view, when it is not.
     void ensureImageRectVisible(const QRect& rect);
 
@@ -36,9 +38,12 @@ signals:
     void clicked();
     void doubleClicked(QPoint imagePos);
     void contextMenuRequested(QPoint globalPos);
+    // Ctrl and the mouse wheel: one zoom step about a point of the visible area.
+    void zoomRequested(bool in, QPoint viewportPos);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
 
 private:
     void updateCanvasSize();

@@ -89,6 +89,7 @@ Result DocumentActions::openFile(const QString& path)
     m_window.UpdateChart();
     m_window.UpdateMoveButtons();
     document.setModified(false);
+    m_window.rememberFile(path);
     m_window.updateStatus();
     return Result::success();
 }
@@ -113,6 +114,7 @@ bool DocumentActions::writeTo(const QString& path)
         return false;
     }
     m_window.editing().undoStack().setClean();
+    m_window.rememberFile(path);
     m_window.updateStatus();
     return true;
 }

@@ -118,6 +118,9 @@ void MainActions::build(QMainWindow* window)
         makeAction(window, QStringLiteral("&Expand all"), QStringLiteral("expand"), QStringLiteral("ExpandAll1"));
     menuCollapseAll =
         makeAction(window, QStringLiteral("C&ollapse all"), QStringLiteral("collapse"), QStringLiteral("CollapseAll1"));
+    menuResetZoom = makeAction(window, QStringLiteral("Actual size"), QString(), QStringLiteral("ResetZoom1"));
+    menuResetZoom->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_0));
+    window->addAction(menuResetZoom);
     menuGenerateFile = makeAction(window, QStringLiteral("Generate file"), QStringLiteral("generate-code"),
                                   QStringLiteral("GenerateFile1"));
     menuContent = makeAction(window, QStringLiteral("&Content"), QStringLiteral("help"), QStringLiteral("Content1"));
@@ -131,6 +134,8 @@ void MainActions::build(QMainWindow* window)
     QMenu* file = bar->addMenu(QStringLiteral("&File"));
     file->addAction(menuNewFile);
     file->addAction(menuOpenFile);
+    menuRecentFiles = file->addMenu(QStringLiteral("Recent files"));
+    menuRecentFiles->setObjectName(QStringLiteral("RecentFiles"));
     file->addSeparator();
     file->addAction(menuSave);
     file->addSeparator();

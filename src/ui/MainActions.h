@@ -45,6 +45,8 @@ struct MainActions
     QAction* menuOpenFile = nullptr;
     QAction* menuSave = nullptr;
     QAction* menuExit = nullptr;
+    QMenu* menuRecentFiles = nullptr;
+    QAction* menuResetZoom = nullptr;
     QAction* menuUndo = nullptr;
     QAction* menuRedo = nullptr;
     QAction* menuCopy = nullptr;

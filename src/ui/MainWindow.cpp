@@ -23,6 +23,7 @@
 #include "ui/NodeTreeView.h"
 #include "ui/ProductInfo.h"
 #include "ui/TreeBinding.h"
+#include "ui/WindowMemory.h"
 #include "ui/WindowPrompts.h"
 
 #include <QCloseEvent>
@@ -34,7 +35,9 @@
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTabBar>
+#include <QFileInfo>
 #include <QTabWidget>
+#include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -83,6 +86,65 @@ TMainForm::TMainForm(QString settingsPath, QWidget* parent)
 }
 
 TMainForm::~TMainForm() = default;
+
+bool TMainForm::setMemory(std::shared_ptr<WindowMemory> memory)
+{
+    m_memory = std::move(memory);
+    if (auto* dialogs = dynamic_cast<DialogPrompts*>(m_prompts.get()))
+        dialogs->setMemory(m_memory.get());
+    updateRecentFilesMenu();
+    return m_memory && m_memory->restoreWindow(*this, *m_mainSplitter, *m_leftSplitter);
+}
+
+void TMainForm::rememberFile(const QString& path)
+{
+    if (!m_memory)
+        return;
+    m_memory->addRecentFile(path);
+    updateRecentFilesMenu();
+}
+
+void TMainForm::updateRecentFilesMenu()
+{
+    QMenu* menu = m_actions.menuRecentFiles;
+    menu->clear();
+    const QStringList files = m_memory ? m_memory->recentFiles() : QStringList();
+    menu->setEnabled(!files.isEmpty());
+    int number = 0;
+    for (const QString& file : files) {
+        QAction* action = menu->addAction(QStringLiteral("&%1 %2").arg(++number).arg(QFileInfo(file).fileName()));
+        action->setToolTip(file);
+        action->setStatusTip(file);
+        connect(action, &QAction::triggered, this, [this, file] {
+            if (!m_documentActions->ConfirmDiscard())
+                return;
+            if (Result r = m_documentActions->openFile(file); !r) {
+                reportError(r.error());
+                m_memory->removeRecentFile(file);
+                updateRecentFilesMenu();
+            }
+        });
+    }
+}
+
+void TMainForm::zoomAt(bool in, QPoint viewportPos)
+{
+    const QPoint scroll = m_chart->scrollOffset();
+    const QPointF onImage = QPointF(viewportPos + scroll - m_chart->imagePosition());
+    const double before = double(m_drawing.scale);
+    if (in)
+        ZoomIn();
+    else
+        ZoomOut();
+    const double ratio = before > 0 ? double(m_drawing.scale) / before : 1.0;
+    m_chart->setScrollOffset((onImage * ratio + QPointF(m_chart->imagePosition()) - QPointF(viewportPos)).toPoint());
+}
+
+void TMainForm::resetZoom()
+{
+    m_settings.Zoom = 1.0f;
+    UpdateChart();
+}
 
 void TMainForm::setPrompts(std::unique_ptr<WindowPrompts> prompts)
 {
@@ -230,6 +292,15 @@ void TMainForm::connectActions()
     });
 
     connect(m_tree, &NodeTreeView::mouseReleased, this, &TMainForm::TreeViewClick);
+    // Moving through the tree with the keyboard shows each node as a click would; a held key
+    // draws once when it is let go of, not once per step.
+    auto* keyMove = new QTimer(this);
+    keyMove->setSingleShot(true);
+    keyMove->setInterval(0);
+    connect(keyMove, &QTimer::timeout, this, &TMainForm::TreeViewClick);
+    connect(m_tree, &NodeTreeView::keyboardMoved, keyMove, qOverload<>(&QTimer::start));
+    connect(m_chart, &ChartView::zoomRequested, this, &TMainForm::zoomAt);
+    connect(a.menuResetZoom, &QAction::triggered, this, &TMainForm::resetZoom);
     connect(m_tree, &QWidget::customContextMenuRequested, this,
             [this](QPoint pos) { showTreeContextMenu(m_tree->viewport()->mapToGlobal(pos)); });
     connect(m_inspector, &NodeInspector::changed, this, &TMainForm::NextInspectorChange);
@@ -669,10 +740,13 @@ void TMainForm::showEvent(QShowEvent* event)
 
 void TMainForm::closeEvent(QCloseEvent* event)
 {
-    if (m_documentActions->ConfirmDiscard())
-        event->accept();
-    else
+    if (!m_documentActions->ConfirmDiscard()) {
         event->ignore();
+        return;
+    }
+    if (m_memory)
+        m_memory->saveWindow(*this, *m_mainSplitter, *m_leftSplitter);
+    event->accept();
 }
 
 } // namespace ostrel

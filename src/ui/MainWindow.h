@@ -26,6 +26,7 @@ class TForm_Options;
 class DocumentActions;
 class ExportActions;
 class TreeEditing;
+class WindowMemory;
 class NodeInspector;
 class NodeTreeView;
 class WindowPrompts;
@@ -42,6 +43,15 @@ public:
     explicit TMainForm(QString settingsPath, QWidget* parent = nullptr);
     ~TMainForm() override;
 
+    // Gives the window what it remembers between sessions (size, splitters, recent files, last
+    // folder) and restores its size; false when there was nothing to restore.
+    bool setMemory(std::shared_ptr<WindowMemory> memory);
+    WindowMemory* memory() const { return m_memory.get(); }
+    // A project was opened or saved: it heads the recent files.
+    void rememberFile(const QString& path);
+    // Zooms one step in or out keeping the chart point under `viewportPos` where it is.
+    void zoomAt(bool in, QPoint viewportPos);
+    void resetZoom();
     // Replaces the dialogs and message boxes, for the tests; the window takes ownership.
     void setPrompts(std::unique_ptr<WindowPrompts> prompts);
     WindowPrompts& prompts() const { return *m_prompts; }
@@ -176,6 +186,8 @@ private:
     std::unique_ptr<ExportActions> m_exportActions;
     std::unique_ptr<TreeEditing> m_editing;
     std::unique_ptr<TreeDocumentEditor> m_editor;
+    std::shared_ptr<WindowMemory> m_memory;
+    void updateRecentFilesMenu();
 };
 
 } // namespace ostrel

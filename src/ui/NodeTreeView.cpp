@@ -121,6 +121,14 @@ void NodeTreeView::setSubtreeExpanded(QTreeWidgetItem* item, bool expanded)
     }
 }
 
+void NodeTreeView::keyPressEvent(QKeyEvent* event)
+{
+    QTreeWidgetItem* before = currentItem();
+    QTreeWidget::keyPressEvent(event);
+    if (currentItem() != before)
+        emit keyboardMoved();
+}
+
 void NodeTreeView::mouseReleaseEvent(QMouseEvent* event)
 {
     QTreeWidget::mouseReleaseEvent(event);

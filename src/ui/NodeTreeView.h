@@ -31,9 +31,12 @@ signals:
     void mouseReleased();
     // An item was dropped on another; the tree itself moves nothing.
     void dropRequested(QTreeWidgetItem* dragged, QTreeWidgetItem* target);
+    // The keyboard moved the selection to another item.
+    void keyboardMoved();
 
 protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void startDrag(Qt::DropActions supportedActions) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;

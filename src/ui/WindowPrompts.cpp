@@ -1,8 +1,10 @@
 #include "ui/WindowPrompts.h"
 
 #include "ui/ProductInfo.h"
+#include "ui/WindowMemory.h"
 
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 
 #include <memory>
@@ -41,9 +43,18 @@ bool DialogPrompts::askYesNo(QWidget* parent, const QString& text)
                                  QMessageBox::No) == QMessageBox::Yes;
 }
 
+void DialogPrompts::remember(const QString& file)
+{
+    if (m_memory && !file.isEmpty())
+        m_memory->setLastFolder(QFileInfo(file).absolutePath());
+}
+
 QString DialogPrompts::openFileName(QWidget* parent, const QString& filter)
 {
-    return QFileDialog::getOpenFileName(parent, QString(), QString(), filter);
+    const QString file =
+        QFileDialog::getOpenFileName(parent, QString(), m_memory ? m_memory->lastFolder() : QString(), filter);
+    remember(file);
+    return file;
 }
 
 QFileDialog* createSaveFileDialog(QWidget* parent, const QString& filter, const QString& defaultSuffix)
@@ -60,8 +71,11 @@ QFileDialog* createSaveFileDialog(QWidget* parent, const QString& filter, const 
 QString DialogPrompts::saveFileName(QWidget* parent, const QString& filter, const QString& defaultSuffix)
 {
     std::unique_ptr<QFileDialog> dialog(createSaveFileDialog(parent, filter, defaultSuffix));
+    if (m_memory && !m_memory->lastFolder().isEmpty())
+        dialog->setDirectory(m_memory->lastFolder());
     if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
         return QString();
+    remember(dialog->selectedFiles().first());
     return dialog->selectedFiles().first();
 }
 

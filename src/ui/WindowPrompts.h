@@ -7,6 +7,8 @@ class QWidget;
 
 namespace ostrel {
 
+class WindowMemory;
+
 // The questions, file dialogs and message boxes the window's commands show. The window uses the
 // real dialogs; the tests answer them from a script.
 class WindowPrompts
@@ -36,12 +38,19 @@ QFileDialog* createSaveFileDialog(QWidget* parent, const QString& filter, const 
 class DialogPrompts : public WindowPrompts
 {
 public:
+    // With a memory, the file dialogs start in the folder of the last one.
+    void setMemory(WindowMemory* memory) { m_memory = memory; }
+
     Answer askYesNoCancel(QWidget* parent, const QString& text) override;
     bool askYesNo(QWidget* parent, const QString& text) override;
     QString openFileName(QWidget* parent, const QString& filter) override;
     QString saveFileName(QWidget* parent, const QString& filter, const QString& defaultSuffix) override;
     void information(QWidget* parent, const QString& text) override;
     void error(QWidget* parent, const QString& text) override;
+
+private:
+    void remember(const QString& file);
+    WindowMemory* m_memory = nullptr;
 };
 
 } // namespace ostrel
