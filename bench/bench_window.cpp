@@ -42,6 +42,7 @@ public:
     QString saveFileName(QWidget*, const QString&, const QString&) override { return QString(); }
     void information(QWidget*, const QString&) override {}
     void error(QWidget*, const QString& text) override { qFatal("%s", qPrintable(text)); }
+    QString chooseItem(QWidget*, const QString&, const QString&, const QStringList&) override { return QString(); }
 };
 
 struct Project

@@ -4,6 +4,7 @@ OSTREL_PACKAGES=(
   qt6-base-dev qt6-svg-dev libqscintilla2-qt6-dev libpugixml-dev libzip-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core fonts-liberation
+  desktop-file-utils shared-mime-info
 )
 
 ensure_packages() {

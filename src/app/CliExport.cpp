@@ -1,6 +1,7 @@
 #include "app/CliChart.h"
 #include "app/CliCommands.h"
 #include "export/ExportFormat.h"
+#include "export/PdfExport.h"
 
 namespace ostrel {
 
@@ -21,7 +22,7 @@ int runExport(const QStringList& rawArgs)
     const QString cmd = QStringLiteral("export");
     const CliArguments args =
         parseCliArguments(rawArgs, {QStringLiteral("format"), QStringLiteral("zoom"), QStringLiteral("root"),
-                                    QStringLiteral("settings"), QStringLiteral("o")});
+                                    QStringLiteral("settings"), QStringLiteral("o"), QStringLiteral("paper")});
     if (!args.error.isEmpty())
         return usageError(cmd, args.error);
     const QString out = args.option(QStringLiteral("o")).value_or(QString());
@@ -45,6 +46,15 @@ int runExport(const QStringList& rawArgs)
                          .arg(out, formatIds()));
     }
 
+    std::optional<QPageSize> paper;
+    if (auto name = args.option(QStringLiteral("paper"))) {
+        if (format->id != QLatin1String("pdf"))
+            return usageError(cmd, QStringLiteral("--paper applies to PDF output only"));
+        paper = paperSizeNamed(*name);
+        if (!paper)
+            return usageError(cmd, QStringLiteral("unknown paper '%1' (use A3, A4, A5, Letter, Legal or Tabloid)").arg(*name));
+    }
+
     ChartCommandState state;
     if (const int status = runChartCommand(cmd, args, state); status != ExitSuccess)
         return status;
@@ -52,7 +62,7 @@ int runExport(const QStringList& rawArgs)
     ExportInput input{state.chartRoot, state.settings, state.drawing.image};
     // The exports draw at the scale of the picture they accompany, fit factor included.
     input.settings.Zoom = state.drawing.scale;
-    if (Result r = format->write(input, out); !r) {
+    if (Result r = paper ? writeChartPdf(input, out, paper) : format->write(input, out); !r) {
         printError(r.error());
         return ExitFailure;
     }

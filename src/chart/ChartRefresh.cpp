@@ -116,18 +116,23 @@ Result DrawChart(pugi::xml_node root, TVornConfig settings, const ChartReporter&
                 .arg(height));
     image.fill(Qt::white);
 
-    const ChartBox b = layout.box(root);
     surface->begin(image);
-    surface->DrawTerminator(QStringLiteral("START"), b.X, l.SV);
-    surface->DrawPolyline({{b.X, double(l.SV) + double(l.BH)}, {b.X, 2.0 * double(l.SV) + double(l.BH)}});
-    surface->DrawTerminator(QStringLiteral("END"), b.X, roundHalfEven(b.Y) + roundHalfEven(b.H));
-    DrawNode(root, *surface, l, settings, &layout);
+    DrawChartFigures(root, layout.box(root), *surface, l, settings, &layout);
     surface->end();
 
     drawing.image = std::move(image);
     drawing.scale = settings.Zoom;
     drawing.lengths = l;
     return Result::success();
+}
+
+void DrawChartFigures(pugi::xml_node root, const ChartBox& b, ChartSurface& surface, const ScaledLengths& l,
+                      const TVornConfig& settings, const ChartLayout* layout)
+{
+    surface.DrawTerminator(QStringLiteral("START"), b.X, l.SV);
+    surface.DrawPolyline({{b.X, double(l.SV) + double(l.BH)}, {b.X, 2.0 * double(l.SV) + double(l.BH)}});
+    surface.DrawTerminator(QStringLiteral("END"), b.X, roundHalfEven(b.Y) + roundHalfEven(b.H));
+    DrawNode(root, surface, l, settings, layout);
 }
 
 void DrawSelectionFrame(ChartDrawing& drawing, pugi::xml_node chartRoot, pugi::xml_node current,

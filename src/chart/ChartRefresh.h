@@ -1,6 +1,7 @@
 #pragma once
 
 #include "chart/ChartMetrics.h"
+#include "chart/ChartNumbers.h"
 #include "chart/ChartSurface.h"
 #include "model/Result.h"
 #include "settings/TVornConfig.h"
@@ -33,6 +34,11 @@ ScaledLengths chartLengths(const TVornConfig& settings, float scale);
 // `drawing` changes, so the caller keeps showing the previous picture.
 Result DrawChart(pugi::xml_node root, TVornConfig settings, const ChartReporter& report,
                  ChartDrawing& drawing);
+
+// Draws START, its connector, END and the walk below `root`, whose stored box is `rootBox`; with a
+// layout the positions are read from it, otherwise from the elements' attributes.
+void DrawChartFigures(pugi::xml_node root, const ChartBox& rootBox, ChartSurface& surface, const ScaledLengths& l,
+                      const TVornConfig& settings, const ChartLayout* layout = nullptr);
 
 // Frames `current` in the selection colour by exclusive-or on the drawing's image: its bounding
 // box widened by half the horizontal gap on each side and raised by half the vertical gap, with

@@ -54,6 +54,16 @@ void ScreenSurface::begin(QImage& image)
     m_font = nullptr;
 }
 
+void ScreenSurface::beginOn(QPaintDevice& device)
+{
+    end();
+    if (!m_painter.begin(&device))
+        return;
+    m_painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+    m_painter.translate(0.5, 0.5);
+    m_font = nullptr;
+}
+
 void ScreenSurface::end()
 {
     m_lines.end();

@@ -27,7 +27,12 @@ public:
     // Starts drawing on the image, which must outlive the drawing; end() (or the destructor)
     // finishes it.
     void begin(QImage& image);
+    // Starts drawing on any other paint device (a PDF page, a printer) through the painter alone:
+    // text stays text, lines stay vector lines.
+    void beginOn(QPaintDevice& device);
     void end();
+    // The painter of the drawing in progress, for a transform or a clip of the caller's.
+    QPainter& painter() { return m_painter; }
 
     const ChartFont& regularFont() const { return m_regular; }
 

@@ -4,6 +4,7 @@
 #include "export/ExportSvg.h"
 #include "export/ExportVisio.h"
 #include "export/ExportWord.h"
+#include "export/PdfExport.h"
 
 #include <QFileInfo>
 
@@ -20,6 +21,8 @@ const std::vector<ExportFormat>& exportFormats()
          QStringLiteral("\r\r   ---   Export Word successfully!   ---   \r\r"), writeDocxExport},
         {QStringLiteral("vsdx"), QStringLiteral("Ms Visio document (*.vsdx)"), QStringLiteral(".vsdx"),
          QStringLiteral("\r   ---   Export VISIO successfully!   ---   \r"), writeVisioExport},
+        {QStringLiteral("pdf"), QStringLiteral("PDF document (*.pdf)"), QStringLiteral(".pdf"), QString(),
+         writePdfExport},
     };
     return formats;
 }

@@ -19,6 +19,13 @@ public:
     // The chart in the format with this id ("svg", "docx", "vsdx"), from the positions of the
     // last refresh.
     void SaveToFormat(const QString& formatId);
+    // The chart as a PDF file, on a page of its own size or fitted to a paper size the user picks.
+    void SaveToPdf();
+    // The chart on the printer, with a preview; fitted to one page or at full size over as many
+    // pages as it needs.
+    void Print();
+    // The input of an export: the chart root, the settings at the drawn scale, the picture.
+    ExportInput input() const;
     // Writes the current chart to `path` in `format`; the result says what failed.
     Result write(const ExportFormat& format, const QString& path) const;
 

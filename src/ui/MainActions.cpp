@@ -66,6 +66,8 @@ void MainActions::build(QMainWindow* window)
                                       QStringLiteral("ToolButton_SaveToSVG"));
     ToolButton_SaveToBmp = toolAction(window, QStringLiteral("Export chart to Bmp"), QStringLiteral("export-bitmap"),
                                       QStringLiteral("ToolButton_SaveToBmp"));
+    ToolButton_SaveToPdf = toolAction(window, QStringLiteral("Export chart as PDF"), QStringLiteral("export-pdf"),
+                                      QStringLiteral("ToolButton_SaveToPdf"));
     ToolButton_Option =
         toolAction(window, QStringLiteral("Options"), QStringLiteral("options"), QStringLiteral("ToolButton_Option"));
     ToolButton_Help =
@@ -93,7 +95,7 @@ void MainActions::build(QMainWindow* window)
         {ToolButton_Expand, ToolButton_Collapse, ToolButton_ZoomIn, ToolButton_ZoomOut, ToolButton_Up, ToolButton_Down});
     toolBar->addSeparator();
     toolBar->addActions({ToolButton_ExportToFile, ToolButton_SaveToWord, ToolButton_SaveToVisio, ToolButton_SaveToSVG,
-                         ToolButton_SaveToBmp});
+                         ToolButton_SaveToBmp, ToolButton_SaveToPdf});
     toolBar->addSeparator();
     toolBar->addAction(ToolButton_Option);
     toolBar->addSeparator();
@@ -105,6 +107,8 @@ void MainActions::build(QMainWindow* window)
     menuOpenFile->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
     menuSave = makeAction(window, QStringLiteral("&Save"), QStringLiteral("save-file"), QStringLiteral("S1"));
     menuSave->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    menuPrint = makeAction(window, QStringLiteral("&Print..."), QStringLiteral("print"), QStringLiteral("Print1"));
+    menuPrint->setShortcut(QKeySequence::Print);
     menuExit = makeAction(window, QStringLiteral("&Exit"), QStringLiteral("exit"), QStringLiteral("Exit1"));
     menuUndo = makeAction(window, QStringLiteral("&Undo"), QStringLiteral("undo"), QStringLiteral("Undo1"));
     menuUndo->setShortcut(QKeySequence::Undo);
@@ -138,6 +142,8 @@ void MainActions::build(QMainWindow* window)
     menuRecentFiles->setObjectName(QStringLiteral("RecentFiles"));
     file->addSeparator();
     file->addAction(menuSave);
+    file->addSeparator();
+    file->addAction(menuPrint);
     file->addSeparator();
     file->addAction(menuExit);
     QMenu* edit = bar->addMenu(QStringLiteral("&Edit"));

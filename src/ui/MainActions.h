@@ -37,6 +37,7 @@ struct MainActions
     QAction* ToolButton_SaveToVisio = nullptr;
     QAction* ToolButton_SaveToSVG = nullptr;
     QAction* ToolButton_SaveToBmp = nullptr;
+    QAction* ToolButton_SaveToPdf = nullptr;
     QAction* ToolButton_Option = nullptr;
     QAction* ToolButton_Help = nullptr;
 
@@ -45,6 +46,7 @@ struct MainActions
     QAction* menuOpenFile = nullptr;
     QAction* menuSave = nullptr;
     QAction* menuExit = nullptr;
+    QAction* menuPrint = nullptr;
     QMenu* menuRecentFiles = nullptr;
     QAction* menuResetZoom = nullptr;
     QAction* menuUndo = nullptr;

@@ -234,6 +234,8 @@ void TMainForm::connectActions()
     connect(a.ToolButton_SaveToVisio, &QAction::triggered, this,
             [exp] { exp->SaveToFormat(QStringLiteral("vsdx")); });
     connect(a.menuExit, &QAction::triggered, this, &QWidget::close);
+    connect(a.ToolButton_SaveToPdf, &QAction::triggered, this, [exp] { exp->SaveToPdf(); });
+    connect(a.menuPrint, &QAction::triggered, this, [exp] { exp->Print(); });
     connect(a.menuHomePage, &QAction::triggered, this, &TMainForm::openHomePage);
     connect(a.menuAbout, &QAction::triggered, this, &TMainForm::showAbout);
     connect(a.popSetAsChartRoot, &QAction::triggered, this, &TMainForm::SetAsChartRoot);

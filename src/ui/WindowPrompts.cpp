@@ -5,6 +5,7 @@
 
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QInputDialog>
 #include <QMessageBox>
 
 #include <memory>
@@ -87,6 +88,17 @@ void DialogPrompts::information(QWidget* parent, const QString& text)
 void DialogPrompts::error(QWidget* parent, const QString& text)
 {
     QMessageBox::critical(parent, productTitle(), shown(text));
+}
+
+} // namespace ostrel
+
+namespace ostrel {
+
+QString DialogPrompts::chooseItem(QWidget* parent, const QString& title, const QString& label, const QStringList& items)
+{
+    bool ok = false;
+    const QString item = QInputDialog::getItem(parent, title, label, items, 0, false, &ok);
+    return ok ? item : QString();
 }
 
 } // namespace ostrel

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 class QFileDialog;
 class QWidget;
@@ -27,6 +28,8 @@ public:
     virtual QString saveFileName(QWidget* parent, const QString& filter, const QString& defaultSuffix) = 0;
     virtual void information(QWidget* parent, const QString& text) = 0;
     virtual void error(QWidget* parent, const QString& text) = 0;
+    // One of `items`, or empty when the user cancels.
+    virtual QString chooseItem(QWidget* parent, const QString& title, const QString& label, const QStringList& items) = 0;
 };
 
 // A save dialog: one name filter, `defaultSuffix` (without the dot, may be empty) added to a name
@@ -47,6 +50,7 @@ public:
     QString saveFileName(QWidget* parent, const QString& filter, const QString& defaultSuffix) override;
     void information(QWidget* parent, const QString& text) override;
     void error(QWidget* parent, const QString& text) override;
+    QString chooseItem(QWidget* parent, const QString& title, const QString& label, const QStringList& items) override;
 
 private:
     void remember(const QString& file);

@@ -49,6 +49,15 @@ QString ScriptedPrompts::saveFileName(QWidget*, const QString&, const QString&)
     return name;
 }
 
+QString ScriptedPrompts::chooseItem(QWidget*, const QString&, const QString&, const QStringList& items)
+{
+    if (choices.empty() || !items.contains(choices.front()))
+        return QString();
+    const QString choice = choices.front();
+    choices.pop_front();
+    return choice;
+}
+
 WindowFixture::WindowFixture()
 {
     window = std::make_unique<TMainForm>(dir.filePath(QStringLiteral("Options.ini")));

@@ -32,6 +32,8 @@ public:
     QString saveFileName(QWidget*, const QString& filter, const QString& defaultSuffix) override;
     void information(QWidget*, const QString& text) override { informations << text; }
     void error(QWidget*, const QString& text) override { errors << text; }
+    std::deque<QString> choices;
+    QString chooseItem(QWidget*, const QString&, const QString&, const QStringList& items) override;
 };
 
 // A shown window with scripted prompts and its own settings file in a temporary folder.
