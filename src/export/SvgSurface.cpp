@@ -129,13 +129,26 @@ void SvgSurface::setInt(pugi::xml_node element, const char* name, long long valu
 
 void SvgSurface::appendText(long double x, long double y, long double fontSize, const QString& text)
 {
-    pugi::xml_node t = appendElement("text");
-    setInt(t, "x", r(x));
-    setInt(t, "y", r(y));
-    t.append_attribute("style").set_value("text-anchor:middle");
-    setInt(t, "font-size", r(fontSize));
-    if (!text.isEmpty())
-        t.append_child(pugi::node_pcdata).set_value(toUtf8(text).c_str());
+    // SVG renderers ignore line breaks inside a text element, so a caption of several lines is
+    // written as one text element per line, stacked one font size apart about the caption's own
+    // baseline; a caption of one line stays a single element.
+    const std::vector<QString> lines = splitLines(text);
+    const size_t n = lines.size();
+    const auto one = [&](long double lineY, const QString& line) {
+        pugi::xml_node t = appendElement("text");
+        setInt(t, "x", r(x));
+        setInt(t, "y", r(lineY));
+        t.append_attribute("style").set_value("text-anchor:middle");
+        setInt(t, "font-size", r(fontSize));
+        if (!line.isEmpty())
+            t.append_child(pugi::node_pcdata).set_value(toUtf8(line).c_str());
+    };
+    if (n < 2) {
+        one(y, text);
+        return;
+    }
+    for (size_t i = 0; i < n; ++i)
+        one(y + (static_cast<long double>(i) - static_cast<long double>(n - 1) / 2) * fontSize, lines[i]);
 }
 
 void SvgSurface::appendPolyline(std::initializer_list<ExtPoint> points)

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <sstream>
 #include <string>
 
@@ -296,4 +297,58 @@ TEST(SvgSurfaceOutput, ValuesWithoutAnIntegerFormAreReported)
     EXPECT_TRUE(c.surface.numberError().isEmpty());
     c.surface.DrawPolyline({QPointF(1e300, 0), QPointF(0, 0)});
     EXPECT_FALSE(c.surface.numberError().isEmpty());
+}
+
+TEST(SvgSurfaceOutput, CaptionsOfSeveralLinesStackOneTextPerLine)
+{
+    // A decision at (200, 100): the caption's baseline is 128.8 and its font size 9.6.
+    const struct
+    {
+        QString caption;
+        std::vector<int> ys;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {QStringLiteral("one"), {129}, {"one"}},
+        {QStringLiteral("one\r\n"), {129}, {"one\r\n"}}, // a final break adds no line
+        {QStringLiteral("first\r\nsecond"), {124, 134}, {"first", "second"}},
+        {QStringLiteral("a\nb\rc"), {119, 129, 138}, {"a", "b", "c"}},
+    };
+    for (const auto& c : cases) {
+        Canvas canvas;
+        canvas.surface.DrawDecision(c.caption, 200, 100);
+        std::vector<int> ys;
+        std::vector<std::string> lines;
+        for (pugi::xml_node t : canvas.root.children("text")) {
+            ys.push_back(t.attribute("y").as_int());
+            lines.emplace_back(t.child_value());
+            EXPECT_STREQ(t.attribute("x").value(), "200");
+            EXPECT_STREQ(t.attribute("font-size").value(), "10");
+            EXPECT_STREQ(t.attribute("style").value(), "text-anchor:middle");
+        }
+        EXPECT_EQ(ys, c.ys) << c.caption.toStdString();
+        EXPECT_EQ(lines, c.lines) << c.caption.toStdString();
+    }
+}
+
+TEST(SvgSurfaceOutput, EveryShapeWithACaptionStacksItsLinesAboutItsOwnBaseline)
+{
+    const std::function<void(SvgSurface&, const QString&)> shapes[] = {
+        [](SvgSurface& s, const QString& t) { s.DrawBox(t, false, 65, 64, 0, 0); },
+        [](SvgSurface& s, const QString& t) { s.DrawTerminator(t, 65, 20); },
+        [](SvgSurface& s, const QString& t) { s.DrawLoopShape(t, LoopShapeKind::TopSlant, false, 65, 64); },
+        [](SvgSurface& s, const QString& t) { s.DrawLabel(t, 15, 64, 88, 24); },
+    };
+    for (size_t i = 0; i < std::size(shapes); ++i) {
+        Canvas single, triple;
+        shapes[i](single.surface, QStringLiteral("x"));
+        shapes[i](triple.surface, QStringLiteral("x\ny\nz"));
+        const int y = single.root.child("text").attribute("y").as_int();
+        const int f = single.root.child("text").attribute("font-size").as_int();
+        std::vector<int> ys;
+        for (pugi::xml_node t : triple.root.children("text"))
+            ys.push_back(t.attribute("y").as_int());
+        ASSERT_EQ(ys.size(), 3u) << i;
+        EXPECT_NEAR(ys[1], y, 1) << i;
+        EXPECT_NEAR(ys[2] - ys[0], 2 * f, 2) << i;
+    }
 }
