@@ -64,13 +64,14 @@ void ChartView::resetImagePosition(QPoint position)
 
 void ChartView::moveImageBy(QPoint delta)
 {
-    m_image->move(m_image->pos() + delta);
+    m_image->move(m_image->pos() + (QPointF(delta) / m_image->ratio()).toPoint());
     updateCanvasSize();
 }
 
-void ChartView::ensureImageRectVisible(const QRect& rect)
+void ChartView::ensureImageRectVisible(const QRectF& rect)
 {
-    const QRect r = rect.translated(m_image->pos());
+    const double k = m_image->ratio();
+    const QRect r = QRectF(rect.topLeft() / k, rect.size() / k).toAlignedRect().translated(m_image->pos());
     ensureVisible(r.center().x(), r.center().y(), std::min(r.width() / 2 + 20, viewport()->width() / 2),
                   std::min(r.height() / 2 + 20, viewport()->height() / 2));
 }
@@ -116,7 +117,7 @@ void ChartView::updateCanvasSize()
 void ChartImage::setImage(const QImage* image)
 {
     m_image = image;
-    const QSize size = image ? image->size() : QSize(0, 0);
+    const QSize size = image ? image->deviceIndependentSize().toSize() : QSize(0, 0);
     if (this->size() != size)
         resize(size);
     update();
@@ -127,7 +128,14 @@ void ChartImage::paintEvent(QPaintEvent* event)
     if (!m_image)
         return;
     QPainter painter(this);
-    painter.drawImage(event->rect(), *m_image, event->rect());
+    const double k = ratio();
+    const QRectF target(event->rect());
+    painter.drawImage(target, *m_image, QRectF(target.topLeft() * k, target.size() * k));
+}
+
+QPoint ChartImage::toImage(QPointF pos) const
+{
+    return (pos * ratio()).toPoint();
 }
 
 void ChartImage::mousePressEvent(QMouseEvent* event)
@@ -136,7 +144,7 @@ void ChartImage::mousePressEvent(QMouseEvent* event)
         m_leftDown = true;
         m_leftPress = event->position().toPoint();
     }
-    emit pressed(event->position().toPoint());
+    emit pressed(toImage(event->position()));
 }
 
 void ChartImage::mouseReleaseEvent(QMouseEvent* event)
@@ -149,7 +157,7 @@ void ChartImage::mouseReleaseEvent(QMouseEvent* event)
         if ((pos - m_leftPress).manhattanLength() < QApplication::startDragDistance() && rect().contains(pos))
             emit clicked();
     }
-    emit released(pos);
+    emit released(toImage(event->position()));
 }
 
 void ChartImage::mouseDoubleClickEvent(QMouseEvent* event)
@@ -157,8 +165,8 @@ void ChartImage::mouseDoubleClickEvent(QMouseEvent* event)
     if (event->button() != Qt::LeftButton)
         return;
     m_leftDown = false;
-    emit pressed(event->position().toPoint());
-    emit doubleClicked(event->position().toPoint());
+    emit pressed(toImage(event->position()));
+    emit doubleClicked(toImage(event->position()));
 }
 
 void ChartImage::contextMenuEvent(QContextMenuEvent* event)

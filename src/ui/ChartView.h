@@ -8,7 +8,8 @@ namespace ostrel {
 class ChartImage;
 
 // The chart page: a scroll area holding the chart picture. The picture can be moved inside the
-// area (dragging pans it); mouse input on it is announced in picture pixels.
+// area (dragging pans it); mouse input on it is announced in picture pixels, which are device
+// pixels (a picture with a device pixel ratio of 2 takes half its size on the screen).
 class ChartView : public QScrollArea
 {
     Q_OBJECT
@@ -25,11 +26,12 @@ public:
     QPoint imagePosition() const;
     // Puts the picture at `position` and scrolls back to the area's origin.
     void resetImagePosition(QPoint position);
+    // Moves the picture by a distance in picture pixels.
     void moveImageBy(QPoint delta);
     QPoint scrollOffset() const;
     void setScrollOffset(QPoint offset);
     // Scrolls so that the rectangle (in picture pixels) is in view, when it is not.
-    void ensureImageRectVisible(const QRect& rect);
+    void ensureImageRectVisible(const QRectF& rect);
 
 signals:
     void pressed(QPoint imagePos);
@@ -61,6 +63,7 @@ public:
 
     void setImage(const QImage* image);
     const QImage& image() const { return m_image ? *m_image : m_none; }
+    double ratio() const { return m_image ? m_image->devicePixelRatio() : 1.0; }
 
 signals:
     void pressed(QPoint pos);
@@ -80,6 +83,8 @@ private:
     const QImage* m_image = nullptr;
     QImage m_none;
     QPoint m_leftPress;
+    // A widget position in picture pixels.
+    QPoint toImage(QPointF pos) const;
     bool m_leftDown = false;
 };
 

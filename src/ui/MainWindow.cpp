@@ -408,8 +408,25 @@ bool TMainForm::drawReporting(const std::function<Result(const ChartReporter&)>&
             reportError(r.error());
         return false;
     }
+    m_drawing.image.setDevicePixelRatio(chartPixelRatio());
     m_chart->setImage(&m_drawing.image);
     return true;
+}
+
+double TMainForm::chartPixelRatio() const
+{
+    if (m_pixelRatio > 0)
+        return m_pixelRatio;
+    return m_chart ? std::max(1.0, m_chart->devicePixelRatioF()) : 1.0;
+}
+
+TVornConfig TMainForm::screenSettings() const
+{
+    // On a high-density screen the chart is drawn with as many pixels as the screen has, so
+    // lines and text stay sharp; the layout is the same, in device pixels.
+    TVornConfig settings = m_settings;
+    settings.Zoom = float(double(settings.Zoom) * chartPixelRatio());
+    return settings;
 }
 
 void TMainForm::UpdateChart()
@@ -423,7 +440,7 @@ void TMainForm::UpdateChart()
     }
     const bool drawn = drawReporting([&](const ChartReporter& report) {
         SyncTreeToDocument(rootItem, m_chartRoot, report);
-        return RefreshChart(m_chartRoot, m_currentNode, m_settings, report, m_drawing);
+        return RefreshChart(m_chartRoot, m_currentNode, screenSettings(), report, m_drawing);
     });
     if (!drawn)
         return;
@@ -439,7 +456,8 @@ void TMainForm::UpdateChart()
 void TMainForm::redrawChart()
 {
     if (m_chartRoot)
-        drawReporting([&](const ChartReporter& report) { return DrawChart(m_chartRoot, m_settings, report, m_drawing); });
+        drawReporting(
+            [&](const ChartReporter& report) { return DrawChart(m_chartRoot, screenSettings(), report, m_drawing); });
 }
 
 void TMainForm::UpdateMoveButtons()
@@ -548,7 +566,7 @@ void TMainForm::TreeViewClick()
     if (element != m_chartRoot && isPlaced(element)) {
         const ChartBox b = readChartBox(element);
         const double left = b.X - b.E - double(m_drawing.lengths.BW);
-        m_chart->ensureImageRectVisible(QRectF(left, b.Y, b.W + b.E, b.H).toAlignedRect());
+        m_chart->ensureImageRectVisible(QRectF(left, b.Y, b.W + b.E, b.H));
     }
 }
 
@@ -721,7 +739,7 @@ void TMainForm::updateStatus()
         m_statusPanels[0]->setText(QStringLiteral("No node selected"));
     }
     m_statusPanels[1]->setText(QStringLiteral("Zoom %1%").arg(qRound(m_settings.Zoom * 100)));
-    const double fit = m_settings.Zoom > 0 ? double(m_drawing.scale) / double(m_settings.Zoom) : 1.0;
+    const double fit = m_settings.Zoom > 0 ? double(m_drawing.scale) / (double(m_settings.Zoom) * chartPixelRatio()) : 1.0;
     m_statusPanels[2]->setText(fit < 0.995 ? QStringLiteral("Drawn at %1% to fit").arg(qRound(fit * 100)) : QString());
     m_statusPanels[3]->setText(m_document.isModified() ? QStringLiteral("Modified") : QString());
 }

@@ -52,6 +52,9 @@ public:
     // Zooms one step in or out keeping the chart point under `viewportPos` where it is.
     void zoomAt(bool in, QPoint viewportPos);
     void resetZoom();
+    // Device pixels per screen pixel of the chart page; a test may set it (0: the screen's own).
+    double chartPixelRatio() const;
+    void setChartPixelRatio(double ratio) { m_pixelRatio = ratio; }
     // Replaces the dialogs and message boxes, for the tests; the window takes ownership.
     void setPrompts(std::unique_ptr<WindowPrompts> prompts);
     WindowPrompts& prompts() const { return *m_prompts; }
@@ -169,6 +172,8 @@ private:
     std::optional<QPoint> m_lastPress;
     bool m_fillGuard = false;
     bool m_shownOnce = false;
+    double m_pixelRatio = 0;
+    TVornConfig screenSettings() const;
     ChartDrawing m_drawing;
 
     std::unique_ptr<WindowPrompts> m_prompts;

@@ -144,6 +144,24 @@ TEST_F(SelectionTest, ClicksOnAChartShrunkToFitHitTheDrawnFigures)
     }
 }
 
+TEST_F(SelectionTest, OnADenseScreenTheChartHasTwiceThePixelsAndClicksStillHit)
+{
+    const QSize single = w().drawing().image.size();
+    w().setChartPixelRatio(2.0);
+    w().UpdateChart();
+    const QImage& image = w().chartView()->image();
+    EXPECT_NEAR(image.width(), 2 * single.width(), 4);
+    EXPECT_NEAR(image.height(), 2 * single.height(), 4);
+    // On the screen it takes the room of the single-density picture.
+    EXPECT_NEAR(w().chartView()->imageWidget()->width(), single.width(), 2);
+    // Mouse positions are screen pixels; the figures are found at half their picture position.
+    for (const std::vector<int>& path : {kIf, kGreet, kShowMenu}) {
+        const QPoint inPicture = path == kIf ? f.figureTop(f.at(path)) : f.boxCentre(f.at(path));
+        f.clickChart(inPicture / 2);
+        EXPECT_EQ(w().currentNode(), f.at(path)) << attrQString(f.at(path), "Caption").toStdString();
+    }
+}
+
 TEST_F(SelectionTest, DoubleClickTogglesACompoundAndMovesFromALeafToItsParent)
 {
     f.doubleClickChart(f.figureTop(f.at(kIf)));
