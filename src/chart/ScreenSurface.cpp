@@ -19,6 +19,11 @@ QPen linePen(const QColor& colour)
     return pen;
 }
 
+QPointF snapped(const QPointF& p)
+{
+    return QPointF(roundHalfEven(p.x()), roundHalfEven(p.y()));
+}
+
 } // namespace
 
 ScreenSurface::ScreenSurface(const TVornConfig& settings, float scale, const ScaledLengths& lengths)
@@ -106,7 +111,10 @@ void ScreenSurface::stroke(const std::vector<QPointF>& points)
             int trim = previousOnAxis ? AxisLines::TrimStart : AxisLines::None;
             if (closed && i + 2 == n && firstOnAxis)
                 trim |= AxisLines::TrimEnd;
-            m_lines.draw(a, b, trim);
+            // Lines along an axis are placed on whole pixels, as font hinting places stems: at
+            // any zoom a line stays one pixel wide in the line colour instead of a grey two. Both
+            // ends of every line are placed alike, so lines that meet still meet.
+            m_lines.draw(snapped(a), snapped(b), trim);
             previousOnAxis = true;
             firstOnAxis = firstOnAxis || i == 0;
         } else {

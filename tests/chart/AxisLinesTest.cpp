@@ -101,10 +101,13 @@ TEST(AxisLines, LinesOfAPolylineInkTheirSharedCornerOnce)
     const double x0 = 5, y0 = 6.25, x1 = 25, y1 = 16.25;
     QImage image = whiteImage(40, 30);
     {
-        TVornConfig settings;
-        ScreenSurface surface(settings, 1, chartLengths(settings, 1));
-        surface.begin(image);
-        surface.DrawPolyline({{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}, {x0, y0}});
+        AxisLines lines;
+        lines.begin(image, qRgb(0, 0, 0));
+        lines.draw({x0, y0}, {x1, y0}, AxisLines::None);
+        lines.draw({x1, y0}, {x1, y1}, AxisLines::TrimStart);
+        lines.draw({x1, y1}, {x0, y1}, AxisLines::TrimStart);
+        lines.draw({x0, y1}, {x0, y0}, AxisLines::TrimStart | AxisLines::TrimEnd);
+        lines.end();
     }
     // Both lines at a corner cover these pixels in the same places; blended twice they would
     // come out at 1 - 0.25 * 0.25 or 1 - 0.75 * 0.75.
@@ -115,6 +118,30 @@ TEST(AxisLines, LinesOfAPolylineInkTheirSharedCornerOnce)
     EXPECT_NEAR(ink(image, 15, 7), 0.25, 0.01);
     EXPECT_NEAR(ink(image, 25, 16), 1.0, 0.01) << "the right side runs through the corner row";
     EXPECT_NEAR(ink(image, 25, 12), 1.0, 0.01);
+}
+
+TEST(AxisLines, TheScreenPlacesAxisLinesOnWholePixels)
+{
+    // The same box drawn by the screen: every side is one crisp pixel in the line colour.
+    QImage image = whiteImage(40, 30);
+    {
+        TVornConfig settings;
+        ScreenSurface surface(settings, 1, chartLengths(settings, 1));
+        surface.begin(image);
+        surface.DrawPolyline({{5, 6.25}, {25, 6.25}, {25, 16.25}, {5, 16.25}, {5, 6.25}});
+    }
+    for (int x : {5, 15, 25}) {
+        EXPECT_NEAR(ink(image, x, 6), 1.0, 0.01) << x;
+        EXPECT_NEAR(ink(image, x, 16), 1.0, 0.01) << x;
+        EXPECT_NEAR(ink(image, x, 17), 0.0, 0.01) << x;
+    }
+    EXPECT_NEAR(ink(image, 15, 7), 0.0, 0.01);
+    EXPECT_NEAR(ink(image, 15, 5), 0.0, 0.01);
+    for (int y : {6, 11, 16}) {
+        EXPECT_NEAR(ink(image, 5, y), 1.0, 0.01) << y;
+        EXPECT_NEAR(ink(image, 4, y), 0.0, 0.01) << y;
+        EXPECT_NEAR(ink(image, 6, y), y == 6 || y == 16 ? 1.0 : 0.0, 0.01) << y;
+    }
 }
 
 TEST(AxisLines, ClipsToTheImageAndIgnoresCoordinatesThatAreNoNumbers)

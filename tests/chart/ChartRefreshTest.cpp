@@ -383,3 +383,45 @@ TEST_F(FixturePicture, FiguresAndLanesSitWhereTheLayoutPutThem)
 
 } // namespace
 } // namespace ostrel
+
+namespace ostrel {
+namespace {
+
+TEST(CrispLines, AxisLinesStayOnePixelInTheLineColourAtEveryZoom)
+{
+    // A lone plain Code element: a spine from START to the box, and the box's top and bottom.
+    for (const float zoom : {1.0f, 1.2f, 1.5f, 1.2f * 1.2f * 1.2f, 1.0f / 1.2f}) {
+        SCOPED_TRACE(testing::Message() << "zoom " << zoom);
+        const auto doc = parseChart(R"(<Root Mode="0" Caption="r"><CODE Mode="210" Caption="" ShowDetailCode="2"/></Root>)");
+        const pugi::xml_node root = doc->document_element();
+        TVornConfig settings;
+        settings.Zoom = zoom;
+        const ChartDrawing d = draw(root, settings);
+        const QImage& image = d.image;
+        const ChartBox b = readChartBox(root.first_child());
+        // The spine between START and the box: one black pixel per row, white on either side.
+        const int connectorRow = int((double(d.lengths.SV) + double(d.lengths.BH) + b.Y) / 2);
+        int darkColumns = 0, spine = -1;
+        for (int x = 0; x < image.width(); ++x) {
+            if (!white(image, x, connectorRow)) {
+                ++darkColumns;
+                spine = x;
+            }
+        }
+        EXPECT_EQ(darkColumns, 1);
+        EXPECT_EQ(image.pixel(spine, connectorRow), qRgb(0, 0, 0));
+        // The box's top edge: one black row, white rows above and below, midway across.
+        const int column = spine + 5;
+        int darkRows = 0;
+        for (int y = int(b.Y) - 4; y <= int(b.Y) + 4; ++y) {
+            if (!white(image, column, y)) {
+                ++darkRows;
+                EXPECT_EQ(image.pixel(column, y), qRgb(0, 0, 0)) << y;
+            }
+        }
+        EXPECT_EQ(darkRows, 1);
+    }
+}
+
+} // namespace
+} // namespace ostrel
