@@ -196,7 +196,15 @@ void ScreenSurface::DrawTextBox(const QString& content, double x, double y, doub
 
 void ScreenSurface::DrawTerminator(const QString& caption, double x, double y)
 {
-    const double BW = m_l.BW, BH = m_l.BH;
+    const double BW = m_l.BW;
+    double BH = m_l.BH;
+    // Where the straight edges go to whole pixels, the arcs go with them, so that they still meet.
+    if (m_lines.isActive()) {
+        const double bottom = roundHalfEven(y + BH);
+        x = roundHalfEven(x);
+        y = roundHalfEven(y);
+        BH = bottom - y;
+    }
     const double r = roundHalfEven(BW / 2);
     if (m_painter.isActive()) {
         // Two straight edges and two half circles, each stroked on its own as the outline is
