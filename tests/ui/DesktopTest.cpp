@@ -223,3 +223,31 @@ TEST(TreeKeyboard, MovingWithTheKeysShowsEachNode)
 
 } // namespace
 } // namespace ostrel::test
+
+namespace ostrel::test {
+namespace {
+
+TEST(ManualPage, NamesEveryOptionOfTheHelp)
+{
+    QProcess help;
+    help.start(QStringLiteral(OSTREL_CLI), {QStringLiteral("--help")});
+    ASSERT_TRUE(help.waitForFinished(30000));
+    const QString usage = QString::fromUtf8(help.readAllStandardOutput());
+    QFile file(QStringLiteral(OSTREL_EXAMPLES "/../src/app/resources/ostrel.1"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QString manual = QString::fromUtf8(file.readAll());
+    manual.remove(QStringLiteral("\\"));
+    const QRegularExpression option(QStringLiteral("(--[a-z]+)"));
+    QStringList options;
+    for (auto it = option.globalMatch(usage); it.hasNext();)
+        options << it.next().captured(1);
+    options.removeDuplicates();
+    ASSERT_GE(options.size(), 8);
+    for (const QString& o : options)
+        EXPECT_TRUE(manual.contains(o)) << o.toStdString();
+    for (const char* command : {"generate", "export", "layout"})
+        EXPECT_TRUE(manual.contains(QStringLiteral(".B %1").arg(QLatin1String(command)))) << command;
+}
+
+} // namespace
+} // namespace ostrel::test
