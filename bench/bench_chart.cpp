@@ -2,6 +2,7 @@
 // generated documents, against the floor of allocating and filling a white image of the same
 // size in the same run.
 
+#include "BenchSupport.h"
 #include "chart/ChartRefresh.h"
 #include "chart/ChartSync.h"
 #include "BenchDocuments.h"
@@ -95,14 +96,5 @@ BENCHMARK(BM_RefreshTypical)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::k
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    int qtArgc = 1;
-    QGuiApplication app(qtArgc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return ostrel::bench::runBenchmarks<QGuiApplication>(argc, argv);
 }

@@ -4,6 +4,7 @@
 //   - One step of a spin field in the options dialog, which redraws the preview, against drawing
 //     the sample chart alone ("vs_drawchart"); a frame at 60 Hz lasts 16.7 ms.
 // Ratios compare the CPU time of this thread, measured in turns within the same run.
+#include "BenchSupport.h"
 #include "chart/ChartRefresh.h"
 #include "codegen/CodeGenerator.h"
 #include "model/ProjectDocument.h"
@@ -25,28 +26,11 @@
 namespace ostrel {
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using namespace ostrel::bench;
 
-double threadCpuSeconds()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
-}
 
-struct Timing
-{
-    double wall = 0;
-    double cpu = 0;
-};
 
-template <typename F> Timing timed(F&& f)
-{
-    const Clock::time_point w = Clock::now();
-    const double c = threadCpuSeconds();
-    f();
-    return {std::chrono::duration<double>(Clock::now() - w).count(), threadCpuSeconds() - c};
-}
+
 
 // A program as users write them: functions of about forty statements mixing two-line CODE
 // blocks, IF with both branches, FOR, WHILE, REPEAT, SWITCH with three cases and a default, and
@@ -241,14 +225,5 @@ BENCHMARK(BM_PreviewSpinStep)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    int qtArgc = 1;
-    QApplication app(qtArgc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return ostrel::bench::runBenchmarks<QApplication>(argc, argv);
 }

@@ -1,6 +1,7 @@
 // Load, repair, save and generate on projects of 1,000 to 100,000 statements, flat and nested
 // 1,000 deep. Every figure also comes as a ratio to parsing the same text with pugixml in this
 // run ("vs_pugixml"), which says more than absolute times on a shared machine.
+#include "BenchSupport.h"
 #include "codegen/CodeGenerator.h"
 #include "model/ProjectDocument.h"
 #include "model/RepairNode.h"
@@ -22,6 +23,8 @@
 namespace ostrel {
 namespace {
 
+using namespace ostrel::bench;
+
 enum Shape
 {
     Flat = 0,
@@ -29,36 +32,10 @@ enum Shape
 };
 constexpr int ChainDepth = 1000;
 
-using Clock = std::chrono::steady_clock;
 
-double secondsSince(Clock::time_point start)
-{
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
 
-// The machine is shared, so the ratios compare the CPU time of this thread, which other
-// processes do not inflate; the time column stays wall-clock time.
-double threadCpuSeconds()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
-}
 
-// Measures one run of an operation: wall time for the report, CPU time for the ratio.
-struct Timing
-{
-    double wall = 0;
-    double cpu = 0;
-};
 
-template <typename F> Timing timed(F&& f)
-{
-    const Clock::time_point w = Clock::now();
-    const double c = threadCpuSeconds();
-    f();
-    return {secondsSince(w), threadCpuSeconds() - c};
-}
 
 // A project as a foreign tool might write it: every statement complete, but without `Comment`
 // and without the kinds of the fixed parts, so that the repair pass has work on every element.

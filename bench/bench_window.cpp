@@ -3,6 +3,7 @@
 // redrawn chart), and the edits (insert, paste, delete, undo, each with its redrawn chart), each
 // against a plain chart refresh of the same document in the same run.
 
+#include "BenchSupport.h"
 #include "BenchDocuments.h"
 #include "chart/ChartNumbers.h"
 #include "chart/ChartRefresh.h"
@@ -70,49 +71,58 @@ std::unique_ptr<TMainForm> makeWindow(const QTemporaryDir& dir)
     return window;
 }
 
-// The floor: one chart refresh of the whole document, as the command line does it.
-double refreshSeconds(const QString& path)
+// The floor: one chart refresh of the whole document, as the command line does it (CPU time of
+// this thread, like the operations it is compared with).
+Timing refreshTime(const QString& path)
 {
     ProjectDocument doc;
     if (!doc.load(path))
-        return 0;
+        return {};
     SyncSubtreeExpandedAll(doc.root());
     ChartDrawing drawing;
     const TVornConfig settings;
     RefreshChart(doc.root(), {}, settings, {}, drawing);
     constexpr int reps = 5;
-    const auto start = std::chrono::steady_clock::now();
+    Timing total;
     for (int i = 0; i < reps; ++i) {
-        SyncSubtreeExpandedAll(doc.root());
-        RefreshChart(doc.root(), {}, settings, {}, drawing);
+        const Timing t = ostrel::bench::timed([&] {
+            SyncSubtreeExpandedAll(doc.root());
+            RefreshChart(doc.root(), {}, settings, {}, drawing);
+        });
+        total.wall += t.wall / reps;
+        total.cpu += t.cpu / reps;
     }
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / reps;
+    return total;
 }
 
-void report(benchmark::State& state, double total, const QString& path)
+void report(benchmark::State& state, const Timing& total, const QString& path)
 {
-    const double each = total / double(state.iterations());
-    const double floor = refreshSeconds(path);
-    state.counters["refresh_ms"] = floor * 1e3;
-    state.counters["ratio_to_refresh"] = floor > 0 ? each / floor : 0;
+    const double n = double(state.iterations());
+    const Timing floor = refreshTime(path);
+    state.counters["cpu_ms"] = total.cpu / n * 1e3;
+    state.counters["refresh_cpu_ms"] = floor.cpu * 1e3;
+    state.counters["ratio_to_refresh"] = floor.cpu > 0 ? total.cpu / n / floor.cpu : 0;
 }
 
+// One step with the repaint it causes, added to the totals.
 template <typename Step>
-void timed(double& total, Step step)
+void addTimed(Timing& total, Step step)
 {
-    const auto start = std::chrono::steady_clock::now();
-    step();
-    QApplication::processEvents();
-    total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const Timing t = ostrel::bench::timed([&] {
+        step();
+        QApplication::processEvents();
+    });
+    total.wall += t.wall;
+    total.cpu += t.cpu;
 }
 
 void BM_OpenProject(benchmark::State& state)
 {
     Project project(int(state.range(0)));
     auto window = makeWindow(project.dir);
-    double total = 0;
+    Timing total;
     for (auto _ : state) {
-        timed(total, [&] {
+        addTimed(total, [&] {
             if (!window->documentActions().openFile(project.path))
                 state.SkipWithError("open failed");
         });
@@ -142,11 +152,11 @@ void BM_ChartClick(benchmark::State& state)
     window->documentActions().openFile(project.path);
     const auto [a, b] = targets(*window);
     const QPoint pa = pointIn(a), pb = pointIn(b);
-    double total = 0;
+    Timing total;
     bool flip = false;
     for (auto _ : state) {
         flip = !flip;
-        timed(total, [&] {
+        addTimed(total, [&] {
             window->ChartMousePress(flip ? pa : pb);
             window->ChartClick();
         });
@@ -165,11 +175,11 @@ void BM_CaptionEdit(benchmark::State& state)
     window->documentActions().openFile(project.path);
     window->ShowNodeInInspector(window->itemOf(targets(*window).first));
     QPlainTextEdit* caption = window->inspector()->captionEditor();
-    double total = 0;
+    Timing total;
     int n = 0;
     for (auto _ : state) {
         const QString text = QStringLiteral("total := total + %1;").arg(++n);
-        timed(total, [&] { caption->setPlainText(text); });
+        addTimed(total, [&] { caption->setPlainText(text); });
     }
     report(state, total, project.path);
 }
@@ -184,10 +194,10 @@ void editBenchmark(benchmark::State& state, Prepare prepare, Edit edit, Restore 
     const pugi::xml_node target = targets(*window).first;
     window->treeView()->setCurrentItem(window->itemOf(target));
     window->TreeViewClick();
-    double total = 0;
+    Timing total;
     for (auto _ : state) {
         prepare(*window);
-        timed(total, [&] { edit(*window); });
+        addTimed(total, [&] { edit(*window); });
         restore(*window);
     }
     report(state, total, project.path);
@@ -263,14 +273,5 @@ BENCHMARK(BM_UndoInsertion)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    int qtArgc = 1;
-    QApplication app(qtArgc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return ostrel::bench::runBenchmarks<QApplication>(argc, argv);
 }

@@ -99,16 +99,9 @@ Result DrawChart(pugi::xml_node root, TVornConfig settings, const ChartReporter&
     SetNodeXY(root, l, &layout);
     layout.store(root);
 
-    // A refresh that keeps the picture's size draws into the previous picture's memory, which
-    // spares the system handing out (and clearing) fresh pages for every refresh. Nothing can
-    // fail from here on, so the caller never ends up without a picture.
+    // Nothing can fail from here on, so the caller never ends up without a picture.
     const QSize size(std::clamp(width, 1, MaxChartWidth), std::clamp(height, 1, MaxChartHeight));
-    QImage image;
-    if (drawing.image.size() == size && drawing.image.format() == QImage::Format_RGB32 &&
-        drawing.image.isDetached())
-        image = std::move(drawing.image);
-    else
-        image = QImage(size, QImage::Format_RGB32);
+    QImage image = chartPicture(drawing, size);
     if (image.isNull())
         return Result::failure(
             QStringLiteral("There is not enough memory for a chart image of %1 by %2 pixels.")
@@ -124,6 +117,38 @@ Result DrawChart(pugi::xml_node root, TVornConfig settings, const ChartReporter&
     drawing.scale = settings.Zoom;
     drawing.lengths = l;
     return Result::success();
+}
+
+namespace {
+
+void releasePixels(void* info)
+{
+    delete static_cast<std::shared_ptr<std::vector<uchar>>*>(info);
+}
+
+} // namespace
+
+QImage chartPicture(ChartDrawing& drawing, QSize size)
+{
+    const qsizetype bytesPerLine = qsizetype(size.width()) * 4;
+    const size_t needed = size_t(bytesPerLine) * size_t(size.height());
+    // The previous picture's memory may be drawn into again only when no copy of the picture is
+    // left anywhere: the drawing's own picture and its keeper are the only holders.
+    const bool free = drawing.pixels && drawing.image.isDetached() && drawing.pixels.use_count() == 2 &&
+                      drawing.image.constBits() == drawing.pixels->data();
+    if (!free || drawing.pixels->size() < needed) {
+        try {
+            // Room to grow by a quarter, so that a chart that gets a little bigger with each edit
+            // keeps its memory.
+            drawing.pixels = std::make_shared<std::vector<uchar>>(needed + needed / 4);
+        } catch (const std::bad_alloc&) {
+            drawing.pixels.reset();
+            return QImage();
+        }
+    }
+    drawing.image = QImage();
+    return QImage(drawing.pixels->data(), size.width(), size.height(), bytesPerLine, QImage::Format_RGB32,
+                  releasePixels, new std::shared_ptr<std::vector<uchar>>(drawing.pixels));
 }
 
 void DrawChartFigures(pugi::xml_node root, const ChartBox& b, ChartSurface& surface, const ScaledLengths& l,

@@ -7,6 +7,9 @@
 #include "settings/TVornConfig.h"
 
 #include <QImage>
+
+#include <memory>
+#include <vector>
 #include <pugixml.hpp>
 
 namespace ostrel {
@@ -22,7 +25,16 @@ struct ChartDrawing
     QImage image;
     float scale = 1.0f;
     ScaledLengths lengths;
+    // The memory the picture lives in, kept by the picture as long as it (or a copy) exists; a
+    // later refresh draws into it again when nobody else holds the picture and it is big enough,
+    // so that editing, which changes the picture's size a little every time, does not pay for
+    // fresh memory every time.
+    std::shared_ptr<std::vector<uchar>> pixels;
 };
+
+// A picture of `size` for the next drawing: in the drawing's own memory when that is free and
+// large enough, otherwise in fresh memory (with room to grow). Null when there is no memory.
+QImage chartPicture(ChartDrawing& drawing, QSize size);
 
 // The scaled lengths at scale s, in single precision; a length that comes out as 0 falls back to
 // 80, 30, 20 and 20 (`BW`, `BH`, `SH`, `SV`).
