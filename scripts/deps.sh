@@ -1,7 +1,7 @@
 # Sourced by test.sh and run.sh: installs the Debian packages that the build needs.
 OSTREL_PACKAGES=(
   cmake ninja-build g++ pkg-config
-  qt6-base-dev qt6-svg-dev libqscintilla2-qt6-dev libpugixml-dev libzip-dev
+  qt6-base-dev qt6-svg-dev libqscintilla2-qt6-dev libpugixml-dev libzip-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core fonts-liberation
   desktop-file-utils shared-mime-info

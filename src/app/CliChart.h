@@ -14,6 +14,8 @@ struct ChartCommandState
     pugi::xml_node chartRoot;
     TVornConfig settings;
     ChartDrawing drawing;
+    // Laid out at exactly the zoom asked, however large; `drawing` then has no picture.
+    bool fullSize = false;
 };
 
 // Reads --settings, --zoom and --root, opens FILE and refreshes the chart as the window shows it

@@ -1,7 +1,11 @@
 #include "app/CliChart.h"
 #include "app/CliCommands.h"
 #include "export/ExportFormat.h"
+#include "export/FullSizeExport.h"
 #include "export/PdfExport.h"
+
+#include <cstdio>
+#include <unistd.h>
 
 namespace ostrel {
 
@@ -21,8 +25,10 @@ int runExport(const QStringList& rawArgs)
 {
     const QString cmd = QStringLiteral("export");
     const CliArguments args =
-        parseCliArguments(rawArgs, {QStringLiteral("format"), QStringLiteral("zoom"), QStringLiteral("root"),
-                                    QStringLiteral("settings"), QStringLiteral("o"), QStringLiteral("paper")});
+        parseCliArguments(rawArgs,
+                          {QStringLiteral("format"), QStringLiteral("zoom"), QStringLiteral("root"),
+                           QStringLiteral("settings"), QStringLiteral("o"), QStringLiteral("paper")},
+                          {QStringLiteral("full-size")});
     if (!args.error.isEmpty())
         return usageError(cmd, args.error);
     const QString out = args.option(QStringLiteral("o")).value_or(QString());
@@ -56,8 +62,37 @@ int runExport(const QStringList& rawArgs)
     }
 
     ChartCommandState state;
+    state.fullSize = args.flag(QStringLiteral("full-size"));
+    const QString id = format->id;
+    if (state.fullSize && id != QLatin1String("png") && id != QLatin1String("bmp") && id != QLatin1String("svg"))
+        return usageError(cmd, QStringLiteral("--full-size applies to png, bmp and svg output"));
     if (const int status = runChartCommand(cmd, args, state); status != ExitSuccess)
         return status;
+
+    if (state.fullSize && id != QLatin1String("svg")) {
+        const FullSizeChart chart{state.chartRoot, state.settings, state.drawing};
+        // Big pictures take a while: a terminal sees how far the drawing is.
+        const bool terminal = isatty(fileno(stderr));
+        int shown = -1;
+        const ExportProgress progress = [&](double done) {
+            const int percent = int(done * 100);
+            if (terminal && percent != shown) {
+                shown = percent;
+                std::fprintf(stderr, "\rDrawing %s: %d%%", qPrintable(out), percent);
+                std::fflush(stderr);
+            }
+            return true;
+        };
+        const Result r = id == QLatin1String("png") ? writeFullSizePng(chart, out, progress)
+                                                    : writeFullSizeBmp(chart, out, progress);
+        if (terminal && shown >= 0)
+            std::fputs("\n", stderr);
+        if (!r) {
+            printError(r.error());
+            return ExitFailure;
+        }
+        return ExitSuccess;
+    }
 
     ExportInput input{state.chartRoot, state.settings, state.drawing.image};
     // The exports draw at the scale of the picture they accompany, fit factor included.

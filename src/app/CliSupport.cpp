@@ -10,7 +10,8 @@
 
 namespace ostrel {
 
-CliArguments parseCliArguments(const QStringList& args, const QStringList& valueOptions)
+CliArguments parseCliArguments(const QStringList& args, const QStringList& valueOptions,
+                               const QStringList& flagOptions)
 {
     CliArguments result;
     bool onlyPositional = false;
@@ -32,6 +33,10 @@ CliArguments parseCliArguments(const QStringList& args, const QStringList& value
         }
         if (name == QLatin1String("output"))
             name = QStringLiteral("o");
+        if (flagOptions.contains(name) && !inlineValue) {
+            result.flags << name;
+            continue;
+        }
         if (!valueOptions.contains(name)) {
             result.error = QStringLiteral("unknown option '%1'").arg(a);
             return result;

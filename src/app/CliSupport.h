@@ -18,7 +18,10 @@ struct CliArguments
 {
     QStringList positional;
     QMap<QString, QString> options; // keyed by the long name without dashes ("o" for -o)
+    QStringList flags;              // options without a value that were given
     QString error;                  // set when the arguments could not be parsed
+
+    bool flag(const QString& name) const { return flags.contains(name); }
 
     std::optional<QString> option(const QString& name) const
     {
@@ -27,8 +30,10 @@ struct CliArguments
     }
 };
 
-// Parses `args`; every option in `valueOptions` takes a value ("o" stands for -o and --output).
-CliArguments parseCliArguments(const QStringList& args, const QStringList& valueOptions);
+// Parses `args`; every option in `valueOptions` takes a value ("o" stands for -o and --output),
+// those in `flagOptions` take none.
+CliArguments parseCliArguments(const QStringList& args, const QStringList& valueOptions,
+                               const QStringList& flagOptions = {});
 
 // One line on standard error.
 void printError(const QString& message);

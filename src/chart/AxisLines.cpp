@@ -133,6 +133,10 @@ bool AxisLines::draw(QPointF a, QPointF b, int trim)
 
 void AxisLines::fill(double left, double top, double right, double bottom)
 {
+    // Whether a line is kept for the end is decided by its whole length, not by the part over the
+    // picture: a picture drawn in bands then blends every pixel in the order the whole picture
+    // does.
+    const bool tall = bottom - top >= double(kBandRows) + 1.0;
     left = std::max(left, 0.0);
     top = std::max(top, 0.0);
     right = std::min(right, double(m_width));
@@ -164,7 +168,7 @@ void AxisLines::fill(double left, double top, double right, double bottom)
     a.w[2][1] = coverageWeight(lastRow * lastColumn);
     a.w[2][2] = coverageWeight(lastRow);
 
-    if (a.c1 - a.c0 <= 1 && a.r1 - a.r0 >= kBandRows)
+    if (a.c1 - a.c0 <= 1 && tall)
         m_kept.push_back(a);
     else
         drawRows(a, a.r0, a.r1);

@@ -33,14 +33,17 @@ ScaledLengths chartLengths(const TVornConfig& settings, float scale)
             scaledOr(settings.SpaceHorz, scale, 20.0f), scaledOr(settings.SpaceVert, scale, 20.0f)};
 }
 
-Result DrawChart(pugi::xml_node root, TVornConfig settings, const ChartReporter& report,
-                 ChartDrawing& drawing)
+namespace {
+
+// The layout of a refresh: every pass of the fit loop (one pass at full size), the positions of
+// the last stored into the document. On return `surface` is the last pass's surface, `settings`
+// carries its scale, and `width` and `height` are the picture's size at that scale.
+Result layOutChart(pugi::xml_node root, TVornConfig& settings, const ChartReporter& report, bool shrinkToFit,
+                   ScaledLengths& l, std::unique_ptr<ScreenSurface>& surface, ChartLayout& layout,
+                   std::int32_t& width, std::int32_t& height)
 {
     double fit = 1.0;
-    std::int32_t width = 0, height = 0;
     std::int32_t lastWidth = 0, lastHeight = 0;
-    ScaledLengths l;
-    std::unique_ptr<ScreenSurface> surface;
     // Every pass of the fit loop meets the same faults; the user hears of each one once.
     QStringList reported;
     const ChartReporter reportOnce = [&](const QString& message) {
@@ -50,8 +53,6 @@ Result DrawChart(pugi::xml_node root, TVornConfig settings, const ChartReporter&
         if (report)
             report(message);
     };
-    // The numbers stay out of the document until the pass that is drawn has been laid out.
-    ChartLayout layout;
     DetailProbes probes;
     for (int pass = 0;; ++pass) {
         settings.Zoom = float(double(settings.Zoom) * fit);
@@ -73,7 +74,7 @@ Result DrawChart(pugi::xml_node root, TVornConfig settings, const ChartReporter&
         const ChartBox b = layout.box(root);
         width = roundToInt32(b.E + b.W + 2.0 * double(l.SH));
         height = roundToInt32(b.H + 2.0 * double(l.SV) + 2.0 * (double(l.BH) + double(l.SV)));
-        if (width <= MaxChartWidth && height <= MaxChartHeight)
+        if (!shrinkToFit || (width <= MaxChartWidth && height <= MaxChartHeight))
             break;
         // Lengths that fell back to their fixed defaults do not shrink with the scale, so a
         // chart may never fit; stop once a pass that shrank the scale noticeably gained nothing,
@@ -98,6 +99,37 @@ Result DrawChart(pugi::xml_node root, TVornConfig settings, const ChartReporter&
     // root's metrics alone.
     SetNodeXY(root, l, &layout);
     layout.store(root);
+    return Result::success();
+}
+
+} // namespace
+
+Result LayOutChartFullSize(pugi::xml_node root, TVornConfig settings, const ChartReporter& report,
+                           ChartDrawing& drawing)
+{
+    ScaledLengths l;
+    std::unique_ptr<ScreenSurface> surface;
+    ChartLayout layout;
+    std::int32_t width = 0, height = 0;
+    if (Result r = layOutChart(root, settings, report, false, l, surface, layout, width, height); !r)
+        return r;
+    drawing.image = QImage();
+    drawing.scale = settings.Zoom;
+    drawing.lengths = l;
+    drawing.size = QSize(std::max(width, 1), std::max(height, 1));
+    return Result::success();
+}
+
+Result DrawChart(pugi::xml_node root, TVornConfig settings, const ChartReporter& report,
+                 ChartDrawing& drawing)
+{
+    ScaledLengths l;
+    std::unique_ptr<ScreenSurface> surface;
+    // The numbers stay out of the document until the pass that is drawn has been laid out.
+    ChartLayout layout;
+    std::int32_t width = 0, height = 0;
+    if (Result r = layOutChart(root, settings, report, true, l, surface, layout, width, height); !r)
+        return r;
 
     // Nothing can fail from here on, so the caller never ends up without a picture.
     const QSize size(std::clamp(width, 1, MaxChartWidth), std::clamp(height, 1, MaxChartHeight));
@@ -116,6 +148,7 @@ Result DrawChart(pugi::xml_node root, TVornConfig settings, const ChartReporter&
     drawing.image = std::move(image);
     drawing.scale = settings.Zoom;
     drawing.lengths = l;
+    drawing.size = size;
     return Result::success();
 }
 

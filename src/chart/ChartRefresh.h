@@ -25,6 +25,8 @@ struct ChartDrawing
     QImage image;
     float scale = 1.0f;
     ScaledLengths lengths;
+    // The picture's size; a full-size layout has a size but no picture.
+    QSize size;
     // The memory the picture lives in, kept by the picture as long as it (or a copy) exists; a
     // later refresh draws into it again when nobody else holds the picture and it is big enough,
     // so that editing, which changes the picture's size a little every time, does not pay for
@@ -51,6 +53,12 @@ Result DrawChart(pugi::xml_node root, TVornConfig settings, const ChartReporter&
 // layout the positions are read from it, otherwise from the elements' attributes.
 void DrawChartFigures(pugi::xml_node root, const ChartBox& rootBox, ChartSurface& surface, const ScaledLengths& l,
                       const TVornConfig& settings, const ChartLayout* layout = nullptr);
+
+// Lays out the subtree of `root` at exactly the settings' zoom, however large the chart, and
+// stores the positions, as DrawChart does but without shrinking and without making the picture:
+// `drawing` gets the scale, the lengths and the size the picture would have.
+Result LayOutChartFullSize(pugi::xml_node root, TVornConfig settings, const ChartReporter& report,
+                           ChartDrawing& drawing);
 
 // Frames `current` in the selection colour by exclusive-or on the drawing's image: its bounding
 // box widened by half the horizontal gap on each side and raised by half the vertical gap, with

@@ -4,6 +4,8 @@
 #include "chart/ChartNumbers.h"
 
 #include <QPainterPath>
+
+#include <cmath>
 #include <QPen>
 
 namespace ostrel {
@@ -19,9 +21,17 @@ QPen linePen(const QColor& colour)
     return pen;
 }
 
+// Halves go up, not to even: a picture drawn in bands of any height must place every line where
+// the picture drawn whole does, and only rounding that ignores parity is the same for a
+// coordinate and for that coordinate moved by a whole number of rows.
+double snap(double v)
+{
+    return std::floor(v + 0.5);
+}
+
 QPointF snapped(const QPointF& p)
 {
-    return QPointF(roundHalfEven(p.x()), roundHalfEven(p.y()));
+    return QPointF(snap(p.x()), snap(p.y()));
 }
 
 } // namespace
@@ -200,9 +210,9 @@ void ScreenSurface::DrawTerminator(const QString& caption, double x, double y)
     double BH = m_l.BH;
     // Where the straight edges go to whole pixels, the arcs go with them, so that they still meet.
     if (m_lines.isActive()) {
-        const double bottom = roundHalfEven(y + BH);
-        x = roundHalfEven(x);
-        y = roundHalfEven(y);
+        const double bottom = snap(y + BH);
+        x = snap(x);
+        y = snap(y);
         BH = bottom - y;
     }
     const double r = roundHalfEven(BW / 2);
@@ -210,20 +220,38 @@ void ScreenSurface::DrawTerminator(const QString& caption, double x, double y)
         // Two straight edges and two half circles, each stroked on its own as the outline is
         // not closed where the edges meet the arcs.
         stroke({{x - r + 1, y}, {x + r - 1, y}});
-        QPainterPath right;
-        const QRectF rightSquare(x + r - BH / 2, y, BH, BH);
-        right.arcMoveTo(rightSquare, 90);
-        right.arcTo(rightSquare, 90, -180);
-        m_painter.setPen(m_linePen);
-        m_painter.setBrush(m_noBrush);
-        m_painter.drawPath(right);
         stroke({{x - r + 1, y + BH}, {x + r - 1, y + BH}});
-        QPainterPath left;
-        const QRectF leftSquare(x - r - BH / 2, y, BH, BH);
-        left.arcMoveTo(leftSquare, 270);
-        left.arcTo(leftSquare, 270, -180);
-        m_painter.setPen(m_linePen);
-        m_painter.drawPath(left);
+        if (m_shapes.isActive()) {
+            // On a picture the arcs go through the shape rasterizer like every other slanted
+            // line, as polylines fine enough to look round: its coverage is exact wherever the
+            // picture's edges cut them, so a picture drawn in bands equals the picture drawn whole.
+            constexpr int kSegments = 32;
+            const double radius = BH / 2;
+            const auto arc = [&](double cx, double from) {
+                std::vector<QPointF> points;
+                points.reserve(kSegments + 1);
+                for (int i = 0; i <= kSegments; ++i) {
+                    const double a = (from - 180.0 * i / kSegments) * M_PI / 180.0;
+                    points.emplace_back(cx + radius * std::cos(a), y + radius - radius * std::sin(a));
+                }
+                strokeSlanted(points.data(), int(points.size()));
+            };
+            arc(x + r, 90.0);
+            arc(x - r, 270.0);
+        } else {
+            QPainterPath right;
+            const QRectF rightSquare(x + r - BH / 2, y, BH, BH);
+            right.arcMoveTo(rightSquare, 90);
+            right.arcTo(rightSquare, 90, -180);
+            m_painter.setPen(m_linePen);
+            m_painter.setBrush(m_noBrush);
+            m_painter.drawPath(right);
+            QPainterPath left;
+            const QRectF leftSquare(x - r - BH / 2, y, BH, BH);
+            left.arcMoveTo(leftSquare, 270);
+            left.arcTo(leftSquare, 270, -180);
+            m_painter.drawPath(left);
+        }
     }
     text(m_bold, QRectF(x - BW, y, 2 * BW, BH), Qt::AlignCenter, caption);
 }

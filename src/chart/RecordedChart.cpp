@@ -1,0 +1,148 @@
+#include "chart/RecordedChart.h"
+
+#include <algorithm>
+
+namespace ostrel {
+
+namespace {
+
+std::pair<double, double> extent(const std::vector<QPointF>& points)
+{
+    double lo = 0, hi = 0;
+    for (size_t i = 0; i < points.size(); ++i) {
+        lo = i ? std::min(lo, points[i].y()) : points[i].y();
+        hi = i ? std::max(hi, points[i].y()) : points[i].y();
+    }
+    return {lo, hi};
+}
+
+std::vector<QPointF> movedUp(const std::vector<QPointF>& points, double dy)
+{
+    std::vector<QPointF> moved(points);
+    for (QPointF& p : moved)
+        p.ry() -= dy;
+    return moved;
+}
+
+} // namespace
+
+RecordedChart::Op RecordedChart::at(Kind kind, double x, double y, bool flag, const QString& text, double w, double h)
+{
+    Op op;
+    op.kind = kind;
+    op.x = x;
+    op.y = y;
+    op.w = w;
+    op.h = h;
+    op.flag = flag;
+    op.text = text;
+    return op;
+}
+
+void RecordedChart::add(Op op, double top, double bottom)
+{
+    op.top = top;
+    op.bottom = bottom;
+    m_ops.push_back(std::move(op));
+}
+
+void RecordedChart::DrawPolyline(const std::vector<QPointF>& points)
+{
+    const auto [lo, hi] = extent(points);
+    Op op;
+    op.points = points;
+    add(std::move(op), lo - 2, hi + 2);
+}
+
+void RecordedChart::FillPolygon(const std::vector<QPointF>& points, std::int32_t colour)
+{
+    const auto [lo, hi] = extent(points);
+    Op op;
+    op.kind = Kind::Polygon;
+    op.points = points;
+    op.colour = colour;
+    add(std::move(op), lo - 2, hi + 2);
+}
+
+void RecordedChart::DrawArrowHead(double x, double y, bool down)
+{
+    add(at(Kind::Arrow, x, y, down), y - m_reach, y + m_reach);
+}
+
+void RecordedChart::DrawDecision(const QString& text, double x, double y)
+{
+    add(at(Kind::Decision, x, y, false, text), y - 2, y + m_reach);
+}
+
+void RecordedChart::DrawBox(const QString& text, bool bars, double x, double y, double w, double h)
+{
+    add(at(Kind::Box, x, y, bars, text, w, h), y - 2, y + std::max(h, 0.0) + m_reach);
+}
+
+void RecordedChart::DrawTextBox(const QString& text, double x, double y, double w, double h)
+{
+    add(at(Kind::TextBox, x, y, false, text, w, h), y - 2, y + std::max(h, 0.0) + m_reach);
+}
+
+void RecordedChart::DrawTerminator(const QString& text, double x, double y)
+{
+    add(at(Kind::Terminator, x, y, false, text), y - 2, y + m_reach);
+}
+
+void RecordedChart::DrawLoopShape(const QString& text, LoopShapeKind kind, bool bar, double x, double y)
+{
+    Op op = at(Kind::Loop, x, y, bar, text);
+    op.loop = kind;
+    add(std::move(op), y - 2, y + m_reach);
+}
+
+void RecordedChart::DrawLabel(const QString& text, double x, double y, double w, double h)
+{
+    add(at(Kind::Label, x, y, false, text, w, h), y - 2, y + std::max(h, 0.0) + m_reach);
+}
+
+QSizeF RecordedChart::MeasureText(const QString& text)
+{
+    return m_measure.MeasureText(text);
+}
+
+void RecordedChart::replay(ChartSurface& target, int top, int bottom) const
+{
+    const double dy = top;
+    for (const Op& op : m_ops) {
+        if (op.bottom < top || op.top >= bottom)
+            continue;
+        const double y = op.y - dy;
+        switch (op.kind) {
+        case Kind::Polyline:
+            target.DrawPolyline(movedUp(op.points, dy));
+            break;
+        case Kind::Polygon:
+            target.FillPolygon(movedUp(op.points, dy), op.colour);
+            break;
+        case Kind::Arrow:
+            target.DrawArrowHead(op.x, y, op.flag);
+            break;
+        case Kind::Decision:
+            target.DrawDecision(op.text, op.x, y);
+            break;
+        case Kind::Box:
+            target.DrawBox(op.text, op.flag, op.x, y, op.w, op.h);
+            break;
+        case Kind::TextBox:
+            target.DrawTextBox(op.text, op.x, y, op.w, op.h);
+            break;
+        case Kind::Terminator:
+            target.DrawTerminator(op.text, op.x, y);
+            break;
+        case Kind::Loop:
+            target.DrawLoopShape(op.text, op.loop, op.flag, op.x, y);
+            break;
+        case Kind::Label:
+            target.DrawLabel(op.text, op.x, y, op.w, op.h);
+            break;
+        }
+    }
+}
+
+} // namespace ostrel

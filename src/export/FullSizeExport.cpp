@@ -1,0 +1,167 @@
+#include "export/FullSizeExport.h"
+
+#include "chart/ChartNumbers.h"
+#include "chart/RecordedChart.h"
+#include "chart/ScreenSurface.h"
+#include "export/PngStreamWriter.h"
+
+#include <QSaveFile>
+
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace ostrel {
+
+Result drawChartBands(const FullSizeChart& chart, int bandHeight, bool bottomUp,
+                      const std::function<bool(const QImage& band, int rows, int top)>& sink,
+                      const ExportProgress& progress)
+{
+    const QSize size = chart.layout.size;
+    if (!chart.chartRoot || !isLaidOut(chart.chartRoot) || size.isEmpty())
+        return Result::failure(QStringLiteral("The chart has not been laid out."));
+    const ScaledLengths& l = chart.layout.lengths;
+    TVornConfig settings = chart.settings;
+    settings.Zoom = chart.layout.scale;
+    ScreenSurface surface(settings, settings.Zoom, l);
+
+    // One walk, recorded; each band draws what reaches into it.
+    const double reach = 4.0 * (double(l.BH) + double(l.SV)) + double(l.SH);
+    RecordedChart recorded(surface, reach);
+    DrawChartFigures(chart.chartRoot, readChartBox(chart.chartRoot), recorded, l, settings);
+
+    bandHeight = std::max(1, bandHeight);
+    QImage band(size.width(), std::min(bandHeight, size.height()), QImage::Format_RGB32);
+    if (band.isNull())
+        return Result::failure(QStringLiteral("There is not enough memory for a band of the chart picture."));
+    const int bands = (size.height() + bandHeight - 1) / bandHeight;
+    for (int i = 0; i < bands; ++i) {
+        const int index = bottomUp ? bands - 1 - i : i;
+        const int top = index * bandHeight;
+        const int rows = std::min(bandHeight, size.height() - top);
+        band.fill(Qt::white);
+        surface.begin(band);
+        recorded.replay(surface, top, top + rows);
+        surface.end();
+        if (!sink(band, rows, top))
+            return Result::failure(QStringLiteral("The picture could not be written."));
+        if (progress && !progress(double(i + 1) / bands))
+            return Result::failure(QStringLiteral("The export was cancelled."));
+    }
+    return Result::success();
+}
+
+namespace {
+
+QString writeError(const QString& path, const QSaveFile& file)
+{
+    return QStringLiteral("Cannot write %1: %2").arg(path, file.errorString());
+}
+
+} // namespace
+
+Result writeFullSizePng(const FullSizeChart& chart, const QString& path, const ExportProgress& progress)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return Result::failure(writeError(path, file));
+    PngStreamWriter png(file, chart.layout.size.width(), chart.layout.size.height());
+    bool written = png.begin();
+    const Result drawn = drawChartBands(
+        chart, FullSizeBandHeight, false,
+        [&](const QImage& band, int rows, int) {
+            for (int y = 0; y < rows && written; ++y)
+                written = png.addRow(reinterpret_cast<const QRgb*>(band.constScanLine(y)));
+            return written;
+        },
+        progress);
+    if (!drawn || !png.finish()) {
+        file.cancelWriting();
+        return Result::failure(!written || drawn ? writeError(path, file) : drawn.error());
+    }
+    if (!file.commit())
+        return Result::failure(writeError(path, file));
+    return Result::success();
+}
+
+namespace {
+
+void put16(std::vector<char>& out, size_t at, std::uint16_t v)
+{
+    out[at] = char(v & 0xFF);
+    out[at + 1] = char(v >> 8);
+}
+
+void put32(std::vector<char>& out, size_t at, std::uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        out[at + size_t(i)] = char((v >> (8 * i)) & 0xFF);
+}
+
+} // namespace
+
+Result writeFullSizeBmp(const FullSizeChart& chart, const QString& path, const ExportProgress& progress)
+{
+    const QSize size = chart.layout.size;
+    const std::uint64_t stride = (std::uint64_t(size.width()) * 3 + 3) & ~std::uint64_t(3);
+    const std::uint64_t imageBytes = stride * std::uint64_t(size.height());
+    if (imageBytes + 54 > 0xFFFFFFFFull)
+        return Result::failure(QStringLiteral("Cannot write %1: a Windows bitmap cannot hold a picture of %2 by %3 "
+                                              "pixels; choose PNG instead.")
+                                   .arg(path)
+                                   .arg(size.width())
+                                   .arg(size.height()));
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return Result::failure(writeError(path, file));
+    // BITMAPFILEHEADER and BITMAPINFOHEADER; 24 bits per pixel, rows from the bottom up.
+    std::vector<char> header(54, 0);
+    header[0] = 'B';
+    header[1] = 'M';
+    put32(header, 2, std::uint32_t(54 + imageBytes));
+    put32(header, 10, 54);
+    put32(header, 14, 40);
+    put32(header, 18, std::uint32_t(size.width()));
+    put32(header, 22, std::uint32_t(size.height()));
+    put16(header, 26, 1);
+    put16(header, 28, 24);
+    put32(header, 34, std::uint32_t(imageBytes));
+    put32(header, 38, 3780); // 96 dots per inch
+    put32(header, 42, 3780);
+    if (file.write(header.data(), qint64(header.size())) != qint64(header.size())) {
+        file.cancelWriting();
+        return Result::failure(writeError(path, file));
+    }
+    std::vector<char> row(size_t(stride), 0);
+    bool failed = false;
+    const Result drawn = drawChartBands(
+        chart, FullSizeBandHeight, true,
+        [&](const QImage& band, int rows, int) {
+            for (int y = rows - 1; y >= 0; --y) {
+                const auto* in = reinterpret_cast<const QRgb*>(band.constScanLine(y));
+                char* out = row.data();
+                const int width = band.width();
+                for (int x = 0; x < width; ++x, out += 3) {
+                    out[0] = char(qBlue(in[x]));
+                    out[1] = char(qGreen(in[x]));
+                    out[2] = char(qRed(in[x]));
+                }
+                if (file.write(row.data(), qint64(row.size())) != qint64(row.size())) {
+                    failed = true;
+                    return false;
+                }
+            }
+            return true;
+        },
+        progress);
+    if (!drawn) {
+        file.cancelWriting();
+        return Result::failure(failed ? writeError(path, file) : drawn.error());
+    }
+    if (!file.commit())
+        return Result::failure(writeError(path, file));
+    return Result::success();
+}
+
+} // namespace ostrel

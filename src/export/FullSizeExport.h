@@ -1,0 +1,43 @@
+#pragma once
+
+#include "chart/ChartRefresh.h"
+#include "model/Result.h"
+#include "settings/TVornConfig.h"
+
+#include <QImage>
+#include <QString>
+#include <pugixml.hpp>
+
+#include <functional>
+
+namespace ostrel {
+
+// A chart laid out at full size (LayOutChartFullSize): the chart root with its stored positions,
+// the settings with the scale it was laid out at, and the drawing's lengths and size.
+struct FullSizeChart
+{
+    pugi::xml_node chartRoot;
+    TVornConfig settings;
+    ChartDrawing layout;
+};
+
+// Told how much of the picture is done, from 0 to 1; answers false to stop.
+using ExportProgress = std::function<bool(double done)>;
+
+// Draws the whole picture band by band (each band `bandHeight` rows, the last one shorter) from
+// one walk, and hands each band to `sink` with the row its first row stands at, from the top or,
+// with `bottomUp`, from the bottom band up. Every band equals the same rows of the picture drawn
+// whole. Memory stays at one band whatever the picture's size.
+Result drawChartBands(const FullSizeChart& chart, int bandHeight, bool bottomUp,
+                      const std::function<bool(const QImage& band, int rows, int top)>& sink,
+                      const ExportProgress& progress = {});
+
+// The full-size picture streamed into a PNG or a Windows bitmap file; the file is replaced only
+// by a complete one.
+Result writeFullSizePng(const FullSizeChart& chart, const QString& path, const ExportProgress& progress = {});
+Result writeFullSizeBmp(const FullSizeChart& chart, const QString& path, const ExportProgress& progress = {});
+
+// The rows drawn at a time.
+inline constexpr int FullSizeBandHeight = 256;
+
+} // namespace ostrel

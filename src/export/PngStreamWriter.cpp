@@ -1,0 +1,256 @@
+#include "export/PngStreamWriter.h"
+
+#include <zlib.h>
+
+#include <array>
+#include <cstring>
+
+namespace ostrel {
+
+namespace {
+
+constexpr std::size_t kChunkBytes = 1 << 16;
+
+// The fixed Huffman code of a literal or length symbol, with its bits reversed as the stream
+// wants them (codes are sent from their most significant bit).
+struct Code
+{
+    std::uint32_t bits;
+    int count;
+};
+
+std::uint32_t reversed(std::uint32_t code, int count)
+{
+    std::uint32_t r = 0;
+    for (int i = 0; i < count; ++i)
+        r |= ((code >> i) & 1u) << (count - 1 - i);
+    return r;
+}
+
+Code symbolCode(int symbol)
+{
+    if (symbol < 144)
+        return {reversed(0x30 + std::uint32_t(symbol), 8), 8};
+    if (symbol < 256)
+        return {reversed(0x190 + std::uint32_t(symbol - 144), 9), 9};
+    if (symbol < 280)
+        return {reversed(std::uint32_t(symbol - 256), 7), 7};
+    return {reversed(0xC0 + std::uint32_t(symbol - 280), 8), 8};
+}
+
+const std::array<Code, 288>& symbolCodes()
+{
+    static const std::array<Code, 288> codes = [] {
+        std::array<Code, 288> c{};
+        for (int s = 0; s < 288; ++s)
+            c[size_t(s)] = symbolCode(s);
+        return c;
+    }();
+    return codes;
+}
+
+constexpr int kLengthBase[29] = {3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  15,  17,  19,  23, 27,
+                                 31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
+constexpr int kLengthExtra[29] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
+constexpr int kDistanceBase[30] = {1,   2,   3,   4,   5,   7,    9,    13,   17,   25,   33,   49,   65,    97,    129,
+                                   193, 257, 385, 513, 769, 1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
+constexpr int kDistanceExtra[30] = {0, 0, 0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6, 6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
+
+// A length (3 to 258) as its symbol's code followed by its extra bits, ready to send.
+const std::array<Code, 259>& lengthCodes()
+{
+    static const std::array<Code, 259> codes = [] {
+        std::array<Code, 259> c{};
+        for (int length = 3; length <= 258; ++length) {
+            int i = 28;
+            while (kLengthBase[i] > length)
+                --i;
+            const Code s = symbolCodes()[size_t(257 + i)];
+            c[size_t(length)] = {s.bits | (std::uint32_t(length - kLengthBase[i]) << s.count),
+                                 s.count + kLengthExtra[i]};
+        }
+        return c;
+    }();
+    return codes;
+}
+
+Code distanceCode(int distance)
+{
+    int i = 29;
+    while (kDistanceBase[i] > distance)
+        --i;
+    return {reversed(std::uint32_t(i), 5) | (std::uint32_t(distance - kDistanceBase[i]) << 5), 5 + kDistanceExtra[i]};
+}
+
+void put32(std::uint8_t* p, std::uint32_t v)
+{
+    p[0] = std::uint8_t(v >> 24);
+    p[1] = std::uint8_t(v >> 16);
+    p[2] = std::uint8_t(v >> 8);
+    p[3] = std::uint8_t(v);
+}
+
+} // namespace
+
+PngStreamWriter::PngStreamWriter(QIODevice& out, int width, int height)
+    : m_out(out), m_width(width), m_height(height), m_raw(1 + std::size_t(width) * 3),
+      m_previous(std::size_t(width))
+{
+    m_compressed.reserve(kChunkBytes + 64);
+}
+
+bool PngStreamWriter::writeChunk(const char* type, const std::uint8_t* data, std::size_t size)
+{
+    std::uint8_t head[8];
+    put32(head, std::uint32_t(size));
+    std::memcpy(head + 4, type, 4);
+    std::uint32_t crc = crc32(0, head + 4, 4);
+    if (size)
+        crc = crc32(crc, data, uInt(size));
+    std::uint8_t tail[4];
+    put32(tail, crc);
+    m_ok = m_ok && m_out.write(reinterpret_cast<const char*>(head), 8) == 8 &&
+           (size == 0 || m_out.write(reinterpret_cast<const char*>(data), qint64(size)) == qint64(size)) &&
+           m_out.write(reinterpret_cast<const char*>(tail), 4) == 4;
+    return m_ok;
+}
+
+bool PngStreamWriter::begin()
+{
+    static const std::uint8_t signature[8] = {137, 80, 78, 71, 13, 10, 26, 10};
+    m_ok = m_out.write(reinterpret_cast<const char*>(signature), 8) == 8;
+    std::uint8_t header[13] = {};
+    put32(header, std::uint32_t(m_width));
+    put32(header + 4, std::uint32_t(m_height));
+    header[8] = 8; // bits per sample
+    header[9] = 2; // RGB
+    writeChunk("IHDR", header, sizeof header);
+    // The zlib header (deflate, 32K window, no preset dictionary), then one final block of fixed
+    // Huffman codes that runs to the end of the picture.
+    m_compressed.push_back(0x78);
+    m_compressed.push_back(0x01);
+    bits(1, 1);
+    bits(1, 2);
+    return m_ok;
+}
+
+void PngStreamWriter::bits(std::uint64_t value, int count)
+{
+    m_bitBuffer |= value << m_bitCount;
+    m_bitCount += count;
+    if (m_bitCount >= 32) {
+        for (int i = 0; i < 4; ++i)
+            m_compressed.push_back(std::uint8_t(m_bitBuffer >> (8 * i)));
+        m_bitBuffer >>= 32;
+        m_bitCount -= 32;
+        if (m_compressed.size() >= kChunkBytes)
+            flushBytes(false);
+    }
+}
+
+void PngStreamWriter::literal(int byte)
+{
+    const Code c = symbolCodes()[size_t(byte)];
+    bits(c.bits, c.count);
+}
+
+void PngStreamWriter::match(int length, int distance)
+{
+    const Code l = lengthCodes()[size_t(length)];
+    const Code d = distanceCode(distance);
+    bits(l.bits, l.count);
+    bits(d.bits, d.count);
+}
+
+void PngStreamWriter::flushBytes(bool final)
+{
+    if (final) {
+        while (m_bitCount > 0) {
+            m_compressed.push_back(std::uint8_t(m_bitBuffer));
+            m_bitBuffer >>= 8;
+            m_bitCount -= 8;
+        }
+        m_bitCount = 0;
+        m_bitBuffer = 0;
+    }
+    if (!m_compressed.empty())
+        writeChunk("IDAT", m_compressed.data(), m_compressed.size());
+    m_compressed.clear();
+}
+
+// A row that differs from the one above: its filter byte, then each pixel that starts a run of
+// one colour as literals and the rest of the run as references three bytes back.
+void PngStreamWriter::encodeRow(const QRgb* row)
+{
+    std::uint8_t* out = m_raw.data();
+    *out++ = 0; // no filter
+    literal(0);
+    int x = 0;
+    while (x < m_width) {
+        const QRgb p = row[x];
+        const std::uint8_t r = std::uint8_t(qRed(p)), g = std::uint8_t(qGreen(p)), b = std::uint8_t(qBlue(p));
+        *out++ = r;
+        *out++ = g;
+        *out++ = b;
+        literal(r);
+        literal(g);
+        literal(b);
+        int end = x + 1;
+        while (end < m_width && row[end] == p)
+            ++end;
+        for (int i = x + 1; i < end; ++i, out += 3) {
+            out[0] = r;
+            out[1] = g;
+            out[2] = b;
+        }
+        std::size_t left = std::size_t(end - x - 1) * 3;
+        while (left >= 3) {
+            int length = int(std::min<std::size_t>(left, 258));
+            if (left - std::size_t(length) > 0 && left - std::size_t(length) < 3)
+                length -= 3; // leave at least three for the last reference
+            match(length, 3);
+            left -= std::size_t(length);
+        }
+        x = end;
+    }
+}
+
+bool PngStreamWriter::addRow(const QRgb* row)
+{
+    const std::size_t rowBytes = m_raw.size();
+    const bool same = m_havePrevious && std::memcmp(row, m_previous.data(), std::size_t(m_width) * sizeof(QRgb)) == 0;
+    if (same && rowBytes <= 32768) {
+        // The whole row again: references one row back, and the checksum of the row combined in.
+        std::size_t left = rowBytes;
+        while (left > 0) {
+            int length = int(std::min<std::size_t>(left, 258));
+            if (left - std::size_t(length) > 0 && left - std::size_t(length) < 3)
+                length -= 3;
+            match(length, int(rowBytes));
+            left -= std::size_t(length);
+        }
+        m_adler = adler32_combine(m_adler, m_rowAdler, z_off_t(rowBytes));
+    } else {
+        encodeRow(row);
+        m_rowAdler = adler32(1, m_raw.data(), uInt(rowBytes));
+        m_adler = adler32_combine(m_adler, m_rowAdler, z_off_t(rowBytes));
+        std::memcpy(m_previous.data(), row, std::size_t(m_width) * sizeof(QRgb));
+        m_havePrevious = true;
+    }
+    ++m_rows;
+    return m_ok;
+}
+
+bool PngStreamWriter::finish()
+{
+    literal(256); // end of block
+    flushBytes(true);
+    std::uint8_t adler[4];
+    put32(adler, m_adler);
+    m_compressed.assign(adler, adler + 4);
+    flushBytes(false);
+    writeChunk("IEND", nullptr, 0);
+    return m_ok && m_rows == m_height;
+}
+
+} // namespace ostrel

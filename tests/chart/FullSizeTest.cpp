@@ -1,0 +1,145 @@
+// Charts at full size: laid out at exactly the zoom asked, drawn band by band from one walk and
+// streamed into PNG and BMP files, equal to the picture drawn whole.
+#include "ChartTestSupport.h"
+
+#include "chart/ChartNumbers.h"
+#include "chart/ChartRefresh.h"
+#include "chart/ChartSync.h"
+#include "export/FullSizeExport.h"
+#include "model/ProjectDocument.h"
+#include "model/RepairNode.h"
+#include "model/XmlAttributes.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace ostrel {
+namespace {
+
+void openExample(ProjectDocument& doc, const char* name)
+{
+    EXPECT_TRUE(doc.load(QStringLiteral(OSTREL_EXAMPLES "/") + QString::fromLatin1(name)).ok());
+    RepairNode(doc.root());
+    SyncSubtreeExpandedAll(doc.root());
+}
+
+FullSizeChart fullSize(pugi::xml_node root, float zoom)
+{
+    FullSizeChart chart{root, TVornConfig{}, {}};
+    chart.settings.Zoom = zoom;
+    EXPECT_TRUE(LayOutChartFullSize(root, chart.settings, {}, chart.layout).ok());
+    return chart;
+}
+
+// The bands put together again.
+QImage assembled(const FullSizeChart& chart, int bandHeight, bool bottomUp)
+{
+    QImage whole(chart.layout.size, QImage::Format_RGB32);
+    whole.fill(Qt::red);
+    QPainter painter(&whole);
+    EXPECT_TRUE(drawChartBands(chart, bandHeight, bottomUp, [&](const QImage& band, int rows, int top) {
+                    painter.drawImage(QPoint(0, top), band, QRect(0, 0, band.width(), rows));
+                    return true;
+                }).ok());
+    return whole;
+}
+
+TEST(FullSize, LaysOutAtTheZoomAskedWhereTheRefreshWouldShrink)
+{
+    // Six hundred plain statements in a row: far taller than the largest screen picture.
+    QString xml = QStringLiteral("<Root Mode=\"0\" Caption=\"r\">");
+    for (int i = 0; i < 600; ++i)
+        xml += QStringLiteral("<CODE Mode=\"210\" Caption=\"s%1\" ShowDetailCode=\"2\"/>").arg(i);
+    xml += QStringLiteral("</Root>");
+    const auto doc = test::parseChart(xml.toUtf8().constData());
+    const pugi::xml_node root = doc->document_element();
+    SyncSubtreeExpandedAll(root);
+    ChartDrawing shrunk;
+    ASSERT_TRUE(DrawChart(root, TVornConfig{}, {}, shrunk).ok());
+    EXPECT_LT(shrunk.scale, 0.5f);
+
+    for (const float zoom : {1.0f, 1.5f}) {
+        SyncSubtreeExpandedAll(root);
+        const FullSizeChart chart = fullSize(root, zoom);
+        EXPECT_FLOAT_EQ(chart.layout.scale, zoom);
+        const ScaledLengths l = chartLengths(TVornConfig{}, zoom);
+        // Every statement one box and one gap below the one before, from the root's top.
+        const double step = double(l.BH) + double(l.SV);
+        int i = 0;
+        for (pugi::xml_node c = root.first_child(); c; c = c.next_sibling(), ++i) {
+            const ChartBox b = readChartBox(c);
+            EXPECT_NEAR(b.Y, readChartBox(root).Y + i * step, 1.0) << i;
+            EXPECT_NEAR(b.H, step, 1.0);
+        }
+        const ChartBox r = readChartBox(root);
+        EXPECT_EQ(chart.layout.size.height(),
+                  roundToInt32(r.H + 2.0 * double(l.SV) + 2.0 * (double(l.BH) + double(l.SV))));
+        EXPECT_GT(chart.layout.size.height(), MaxChartHeight);
+    }
+}
+
+TEST(FullSize, BandsEqualThePictureDrawnWholePixelForPixel)
+{
+    for (const char* example : {"menu-loop.xml", "file-reader.xml", "primes.xml"}) {
+        SCOPED_TRACE(example);
+        ProjectDocument doc;
+        openExample(doc, example);
+        ChartDrawing whole;
+        ASSERT_TRUE(DrawChart(doc.root(), TVornConfig{}, {}, whole).ok());
+        SyncSubtreeExpandedAll(doc.root());
+        const FullSizeChart chart = fullSize(doc.root(), 1.0f);
+        ASSERT_EQ(chart.layout.size, whole.image.size());
+        // Bands far thinner than the figures, so that boxes, diamonds and captions are cut by
+        // many band edges, from the top and from the bottom.
+        for (const auto& [height, bottomUp] : {std::pair{37, false}, std::pair{256, false}, std::pair{53, true}}) {
+            const QImage bands = assembled(chart, height, bottomUp);
+            int differ = 0;
+            QPoint first(-1, -1);
+            for (int y = 0; y < bands.height(); ++y) {
+                for (int x = 0; x < bands.width(); ++x) {
+                    if (bands.pixel(x, y) != whole.image.pixel(x, y)) {
+                        if (!differ)
+                            first = QPoint(x, y);
+                        ++differ;
+                    }
+                }
+            }
+            EXPECT_EQ(differ, 0) << "bands of " << height << ", first at " << first.x() << "," << first.y();
+        }
+    }
+}
+
+TEST(FullSize, StreamedFilesHoldThePicture)
+{
+    ProjectDocument doc;
+    openExample(doc, "bubble-sort.xml");
+    ChartDrawing whole;
+    ASSERT_TRUE(DrawChart(doc.root(), TVornConfig{}, {}, whole).ok());
+    SyncSubtreeExpandedAll(doc.root());
+    const FullSizeChart chart = fullSize(doc.root(), 1.0f);
+    QTemporaryDir dir;
+    const QString png = dir.filePath(QStringLiteral("chart.png")), bmp = dir.filePath(QStringLiteral("chart.bmp"));
+    std::vector<double> progress;
+    ASSERT_TRUE(writeFullSizePng(chart, png, [&](double done) {
+                    progress.push_back(done);
+                    return true;
+                }).ok());
+    ASSERT_TRUE(writeFullSizeBmp(chart, bmp).ok());
+    const QImage expected = whole.image.convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(QImage(png).convertToFormat(QImage::Format_RGB32), expected);
+    EXPECT_EQ(QImage(bmp).convertToFormat(QImage::Format_RGB32), expected);
+    ASSERT_FALSE(progress.empty());
+    EXPECT_DOUBLE_EQ(progress.back(), 1.0);
+
+    // A stop asked for by the progress leaves no file behind.
+    const QString stopped = dir.filePath(QStringLiteral("stopped.png"));
+    EXPECT_FALSE(writeFullSizePng(chart, stopped, [](double) { return false; }).ok());
+    EXPECT_FALSE(QFileInfo::exists(stopped));
+}
+
+} // namespace
+} // namespace ostrel
