@@ -3,12 +3,14 @@
 #include "ui/MainWindow.h"
 #include "ui/WindowPrompts.h"
 
+#include "export/FullSizeExport.h"
 #include "export/PdfExport.h"
 #include "ui/NodeIcons.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QPrintPreviewDialog>
+#include <QProgressDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QToolBar>
@@ -85,14 +87,61 @@ void ExportActions::Print()
     preview.exec();
 }
 
+bool ExportActions::chartIsShrunk() const
+{
+    return m_window.drawing().scale < m_window.settings().Zoom * float(m_window.chartPixelRatio()) * 0.995f;
+}
+
+std::optional<bool> ExportActions::askFullSize(const QString& title)
+{
+    // Only a chart drawn smaller than its zoom has another size to offer.
+    if (!chartIsShrunk())
+        return false;
+    const QString shown = QStringLiteral("As shown (%1%)").arg(qRound(100.0 * m_window.drawing().scale));
+    const QString full = QStringLiteral("Full size (%1%)").arg(qRound(100.0 * m_window.settings().Zoom));
+    const QString choice = m_window.prompts().chooseItem(&m_window, title, QStringLiteral("Size:"), {shown, full});
+    if (choice.isEmpty())
+        return std::nullopt;
+    return choice == full;
+}
+
+Result ExportActions::writeFullSize(const QString& path, const QString& formatId)
+{
+    FullSizeChart chart{m_window.chartRoot(), m_window.settings(), {}};
+    Result r = LayOutChartFullSize(chart.chartRoot, chart.settings, {}, chart.layout);
+    if (r) {
+        // A big picture takes a while: after a second the user sees how far it is and may stop.
+        QProgressDialog progress(QStringLiteral("Drawing the chart at full size..."), QStringLiteral("Cancel"), 0, 1000,
+                                 &m_window);
+        progress.setWindowModality(Qt::WindowModal);
+        progress.setMinimumDuration(1000);
+        const ExportProgress step = [&progress](double done) {
+            progress.setValue(int(done * 1000));
+            return !progress.wasCanceled();
+        };
+        if (formatId == QLatin1String("png"))
+            r = writeFullSizePng(chart, path, step);
+        else if (formatId == QLatin1String("bmp"))
+            r = writeFullSizeBmp(chart, path, step);
+        else
+            r = findExportFormat(formatId)->write({chart.chartRoot, chart.settings, QImage()}, path);
+    }
+    // The full-size layout replaced the screen's positions, which the clicks and the exports read.
+    m_window.UpdateChart();
+    return r;
+}
+
 void ExportActions::SaveToBitmap()
 {
+    const std::optional<bool> fullSize = askFullSize(QStringLiteral("Export chart to Bmp"));
+    if (!fullSize)
+        return;
     const QString path = m_window.prompts().saveFileName(&m_window, bitmapFilter(), QStringLiteral("bmp"));
     if (path.isEmpty())
         return;
     const bool png = QFileInfo(path).suffix().compare(QLatin1String("png"), Qt::CaseInsensitive) == 0;
-    const ExportFormat* format = findExportFormat(png ? QStringLiteral("png") : QStringLiteral("bmp"));
-    if (Result r = write(*format, path); !r)
+    const QString id = png ? QStringLiteral("png") : QStringLiteral("bmp");
+    if (Result r = *fullSize ? writeFullSize(path, id) : write(*findExportFormat(id), path); !r)
         m_window.reportError(r.error());
 }
 
@@ -101,13 +150,18 @@ void ExportActions::SaveToFormat(const QString& formatId)
     const ExportFormat* format = findExportFormat(formatId);
     if (!format)
         return;
+    std::optional<bool> fullSize = false;
+    if (formatId == QLatin1String("svg"))
+        fullSize = askFullSize(QStringLiteral("Export chart as SVG"));
+    if (!fullSize)
+        return;
     const QString path = m_window.prompts().saveFileName(&m_window, format->filter, format->extension.mid(1));
     if (path.isEmpty())
         return;
     // Let the dialog vanish before the export runs.
     m_window.repaint();
     QApplication::processEvents();
-    if (Result r = write(*format, path); !r) {
+    if (Result r = *fullSize ? writeFullSize(path, formatId) : write(*format, path); !r) {
         m_window.reportError(r.error());
         return;
     }

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <optional>
+
 namespace ostrel {
 
 class TMainForm;
@@ -30,8 +32,16 @@ public:
     Result write(const ExportFormat& format, const QString& path) const;
 
     static QString bitmapFilter();
+    // Whether the chart on the screen is drawn smaller than its zoom, to fit the largest picture.
+    bool chartIsShrunk() const;
 
 private:
+    // For a chart drawn smaller than its zoom: whether the user wants it at full size; nothing
+    // when the user cancels. False without asking for a chart drawn at its zoom.
+    std::optional<bool> askFullSize(const QString& title);
+    // The chart laid out and drawn at exactly its zoom into `path`, with progress for big ones.
+    Result writeFullSize(const QString& path, const QString& formatId);
+
     TMainForm& m_window;
 };
 

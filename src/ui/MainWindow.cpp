@@ -740,7 +740,10 @@ void TMainForm::updateStatus()
     }
     m_statusPanels[1]->setText(QStringLiteral("Zoom %1%").arg(qRound(m_settings.Zoom * 100)));
     const double fit = m_settings.Zoom > 0 ? double(m_drawing.scale) / (double(m_settings.Zoom) * chartPixelRatio()) : 1.0;
-    m_statusPanels[2]->setText(fit < 0.995 ? QStringLiteral("Drawn at %1% to fit").arg(qRound(fit * 100)) : QString());
+    m_statusPanels[2]->setText(
+        fit < 0.995 ? QStringLiteral("Drawn at %1% to fit; set a function as chart root to see it larger")
+                          .arg(qRound(fit * 100))
+                    : QString());
     m_statusPanels[3]->setText(m_document.isModified() ? QStringLiteral("Modified") : QString());
 }
 

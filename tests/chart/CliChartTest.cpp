@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QImageReader>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -195,6 +196,55 @@ TEST_F(CliChart, IfWithThreeBranchesIsReportedButDrawn)
     pugi::xml_node third = doc.document_element().first_child().last_child();
     EXPECT_FALSE(hasAttr(third, "X"));
     EXPECT_EQ(attrDouble(doc.document_element().first_child(), "W"), 215);
+}
+
+} // namespace
+} // namespace ostrel
+
+namespace ostrel {
+namespace {
+
+TEST_F(CliChart, FullSizeDrawsTheWholeChartAtItsZoomWhereTheDefaultShrinksIt)
+{
+    // Four hundred statements: taller than the largest default picture.
+    QString xml = QStringLiteral("<Root Mode=\"0\" Caption=\"r\">");
+    for (int i = 0; i < 400; ++i)
+        xml += QStringLiteral("<CODE Mode=\"210\" Caption=\"step %1\" ShowDetailCode=\"2\"/>").arg(i);
+    xml += QStringLiteral("</Root>");
+    const QString project = path("tall.xml");
+    QFile file(project);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(xml.toUtf8());
+    file.close();
+
+    const QString shrunk = path("shrunk.png"), full = path("full.png"), bmp = path("full.bmp");
+    ASSERT_EQ(ostrel({QStringLiteral("export"), project, QStringLiteral("-o"), shrunk}).status, 0);
+    CliRun r = ostrel({QStringLiteral("export"), project, QStringLiteral("-o"), full, QStringLiteral("--full-size")});
+    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    r = ostrel({QStringLiteral("export"), project, QStringLiteral("-o"), bmp, QStringLiteral("--full-size")});
+    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    QImageReader reader(full);
+    reader.setAllocationLimit(0);
+    const QImage big = reader.read();
+    EXPECT_LE(QImage(shrunk).height(), 8000);
+    EXPECT_GT(big.height(), 8000);
+    QImageReader bmpReader(bmp);
+    bmpReader.setAllocationLimit(0);
+    EXPECT_EQ(bmpReader.read().convertToFormat(QImage::Format_RGB32), big.convertToFormat(QImage::Format_RGB32));
+
+    // The layout at full size places every statement one box and one gap below the last.
+    r = ostrel({QStringLiteral("layout"), project, QStringLiteral("--full-size")});
+    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    pugi::xml_document laid;
+    ASSERT_TRUE(laid.load_buffer(r.out.constData(), size_t(r.out.size())));
+    const pugi::xml_node first = laid.document_element().first_child();
+    const pugi::xml_node last = laid.document_element().last_child();
+    EXPECT_NEAR(last.attribute("Y").as_double() - first.attribute("Y").as_double(), 399 * 44.0, 1.0);
+
+    // Only the picture formats and SVG have a full size.
+    r = ostrel({QStringLiteral("export"), project, QStringLiteral("-o"), path("x.docx"), QStringLiteral("--full-size")});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_TRUE(r.err.contains(QStringLiteral("--full-size"))) << r.err.toStdString();
 }
 
 } // namespace

@@ -16,7 +16,10 @@
 #include <QFile>
 #include <QPdfWriter>
 #include <QProcess>
+#include <QImageReader>
+#include <QLabel>
 #include <QRegularExpression>
+#include <QStatusBar>
 #include <QStandardPaths>
 #include <QTest>
 #include <QWheelEvent>
@@ -247,6 +250,47 @@ TEST(ManualPage, NamesEveryOptionOfTheHelp)
         EXPECT_TRUE(manual.contains(o)) << o.toStdString();
     for (const char* command : {"generate", "export", "layout"})
         EXPECT_TRUE(manual.contains(QStringLiteral(".B %1").arg(QLatin1String(command)))) << command;
+}
+
+} // namespace
+} // namespace ostrel::test
+
+namespace ostrel::test {
+namespace {
+
+TEST(FullSizeFromTheWindow, AShrunkChartCanBeSavedAtFullSizeAndTheScreenStaysAsItWas)
+{
+    WindowFixture f;
+    QString xml = QStringLiteral("<Root Mode=\"0\" Caption=\"big\"><FUNCTION Mode=\"1201\" Caption=\"f\">");
+    for (int i = 0; i < 400; ++i)
+        xml += QStringLiteral("<CODE Mode=\"210\" Caption=\"step %1\" ShowDetailCode=\"2\"/>").arg(i);
+    xml += QStringLiteral("</FUNCTION></Root>");
+    openText(f, xml.toUtf8().constData());
+    TMainForm& w = *f.window;
+    ASSERT_TRUE(w.exportActions().chartIsShrunk());
+    const float screenScale = w.drawing().scale;
+
+    const QString png = f.dir.filePath(QStringLiteral("full.png"));
+    f.prompts->choices = {QStringLiteral("Full size (100%)")};
+    f.prompts->saveNames = {png};
+    w.exportActions().SaveToBitmap();
+    ASSERT_TRUE(f.prompts->errors.isEmpty()) << f.prompts->errors.join(QLatin1Char(' ')).toStdString();
+    QImageReader reader(png);
+    reader.setAllocationLimit(0);
+    const QImage written = reader.read();
+    EXPECT_GT(written.height(), 8000);
+
+    // The screen chart and its positions are the shrunk ones again: clicks still hit.
+    EXPECT_FLOAT_EQ(w.drawing().scale, screenScale);
+    f.clickChart(f.boxCentre(f.at({0, 200})));
+    EXPECT_EQ(w.currentNode(), f.at({0, 200}));
+
+    // As shown: the picture on the screen.
+    const QString shown = f.dir.filePath(QStringLiteral("shown.png"));
+    f.prompts->choices = {QStringLiteral("As shown (%1%)").arg(qRound(100.0 * screenScale))};
+    f.prompts->saveNames = {shown};
+    w.exportActions().SaveToBitmap();
+    EXPECT_EQ(QImage(shown).size(), w.drawing().image.size());
 }
 
 } // namespace
