@@ -240,7 +240,7 @@ TEST(ManualPage, NamesEveryOptionOfTheHelp)
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     QString manual = QString::fromUtf8(file.readAll());
     manual.remove(QStringLiteral("\\"));
-    const QRegularExpression option(QStringLiteral("(--[a-z]+)"));
+    const QRegularExpression option(QStringLiteral("(--[a-z][a-z-]*)"));
     QStringList options;
     for (auto it = option.globalMatch(usage); it.hasNext();)
         options << it.next().captured(1);
