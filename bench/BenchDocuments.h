@@ -9,6 +9,7 @@
 
 #include <pugixml.hpp>
 
+#include <cstdint>
 #include <string>
 
 namespace ostrel::bench {
@@ -150,6 +151,63 @@ inline void buildTypical(pugi::xml_document& doc, int count)
         pugi::xml_node fn = el(root, "FUNCTION", ModeFunction, "procedure Step" + std::to_string(made));
         fill(fill, fn, 40, 0);
     }
+}
+
+// Functions of about a hundred statements nesting up to six deep, as a real program has: mostly
+// plain statements, IF up to four deep, loops, now and then a SWITCH near the top and a TRY.
+inline void buildRealistic(pugi::xml_document& doc, int count, unsigned seed = 7)
+{
+    pugi::xml_node root = doc.append_child("Root");
+    setAttrInt(root, "Mode", ModeFile);
+    int made = 0;
+    std::uint32_t state = seed;
+    const auto random = [&state] {
+        state = state * 1664525u + 1013904223u;
+        return double(state >> 8) / double(1u << 24);
+    };
+    const auto el = [](pugi::xml_node p, const char* tag, int mode, const std::string& caption) {
+        pugi::xml_node n = p.append_child(tag);
+        setAttrInt(n, "Mode", mode);
+        setAttr(n, "Caption", caption);
+        return n;
+    };
+    const auto fill = [&](auto&& self, pugi::xml_node body, int budget, int depth) -> void {
+        while (budget > 0 && made < count) {
+            ++made;
+            --budget;
+            const std::string n = std::to_string(made);
+            const double r = random();
+            if (depth < 6 && r < 0.10 && depth < 4) {
+                pugi::xml_node i = el(body, "IF", ModeIf, "value " + n + " > limit");
+                self(self, el(i, "YES", ModeYes, "YES"), 3, depth + 1);
+                self(self, el(i, "NO", ModeElse, "NO"), 2, depth + 1);
+                budget -= 5;
+            } else if (depth < 6 && r < 0.18) {
+                pugi::xml_node w = el(body, "WHILE", ModeWhile, "more items " + n);
+                self(self, el(w, "circle", ModeCircleSet, ""), 4, depth + 1);
+                budget -= 4;
+            } else if (depth < 6 && r < 0.25) {
+                pugi::xml_node f = el(body, "FOR", ModeFor, "i = 0; i < " + n + "; i++");
+                self(self, el(f, "circle", ModeCircleSet, ""), 3, depth + 1);
+                budget -= 3;
+            } else if (depth < 2 && r < 0.28) {
+                pugi::xml_node sw = el(body, "SWITCH", ModeSwitch, "command");
+                for (int c = 0; c < 3; ++c)
+                    self(self, el(sw, "CASE", ModeCaseItem, "case " + std::to_string(c)), 1, depth + 1);
+                self(self, el(sw, "DEFAULT", ModeCaseDefault, "default"), 1, depth + 1);
+                budget -= 4;
+            } else if (depth < 6 && r < 0.31) {
+                pugi::xml_node t = el(body, "TRY", ModeTry, "Try");
+                self(self, el(t, "BODY", ModeCircleSet, ""), 2, depth + 1);
+                self(self, el(t, "EXCEPT", ModeCatch, "Except"), 1, depth + 1);
+                budget -= 3;
+            } else {
+                el(body, "CODE", ModeCode, "total" + n + " := total + price * quantity;");
+            }
+        }
+    };
+    while (made < count)
+        fill(fill, el(root, "FUNCTION", ModeFunction, "procedure Step" + std::to_string(made)), 100, 0);
 }
 
 } // namespace ostrel::bench

@@ -1,0 +1,117 @@
+// Full-size PNG export of realistic generated programs (functions of about a hundred statements,
+// nesting up to six): the layout, the drawing and encoding in bands, and the whole command as a
+// user runs it, against encoding a blank picture of the same size in the same run.
+
+#include "BenchDocuments.h"
+#include "BenchSupport.h"
+#include "chart/ChartRefresh.h"
+#include "chart/ChartSync.h"
+#include "export/FullSizeExport.h"
+#include "export/PngStreamWriter.h"
+#include "model/ProjectXmlWriter.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+
+#include <vector>
+
+namespace {
+
+using namespace ostrel;
+using namespace ostrel::bench;
+
+double peakMegabytes(int who)
+{
+    rusage usage{};
+    getrusage(who, &usage);
+    return double(usage.ru_maxrss) / 1024.0;
+}
+
+// Writes nowhere, counting bytes.
+class NullDevice : public QIODevice
+{
+public:
+    NullDevice() { open(QIODevice::WriteOnly); }
+    qint64 written = 0;
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char*, qint64 size) override
+    {
+        written += size;
+        return size;
+    }
+};
+
+// The floor: a white picture of the same size through the same encoder.
+double blankPngCpu(QSize size)
+{
+    NullDevice sink;
+    std::vector<QRgb> row(size_t(size.width()), qRgb(255, 255, 255));
+    return timed([&] {
+               PngStreamWriter png(sink, size.width(), size.height());
+               png.begin();
+               for (int y = 0; y < size.height(); ++y)
+                   png.addRow(row.data());
+               png.finish();
+           })
+        .cpu;
+}
+
+void BM_FullSizePng(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    pugi::xml_document doc;
+    buildRealistic(doc, int(state.range(0)));
+    const QString project = dir.filePath(QStringLiteral("program.xml"));
+    {
+        QFile file(project);
+        file.open(QIODevice::WriteOnly);
+        file.write(writeProjectXml(doc));
+    }
+    const QString png = dir.filePath(QStringLiteral("chart.png"));
+    Timing layout, draw, command;
+    QSize size;
+    for (auto _ : state) {
+        SyncSubtreeExpandedAll(doc.document_element());
+        FullSizeChart chart{doc.document_element(), TVornConfig{}, {}};
+        layout = timed([&] { LayOutChartFullSize(chart.chartRoot, chart.settings, {}, chart.layout); });
+        size = chart.layout.size;
+        draw = timed([&] {
+            if (!writeFullSizePng(chart, png))
+                state.SkipWithError("export failed");
+        });
+        // The whole command, as a user runs it.
+        command = timed([&] {
+            QProcess p;
+            p.start(QStringLiteral(OSTREL_CLI),
+                    {QStringLiteral("export"), project, QStringLiteral("-o"), png, QStringLiteral("--full-size")});
+            p.waitForFinished(600000);
+        });
+    }
+    const double blank = blankPngCpu(size);
+    state.counters["width"] = size.width();
+    state.counters["height"] = size.height();
+    state.counters["layout_ms"] = layout.cpu * 1e3;
+    state.counters["draw_encode_ms"] = draw.cpu * 1e3;
+    state.counters["command_wall_ms"] = command.wall * 1e3;
+    state.counters["blank_png_ms"] = blank * 1e3;
+    state.counters["ratio_to_blank_png"] = blank > 0 ? (layout.cpu + draw.cpu) / blank : 0;
+    state.counters["peak_MB"] = peakMegabytes(RUSAGE_SELF);
+    state.counters["command_peak_MB"] = peakMegabytes(RUSAGE_CHILDREN);
+}
+
+BENCHMARK(BM_FullSizePng)->Arg(1000)->Arg(10000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    return ostrel::bench::runBenchmarks<QGuiApplication>(argc, argv);
+}
