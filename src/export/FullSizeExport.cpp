@@ -9,6 +9,11 @@
 
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
 #include <cstring>
 #include <vector>
 
@@ -16,7 +21,7 @@ namespace ostrel {
 
 Result drawChartBands(const FullSizeChart& chart, int bandHeight, bool bottomUp,
                       const std::function<bool(const QImage& band, int rows, int top)>& sink,
-                      const ExportProgress& progress)
+                      const ExportProgress& progress, std::vector<QImage>* pictures)
 {
     const QSize size = chart.layout.size;
     if (!chart.chartRoot || !isLaidOut(chart.chartRoot) || size.isEmpty())
@@ -32,11 +37,16 @@ Result drawChartBands(const FullSizeChart& chart, int bandHeight, bool bottomUp,
     DrawChartFigures(chart.chartRoot, readChartBox(chart.chartRoot), recorded, l, settings);
 
     bandHeight = std::max(1, bandHeight);
-    QImage band(size.width(), std::min(bandHeight, size.height()), QImage::Format_RGB32);
-    if (band.isNull())
-        return Result::failure(QStringLiteral("There is not enough memory for a band of the chart picture."));
+    std::vector<QImage> own(1);
+    std::vector<QImage>& images = pictures && !pictures->empty() ? *pictures : own;
+    for (QImage& image : images) {
+        image = QImage(size.width(), std::min(bandHeight, size.height()), QImage::Format_RGB32);
+        if (image.isNull())
+            return Result::failure(QStringLiteral("There is not enough memory for a band of the chart picture."));
+    }
     const int bands = (size.height() + bandHeight - 1) / bandHeight;
     for (int i = 0; i < bands; ++i) {
+        QImage& band = images[size_t(i) % images.size()];
         const int index = bottomUp ? bands - 1 - i : i;
         const int top = index * bandHeight;
         const int rows = std::min(bandHeight, size.height() - top);
@@ -67,16 +77,63 @@ Result writeFullSizePng(const FullSizeChart& chart, const QString& path, const E
     if (!file.open(QIODevice::WriteOnly))
         return Result::failure(writeError(path, file));
     PngStreamWriter png(file, chart.layout.size.width(), chart.layout.size.height());
-    bool written = png.begin();
+    std::atomic<bool> written = png.begin();
+
+    // Encoding takes about as long as drawing, so a second thread encodes each band while the
+    // next one is drawn. Two band pictures take turns: the drawing waits until the encoder is done
+    // with the one it is about to draw into.
+    struct Job
+    {
+        const QImage* band;
+        int rows;
+    };
+    // The pictures outlive the encoder, which may still be at the last band when the drawing ends.
+    std::vector<QImage> pictures(2);
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::deque<Job> jobs;
+    int finished = 0;
+    bool closing = false;
+    std::thread encoder([&] {
+        for (;;) {
+            Job job;
+            {
+                std::unique_lock lock(mutex);
+                changed.wait(lock, [&] { return !jobs.empty() || closing; });
+                if (jobs.empty())
+                    return;
+                job = jobs.front();
+            }
+            for (int y = 0; y < job.rows && written; ++y)
+                written = png.addRow(reinterpret_cast<const QRgb*>(job.band->constScanLine(y)));
+            {
+                std::lock_guard lock(mutex);
+                jobs.pop_front();
+                ++finished;
+            }
+            changed.notify_all();
+        }
+    });
+    int handed = 0;
     const Result drawn = drawChartBands(
         chart, FullSizeBandHeight, false,
         [&](const QImage& band, int rows, int) {
-            for (int y = 0; y < rows && written; ++y)
-                written = png.addRow(reinterpret_cast<const QRgb*>(band.constScanLine(y)));
-            return written;
+            std::unique_lock lock(mutex);
+            jobs.push_back({&band, rows});
+            ++handed;
+            changed.notify_all();
+            // The band before this one shares its picture with the next band to draw.
+            changed.wait(lock, [&] { return finished >= handed - 1; });
+            return bool(written);
         },
-        progress);
-    if (!drawn || !png.finish()) {
+        progress, &pictures);
+    {
+        std::lock_guard lock(mutex);
+        closing = true;
+    }
+    changed.notify_all();
+    encoder.join();
+    if (!drawn || !written || !png.finish()) {
         file.cancelWriting();
         return Result::failure(!written || drawn ? writeError(path, file) : drawn.error());
     }

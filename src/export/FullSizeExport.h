@@ -9,6 +9,7 @@
 #include <pugixml.hpp>
 
 #include <functional>
+#include <vector>
 
 namespace ostrel {
 
@@ -27,10 +28,12 @@ using ExportProgress = std::function<bool(double done)>;
 // Draws the whole picture band by band (each band `bandHeight` rows, the last one shorter) from
 // one walk, and hands each band to `sink` with the row its first row stands at, from the top or,
 // with `bottomUp`, from the bottom band up. Every band equals the same rows of the picture drawn
-// whole. Memory stays at one band whatever the picture's size.
+// whole. Memory stays at one band whatever the picture's size, or at as many as `pictures` holds
+// (the caller's, to outlive the drawing): the bands take turns in them, so a band handed over stays
+// untouched while the next `pictures->size() - 1` are drawn.
 Result drawChartBands(const FullSizeChart& chart, int bandHeight, bool bottomUp,
                       const std::function<bool(const QImage& band, int rows, int top)>& sink,
-                      const ExportProgress& progress = {});
+                      const ExportProgress& progress = {}, std::vector<QImage>* pictures = nullptr);
 
 // The full-size picture streamed into a PNG or a Windows bitmap file; the file is replaced only
 // by a complete one.
