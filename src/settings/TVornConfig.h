@@ -32,8 +32,12 @@ struct TVornConfig
     bool operator==(const TVornConfig&) const = default;
 };
 
+// The largest chart size (`BaseWidth`, `BaseHeight`, `SpaceHorz`, `SpaceVert`) the settings hold.
+inline constexpr std::int32_t MaxChartSize = 10000;
+
 // Fills a record from the file; every key that is missing or not a number keeps its default.
-// An empty path or a missing file gives all defaults.
+// An empty path or a missing file gives all defaults. Chart sizes below 0 read as 0, those above
+// MaxChartSize as MaxChartSize.
 TVornConfig ReadSettings(const QString& path);
 // Writes the thirteen keys to section [Main], keeping everything else in the file (the
 // remembered language among it). Returns false when the file cannot be written.
