@@ -45,6 +45,9 @@ int runExport(const QStringList& rawArgs)
                          .arg(out, formatIds()));
     }
 
+    if (args.positional.size() == 1 && refuseOutputOverInput(out, args.positional.first()))
+        return ExitFailure;
+
     ChartCommandState state;
     if (const int status = runChartCommand(cmd, args, state); status != ExitSuccess)
         return status;

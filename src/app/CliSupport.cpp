@@ -1,10 +1,10 @@
 #include "app/CliSupport.h"
 
+#include "model/OutputFile.h"
 #include "model/RepairNode.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <cstdio>
 
@@ -90,6 +90,20 @@ bool loadSettings(const CliArguments& args, TVornConfig& settings)
     return true;
 }
 
+bool refuseOutputOverInput(const QString& output, const QString& input)
+{
+    if (output.isEmpty() || output == QLatin1String("-"))
+        return false;
+    const QFileInfo in(input), out(output);
+    // Only a regular file is lost by being written over; canonical paths see through links.
+    if (!in.isFile() || !out.exists() || in.canonicalFilePath() != out.canonicalFilePath())
+        return false;
+    printError(QStringLiteral("Cannot write %1: it is the project file %2, which would be lost; name another "
+                              "output file.")
+                   .arg(output, input));
+    return true;
+}
+
 bool writeOutput(const QString& path, const QByteArray& bytes)
 {
     if (path.isEmpty() || path == QLatin1String("-")) {
@@ -100,9 +114,8 @@ bool writeOutput(const QString& path, const QByteArray& bytes)
         }
         return true;
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        printError(QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()));
+    if (Result r = writeOutputFile(path, bytes); !r) {
+        printError(r.error());
         return false;
     }
     return true;

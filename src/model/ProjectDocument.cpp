@@ -1,11 +1,11 @@
 #include "model/ProjectDocument.h"
 
+#include "model/OutputFile.h"
 #include "model/ProjectXmlWriter.h"
 #include "model/XmlAttributes.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <string_view>
@@ -224,12 +224,8 @@ void ProjectDocument::stampFileInfo(const QString& languageText)
 Result ProjectDocument::save(const QString& path, const QString& languageText)
 {
     stampFileInfo(languageText);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return Result::failure(QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()));
-    const QByteArray text = toText();
-    if (file.write(text) != text.size() || !file.commit())
-        return Result::failure(QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()));
+    if (Result r = writeOutputFile(path, toText()); !r)
+        return r;
     m_modified = false;
     return Result::success();
 }
