@@ -84,6 +84,10 @@ int runChartCommand(const QString& command, const CliArguments& args, ChartComma
             printError(QStringLiteral("%1: %2").arg(file, r.error()));
         return ExitFailure;
     }
+    // The window shows a fault in a message box and draws what it can; a picture or a layout
+    // written from a faulty document would pass for a good one, so the command line writes none.
+    if (!reported.isEmpty())
+        return ExitFailure;
     return ExitSuccess;
 }
 

@@ -1,9 +1,10 @@
 #include "app/CliSupport.h"
 
+#include "model/InputFile.h"
 #include "model/OutputFile.h"
 #include "model/RepairNode.h"
+#include "settings/IniFile.h"
 
-#include <QFile>
 #include <QFileInfo>
 
 #include <cstdio>
@@ -77,13 +78,16 @@ bool loadProject(ProjectDocument& document, const QString& path)
 bool loadSettings(const CliArguments& args, TVornConfig& settings)
 {
     if (auto ini = args.option(QStringLiteral("settings"))) {
-        QFile file(*ini);
-        if (QFileInfo(*ini).isDir() || !file.open(QIODevice::ReadOnly)) {
-            printError(QStringLiteral("Cannot read settings file %1: %2")
-                           .arg(*ini, QFileInfo(*ini).isDir() ? QStringLiteral("it is a folder") : file.errorString()));
+        if (QFileInfo(*ini).isDir()) {
+            printError(QStringLiteral("Cannot read settings file %1: it is a folder").arg(*ini));
             return false;
         }
-        settings = ReadSettings(*ini);
+        QByteArray text;
+        if (Result r = readInputFile(*ini, text); !r) {
+            printError(r.error());
+            return false;
+        }
+        settings = ReadSettings(IniFile::parse(text));
         return true;
     }
     settings = ReadSettings(settingsFilePath());

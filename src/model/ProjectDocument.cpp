@@ -1,11 +1,9 @@
 #include "model/ProjectDocument.h"
 
+#include "model/InputFile.h"
 #include "model/OutputFile.h"
 #include "model/ProjectXmlWriter.h"
 #include "model/XmlAttributes.h"
-
-#include <QFile>
-#include <QFileInfo>
 
 #include <algorithm>
 #include <string_view>
@@ -161,12 +159,9 @@ void ProjectDocument::createNewDocument()
 
 Result ProjectDocument::load(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return Result::failure(QStringLiteral("Cannot open %1: %2").arg(path, file.errorString()));
-    const QByteArray text = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return Result::failure(QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()));
+    QByteArray text;
+    if (Result r = readInputFile(path, text); !r)
+        return r;
     return loadFromText(text, path);
 }
 

@@ -79,9 +79,13 @@ std::optional<long long> parseIniInteger(const QString& text)
 
 TVornConfig ReadSettings(const QString& path)
 {
+    return ReadSettings(IniFile::read(path));
+}
+
+TVornConfig ReadSettings(const IniFile& ini)
+{
     TVornConfig c;
     c.Zoom = 1.0f;
-    const IniFile ini = IniFile::read(path);
     const Reader r{ini};
     r.readSize("BaseWidth", c.BaseWidth);
     r.readSize("BaseHeight", c.BaseHeight);

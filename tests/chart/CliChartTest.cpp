@@ -181,20 +181,33 @@ TEST_F(CliChart, BadInputAndOutputExitWithOne)
     EXPECT_FALSE(QFile::exists(path("if.png")));
 }
 
-TEST_F(CliChart, IfWithThreeBranchesIsReportedButDrawn)
+TEST_F(CliChart, AFaultTheRefreshReportsFailsExportAndLayoutAndWritesNothing)
 {
-    QFile three(path("three.xml"));
-    ASSERT_TRUE(three.open(QIODevice::WriteOnly));
-    three.write(R"(<Root Mode="0"><IF Mode="301"><Y Mode="303"/><N Mode="304"/><N Mode="304"/></IF></Root>)");
-    three.close();
-    const CliRun r = ostrel({QStringLiteral("layout"), three.fileName()});
-    EXPECT_EQ(r.status, 0);
-    EXPECT_TRUE(r.err.contains(QLatin1String("GetNodeWHE error! IF ChildCount = 3"))) << r.err.toStdString();
-    pugi::xml_document doc;
-    ASSERT_TRUE(doc.load_buffer(r.out.constData(), size_t(r.out.size())));
-    pugi::xml_node third = doc.document_element().first_child().last_child();
-    EXPECT_FALSE(hasAttr(third, "X"));
-    EXPECT_EQ(attrDouble(doc.document_element().first_child(), "W"), 215);
+    // The window draws these with a message; the command line must not pass the picture off as good.
+    const std::pair<const char*, const char*> cases[] = {
+        {R"(<Root Mode="0"><IF Mode="301"><Y Mode="303"/><N Mode="304"/><N Mode="304"/></IF></Root>)",
+         "GetNodeWHE error! IF ChildCount = 3"},
+        {R"(<Root Mode="0"><TRY Mode="901"><B Mode="217"/><C Mode="903"/><F Mode="906"/><C Mode="903"/></TRY></Root>)",
+         "GetNodeWHE error! TRY ChildCount = 4"},
+    };
+    for (const auto& [xml, message] : cases) {
+        SCOPED_TRACE(message);
+        QFile faulty(path("faulty.xml"));
+        ASSERT_TRUE(faulty.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        faulty.write(xml);
+        faulty.close();
+        for (const char* format : {"png", "svg", "docx"}) {
+            const QString out = path("faulty.") + QLatin1String(format);
+            const CliRun r = ostrel({QStringLiteral("export"), faulty.fileName(), QStringLiteral("-o"), out});
+            EXPECT_EQ(r.status, 1) << format;
+            EXPECT_EQ(r.err, QStringLiteral("%1: %2\n").arg(faulty.fileName(), QLatin1String(message)));
+            EXPECT_FALSE(QFile::exists(out)) << format;
+        }
+        const CliRun r = ostrel({QStringLiteral("layout"), faulty.fileName()});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_TRUE(r.out.isEmpty());
+        EXPECT_TRUE(r.err.contains(QLatin1String(message))) << r.err.toStdString();
+    }
 }
 
 } // namespace
