@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QXmlStreamReader>
 
 namespace ostrel {
 namespace {
@@ -209,7 +210,7 @@ TEST(Saving, LineBreaksAndReservedCharactersSurviveSaveAndReopen)
     ProjectDocument doc;
     pugi::xml_node code = doc.root().append_child("CODE");
     const QString caption = QStringLiteral("two\r\nlines & <more> \"quoted\" 'too'");
-    const QString source = QStringLiteral("a;\nb;\rc;\r\n\td;\r\n\x01 &amp; ]]> <!-- x -->");
+    const QString source = QStringLiteral("a;\nb;\rc;\r\n\td;\r\n &amp; ]]> <!-- x -->");
     setAttrInt(code, "Mode", 210);
     setAttr(code, "Caption", caption);
     setAttr(code, "Source", source);
@@ -221,6 +222,51 @@ TEST(Saving, LineBreaksAndReservedCharactersSurviveSaveAndReopen)
     pugi::xml_node back = reopened.root().first_child();
     EXPECT_EQ(attrQString(back, "Caption"), caption);
     EXPECT_EQ(attrQString(back, "Source"), source);
+}
+
+TEST(Saving, WhatXmlCannotHoldIsLeftOutSoThatStrictParsersReadTheFile)
+{
+    // Values as a file or an edit may leave them, and what is saved of them: controls other than
+    // tab and line breaks, U+FFFE, U+FFFF and bytes that are no UTF-8 go; every other character
+    // stays, including DEL, C1 controls and characters outside the basic plane.
+    QByteArray everyControl;
+    for (char c = 1; c < 0x20; ++c)
+        everyControl += c;
+    const std::pair<QByteArray, QByteArray> cases[] = {
+        {everyControl, "\t\n\r"},
+        {"a\x01"
+         "b\x1f\x0b\x0c"
+         "c",
+         "abc"},
+        {"keep \x7f \xc2\x85 \xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80 \xef\xbf\xbd \xf4\x8f\xbf\xbd",
+         "keep \x7f \xc2\x85 \xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80 \xef\xbf\xbd \xf4\x8f\xbf\xbd"},
+        {"x\xef\xbf\xbey\xef\xbf\xbfz", "xyz"},
+        {"surrogate \xed\xa0\x80!", "surrogate !"},
+        {"bytes \xff\xfe\x80\xc0\xaf \xc3( \xe2\x82 \xf5\x80\x80\x80 end\xc3", "bytes  (   end"},
+    };
+    ProjectDocument doc;
+    pugi::xml_node code = doc.root().append_child("CODE");
+    setAttrInt(code, "Mode", 210);
+    for (const auto& [value, kept] : cases) {
+        SCOPED_TRACE(value.toHex(' ').toStdString());
+        code.attribute("Caption") ? code.attribute("Caption").set_value(value.constData())
+                                  : code.append_attribute("Caption").set_value(value.constData());
+        const QByteArray text = doc.toText();
+        QXmlStreamReader strict(text);
+        QString read;
+        bool found = false;
+        while (strict.readNextStartElement()) {
+            if (strict.name() == QLatin1String("CODE")) {
+                read = strict.attributes().value(QLatin1String("Caption")).toString();
+                found = true;
+            }
+            if (strict.name() != QLatin1String("Root"))
+                strict.skipCurrentElement();
+        }
+        EXPECT_FALSE(strict.hasError()) << strict.errorString().toStdString();
+        EXPECT_TRUE(found);
+        EXPECT_EQ(read, QString::fromUtf8(kept));
+    }
 }
 
 TEST(Saving, TextHasOneElementPerLineIndentedUpToACap)
