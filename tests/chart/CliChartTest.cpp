@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QImage>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -179,6 +180,42 @@ TEST_F(CliChart, BadInputAndOutputExitWithOne)
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err.count(QStringLiteral("GetNodeWHE error! IF ChildCount = 1")), 1) << r.err.toStdString();
     EXPECT_FALSE(QFile::exists(path("if.png")));
+}
+
+TEST_F(CliChart, AChartShrunkToFitIsDrawnWithAWarningOfItsScaleAndTheRootOption)
+{
+    // 300 statements in a row are 13,200 pixels high, more than a picture may be.
+    QFile flat(path("flat.xml"));
+    ASSERT_TRUE(flat.open(QIODevice::WriteOnly));
+    flat.write("<Root Mode=\"0\"><F Mode=\"1201\">");
+    for (int i = 0; i < 300; ++i)
+        flat.write("<C Mode=\"210\" ShowDetailCode=\"2\"/>");
+    flat.write("</F><F Mode=\"1201\"><C Mode=\"210\"/></F></Root>");
+    flat.close();
+
+    const QRegularExpression warning(
+        QStringLiteral("^%1: warning: .* drawn at scale 0\\.[0-9]+; .*--root.*\n$")
+            .arg(QRegularExpression::escape(flat.fileName())));
+    CliRun r = ostrel({QStringLiteral("export"), flat.fileName(), QStringLiteral("-o"), path("flat.png")});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_TRUE(warning.match(r.err).hasMatch()) << r.err.toStdString();
+    const QImage shrunk(path("flat.png"));
+    EXPECT_LE(shrunk.height(), 8000);
+    EXPECT_GT(shrunk.height(), 7000);
+    r = ostrel({QStringLiteral("layout"), flat.fileName(), QStringLiteral("--zoom"), QStringLiteral("2")});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_TRUE(warning.match(r.err).hasMatch()) << r.err.toStdString();
+    EXPECT_TRUE(r.out.startsWith("<?xml"));
+
+    // Drawn in full, a chart says nothing: the small function alone, or a chart zoomed out to fit.
+    for (const QStringList& args : {QStringList{QStringLiteral("--root"), QStringLiteral("1")},
+                                    QStringList{QStringLiteral("--zoom"), QStringLiteral("0.5")}}) {
+        r = ostrel(
+            QStringList{QStringLiteral("export"), flat.fileName(), QStringLiteral("-o"), path("part.png")} +
+            args);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_TRUE(r.err.isEmpty()) << r.err.toStdString();
+    }
 }
 
 TEST_F(CliChart, AFaultTheRefreshReportsFailsExportAndLayoutAndWritesNothing)
