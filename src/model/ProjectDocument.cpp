@@ -4,6 +4,7 @@
 #include "model/OutputFile.h"
 #include "model/ProjectXmlWriter.h"
 #include "model/XmlAttributes.h"
+#include "model/XmlNameCheck.h"
 
 #include <algorithm>
 #include <string_view>
@@ -70,8 +71,21 @@ const char* repeatedAttribute(pugi::xml_node node, std::vector<std::string_view>
     return twin == names.end() ? nullptr : twin->data();
 }
 
+// The first name of the element or of its attributes that strict XML parsers would refuse.
+const char* unusableName(pugi::xml_node node, XmlNameCheck& names)
+{
+    if (!names.isName(node.name()))
+        return node.name();
+    for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute()) {
+        if (!names.isName(a.name()))
+            return a.name();
+    }
+    return nullptr;
+}
+
 // Drops every non-element node below the document element (text, CDATA), checks the nesting
-// depth, repeated attributes and that every `Mode` is an integer. Walks without recursion.
+// depth, the names, repeated attributes and that every `Mode` is an integer. Walks without
+// recursion.
 Result checkTree(pugi::xml_node root, const QByteArray& text, const QString& origin)
 {
     if (!hasAttr(root, "Mode"))
@@ -80,8 +94,13 @@ Result checkTree(pugi::xml_node root, const QByteArray& text, const QString& ori
                                    .arg(origin));
     int depth = 0;
     std::vector<std::string_view> names;
+    XmlNameCheck nameCheck;
     pugi::xml_node node = root;
     while (node) {
+        if (const char* name = unusableName(node, nameCheck)) {
+            return Result::failure(QStringLiteral("%1: not well-formed XML at %2: \"%3\" is not an XML name.")
+                                       .arg(origin, positionText(text, node), QString::fromUtf8(name)));
+        }
         if (const char* name = repeatedAttribute(node, names)) {
             return Result::failure(QStringLiteral("%1: not well-formed XML at %2: element <%3> has the attribute %4 "
                                                   "more than once.")

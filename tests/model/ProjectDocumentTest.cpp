@@ -112,6 +112,15 @@ TEST(Loading, UnusableFilesAreRefusedWithAReasonAndTheOpenDocumentStaysUnchanged
          "line 2, column 1: a second document element"},
         {"repeated attribute", "<Root Mode='0'>\n <A Mode='210' Mode='x'/></Root>", "Mode more than once"},
         {"too deep", nested(MaxNestingDepth + 1), "levels deep"},
+        // Names the parser takes but strict XML parsers refuse, so that a saved file would be
+        // refused too.
+        {"tag of bytes that are no UTF-8", "<Root Mode='0'>\n<A\xff\xfe Mode='210'/></Root>",
+         "not well-formed XML at line 2, column 1: \"A"},
+        {"attribute name of bytes that are no UTF-8",
+         "<Root Mode='0'><A Mode='210' C\xff\xff\xef='x'/></Root>", "is not an XML name"},
+        {"attribute name with a character no name may hold", "<Root Mode='0' a\xcd\xbe='1'/>",
+         "is not an XML name"},
+        {"two prefixes", "<Root Mode='0'><a:b:c Mode='210'/></Root>", "\"a:b:c\" is not an XML name"},
     };
     for (const Refusal& r : refusals) {
         SCOPED_TRACE(r.what);
@@ -132,6 +141,16 @@ TEST(Loading, UnusableFilesAreRefusedWithAReasonAndTheOpenDocumentStaysUnchanged
         EXPECT_EQ(doc.fileName(), QStringLiteral("old.xml"));
         EXPECT_TRUE(doc.isModified());
     }
+}
+
+TEST(Loading, NamesBeyondAsciiThatXmlAllowsAreKept)
+{
+    ProjectDocument doc;
+    const QByteArray text = "<Root Mode='0' x:Mode='1'><\xe5\xbe\xaa\xe7\x8e\xaf Mode='601' "
+                            "caf\xc3\xa9='1'/></Root>";
+    const Result r = doc.loadFromText(text, QStringLiteral("names.xml"));
+    ASSERT_TRUE(r.ok()) << r.error().toStdString();
+    EXPECT_TRUE(doc.toText().contains("<\xe5\xbe\xaa\xe7\x8e\xaf Mode=\"601\" caf\xc3\xa9=\"1\" />"));
 }
 
 TEST(Loading, LineAndColumnPointAtTheFault)
