@@ -63,10 +63,15 @@ QString followSymbolicLinks(const QString& path)
 
 Result writeOutputFile(const QString& path, const QByteArray& bytes)
 {
-    const QString target = followSymbolicLinks(path);
-    const QFileInfo info(target);
-    if (info.exists() && !info.isFile() && !info.isDir() && !info.isSymbolicLink())
+    // What the path leads to, links followed by the system itself: links such as /dev/stdout lead
+    // to a pipe or a terminal through names that are no files.
+    const QFileInfo info(path);
+    if (info.exists() && !info.isFile() && !info.isDir())
         return writeStream(path, bytes);
+    const QString target = followSymbolicLinks(path);
+    // Links that lead round in a circle name no file to write.
+    if (QFileInfo(target).isSymbolicLink())
+        return failure(path, QStringLiteral("Too many levels of symbolic links"));
     return writeReplacing(target, path, bytes);
 }
 

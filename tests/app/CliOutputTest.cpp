@@ -62,6 +62,11 @@ TEST(CliOutput, FifosAndDevicesAreWrittenAsTheyAreAndLinksAreFollowed)
     EXPECT_EQ(received, code.out);
     EXPECT_FALSE(QFileInfo(fifo).isFile()) << "the FIFO was replaced by a regular file";
 
+    // Standard output by its name, here a pipe reached through links to a name that is no file.
+    r = runOstrel({QStringLiteral("generate"), project, QStringLiteral("-o"), QStringLiteral("/dev/stdout")});
+    EXPECT_EQ(r.status, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out, code.out);
+
     // A link, also one whose file does not exist yet: the file it names gets the output.
     const QString target = dir.filePath(QStringLiteral("chart.svg"));
     const QString link = dir.filePath(QStringLiteral("link.svg"));
@@ -72,6 +77,15 @@ TEST(CliOutput, FifosAndDevicesAreWrittenAsTheyAreAndLinksAreFollowed)
         EXPECT_TRUE(QFileInfo(link).isSymbolicLink());
         EXPECT_TRUE(readFile(target).contains("<svg"));
     }
+
+    // Links that go round in a circle lead nowhere.
+    const QString loop = dir.filePath(QStringLiteral("loop.svg"));
+    ASSERT_TRUE(QFile::link(loop + QStringLiteral(".other"), loop));
+    ASSERT_TRUE(QFile::link(loop, loop + QStringLiteral(".other")));
+    r = runOstrel({QStringLiteral("export"), project, QStringLiteral("-o"), loop});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, QStringLiteral("Cannot write %1: Too many levels of symbolic links\n").arg(loop));
+    EXPECT_TRUE(QFileInfo(loop).isSymbolicLink());
 
     // The null device, also behind a link, stays a device after every kind of output.
     const QString null = deviceLike(dir, "null", 3, "/dev/null");
