@@ -1,4 +1,4 @@
-# Sourced by test.sh and run.sh: installs the Debian packages that the build needs.
+# Sourced by test.sh, run.sh and sanitize.sh: installs the Debian packages that the build needs.
 OSTREL_PACKAGES=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-svg-dev libqscintilla2-qt6-dev libpugixml-dev libzip-dev zlib1g-dev
@@ -6,10 +6,22 @@ OSTREL_PACKAGES=(
   fonts-dejavu-core fonts-liberation
   desktop-file-utils shared-mime-info
 )
+# The tests check the exports with other programs: SVG with librsvg, Word and Visio files with
+# LibreOffice, and the text of LibreOffice's PDF with poppler.
+OSTREL_TEST_PACKAGES=(
+  librsvg2-bin poppler-utils libreoffice-writer-nogui libreoffice-draw-nogui
+)
+# The sanitizer and fuzzing build: clang with its runtimes, libFuzzer among them.
+OSTREL_SANITIZE_PACKAGES=(
+  clang llvm libclang-rt-dev
+)
 
+# Installs the packages named, or the build's own when none are named.
 ensure_packages() {
+  local wanted=("$@")
+  [ ${#wanted[@]} -eq 0 ] && wanted=("${OSTREL_PACKAGES[@]}")
   local missing=()
-  for p in "${OSTREL_PACKAGES[@]}"; do
+  for p in "${wanted[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
   done
   [ ${#missing[@]} -eq 0 ] && return 0

@@ -19,7 +19,9 @@ struct ChartCommandState
 };
 
 // Reads --settings, --zoom and --root, opens FILE and refreshes the chart as the window shows it
-// right after opening the file. Returns the exit status; messages are already printed.
+// right after opening the file. Returns the exit status; messages are already printed. A fault the
+// refresh reports in the document fails the command, even where the window would draw the rest; a
+// chart shrunk to fit the largest picture is drawn with a warning.
 int runChartCommand(const QString& command, const CliArguments& args, ChartCommandState& state);
 
 } // namespace ostrel

@@ -60,6 +60,8 @@ int runExport(const QStringList& rawArgs)
         if (!paper)
             return usageError(cmd, QStringLiteral("unknown paper '%1' (use A3, A4, A5, Letter, Legal or Tabloid)").arg(*name));
     }
+    if (args.positional.size() == 1 && refuseOutputOverInput(out, args.positional.first()))
+        return ExitFailure;
 
     ChartCommandState state;
     state.fullSize = args.flag(QStringLiteral("full-size"));

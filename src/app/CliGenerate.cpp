@@ -25,6 +25,10 @@ int runGenerate(const QStringList& rawArgs)
                                        .arg(*name, languageTexts().join(QStringLiteral(", "))));
     }
 
+    const QString out = args.option(QStringLiteral("o")).value_or(QString());
+    if (refuseOutputOverInput(out, args.positional.first()))
+        return ExitFailure;
+
     TVornConfig settings;
     if (!loadSettings(args, settings))
         return ExitFailure;
@@ -46,8 +50,7 @@ int runGenerate(const QStringList& rawArgs)
         printError(QStringLiteral("%1: %2").arg(args.positional.first(), r.error()));
         return ExitFailure;
     }
-    if (!writeOutput(args.option(QStringLiteral("o")).value_or(QString()),
-                     QByteArray(code.data(), qsizetype(code.size()))))
+    if (!writeOutput(out, QByteArray(code.data(), qsizetype(code.size()))))
         return ExitFailure;
     return ExitSuccess;
 }

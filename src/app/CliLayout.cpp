@@ -86,6 +86,21 @@ int runChartCommand(const QString& command, const CliArguments& args, ChartComma
             printError(QStringLiteral("%1: %2").arg(file, r.error()));
         return ExitFailure;
     }
+    // The window shows a fault in a message box and draws what it can; a picture or a layout
+    // written from a faulty document would pass for a good one, so the command line writes none.
+    if (!reported.isEmpty())
+        return ExitFailure;
+    // A chart shrunk to fit the largest picture may come out as a few pixels of nothing; say so,
+    // and how to draw a part of it in full.
+    if (state.drawing.scale < zoom) {
+        printError(
+            QStringLiteral("%1: warning: the chart is larger than %2 by %3 pixels and was drawn at scale %4; "
+                           "draw one function at a time with --root, such as --root 0")
+                .arg(file)
+                .arg(MaxChartWidth)
+                .arg(MaxChartHeight)
+                .arg(QString::number(double(state.drawing.scale), 'g', 3)));
+    }
     return ExitSuccess;
 }
 

@@ -1,10 +1,11 @@
 #include "app/CliSupport.h"
 
+#include "model/InputFile.h"
+#include "model/OutputFile.h"
 #include "model/RepairNode.h"
+#include "settings/IniFile.h"
 
-#include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <cstdio>
 
@@ -82,16 +83,33 @@ bool loadProject(ProjectDocument& document, const QString& path)
 bool loadSettings(const CliArguments& args, TVornConfig& settings)
 {
     if (auto ini = args.option(QStringLiteral("settings"))) {
-        QFile file(*ini);
-        if (QFileInfo(*ini).isDir() || !file.open(QIODevice::ReadOnly)) {
-            printError(QStringLiteral("Cannot read settings file %1: %2")
-                           .arg(*ini, QFileInfo(*ini).isDir() ? QStringLiteral("it is a folder") : file.errorString()));
+        if (QFileInfo(*ini).isDir()) {
+            printError(QStringLiteral("Cannot read settings file %1: it is a folder").arg(*ini));
             return false;
         }
-        settings = ReadSettings(*ini);
+        QByteArray text;
+        if (Result r = readInputFile(*ini, text); !r) {
+            printError(r.error());
+            return false;
+        }
+        settings = ReadSettings(IniFile::parse(text));
         return true;
     }
     settings = ReadSettings(settingsFilePath());
+    return true;
+}
+
+bool refuseOutputOverInput(const QString& output, const QString& input)
+{
+    if (output.isEmpty() || output == QLatin1String("-"))
+        return false;
+    const QFileInfo in(input), out(output);
+    // Only a regular file is lost by being written over; canonical paths see through links.
+    if (!in.isFile() || !out.exists() || in.canonicalFilePath() != out.canonicalFilePath())
+        return false;
+    printError(QStringLiteral("Cannot write %1: it is the project file %2, which would be lost; name another "
+                              "output file.")
+                   .arg(output, input));
     return true;
 }
 
@@ -105,9 +123,8 @@ bool writeOutput(const QString& path, const QByteArray& bytes)
         }
         return true;
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        printError(QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()));
+    if (Result r = writeOutputFile(path, bytes); !r) {
+        printError(r.error());
         return false;
     }
     return true;

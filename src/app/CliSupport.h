@@ -46,6 +46,9 @@ bool loadProject(ProjectDocument& document, const QString& path);
 // The settings from --settings INI, or from the program's own "Options.ini". A settings file
 // named on the command line must exist and be readable; prints the reason and returns false.
 bool loadSettings(const CliArguments& args, TVornConfig& settings);
+// True, after printing why, when OUT is the project file itself (by any name): writing code or a
+// picture there would destroy the project.
+bool refuseOutputOverInput(const QString& output, const QString& input);
 // Writes bytes to OUT, or to standard output when `path` is empty; prints the reason on failure.
 bool writeOutput(const QString& path, const QByteArray& bytes);
 

@@ -1,5 +1,6 @@
 #include "chart/ChartLayout.h"
 
+#include "model/NodeTree.h"
 #include "model/XmlAttributes.h"
 
 #include <QtGlobal>
@@ -104,14 +105,20 @@ void ChartLayout::setPosition(pugi::xml_node element, double X, double Y)
 
 void ChartLayout::store(pugi::xml_node root) const
 {
-    // One pass over each element's attributes finds the chart attributes it already carries;
+    for (pugi::xml_node n = root; n; n = nextInSubtree(n, root))
+        storeOne(n);
+}
+
+void ChartLayout::storeOne(pugi::xml_node element) const
+{
+    // One pass over the element's attributes finds the chart attributes it already carries;
     // those are overwritten in place and only the missing ones are added, in the order W, H, E,
-    // X, Y. Elements this layout did not measure lose any `W`, `H` and `E` of an earlier one.
+    // X, Y. An element this layout did not measure loses any `W`, `H` and `E` of an earlier one.
     static constexpr char kLetters[] = "WHEXY";
     static constexpr const char* kNames[5] = {"W", "H", "E", "X", "Y"};
-    const Entry* e = find(root);
+    const Entry* e = find(element);
     pugi::xml_attribute found[5];
-    for (pugi::xml_attribute a = root.first_attribute(); a; a = a.next_attribute()) {
+    for (pugi::xml_attribute a = element.first_attribute(); a; a = a.next_attribute()) {
         const char* name = a.name();
         if (name[0] == 0 || name[1] != 0)
             continue;
@@ -125,14 +132,12 @@ void ChartLayout::store(pugi::xml_node root) const
         const bool has = i < 3 ? measured : placed;
         if (has) {
             if (!found[i])
-                found[i] = root.append_attribute(kNames[i]);
+                found[i] = element.append_attribute(kNames[i]);
             setAttrDouble(found[i], values[i]);
         } else if (i < 3 && found[i]) {
-            root.remove_attribute(found[i]);
+            element.remove_attribute(found[i]);
         }
     }
-    for (pugi::xml_node c = root.first_child(); c; c = c.next_sibling())
-        store(c);
 }
 
 ChartBox chartBoxIn(const ChartLayout* layout, pugi::xml_node element)

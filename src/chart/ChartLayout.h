@@ -45,6 +45,7 @@ private:
         Entry entry;
     };
 
+    void storeOne(pugi::xml_node element) const;
     const Entry* find(pugi::xml_node element) const;
     Entry& entryFor(pugi::xml_node element);
     size_t slotOf(const pugi::xml_node_struct* element) const;

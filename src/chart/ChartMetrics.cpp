@@ -4,6 +4,7 @@
 #include "chart/ChartNumbers.h"
 #include "chart/ChartText.h"
 #include "model/NodeKinds.h"
+#include "model/NodeTree.h"
 #include "model/XmlAttributes.h"
 
 #include <QStringList>
@@ -113,40 +114,62 @@ bool IsCodeDetailed(pugi::xml_node element, bool defaultShowDetail)
 
 void ClearNodeWHE(pugi::xml_node element)
 {
-    removeSingleLetterAttrs(element, "WHE");
-    for (pugi::xml_node c = element.first_child(); c; c = c.next_sibling())
-        ClearNodeWHE(c);
+    for (pugi::xml_node n = element; n; n = nextInSubtree(n, element))
+        removeSingleLetterAttrs(n, "WHE");
 }
 
-Result GetNodeWHE(pugi::xml_node element, const MetricsContext& context, NodeWHE& result)
+namespace {
+
+// An element whose children are being measured: what it is, which children it measures and the
+// metrics of those measured so far.
+struct Pending
+{
+    pugi::xml_node element;
+    int mode = 0;
+    int count = 0;
+    int measured = 0;
+    pugi::xml_node next; // the next child to measure
+    std::vector<NodeWHE> c;
+};
+
+enum class Entered
+{
+    Done,
+    Pending,
+    Failed
+};
+
+// The first look at an element: the memo, a leaf, a collapsed element and the faults are done at
+// once (the result in `done`, or the failure in `failure`); any other element has its children
+// to measure first and comes back as `pending`.
+Entered enter(pugi::xml_node element, const MetricsContext& context, NodeWHE& done, Pending& pending,
+              Result& failure)
 {
     if (context.layout ? context.layout->isMeasured(element) : hasAttr(element, "W")) {
         const ChartBox b = chartBoxIn(context.layout, element);
-        result = rounded({b.W, b.H, b.E});
-        return Result::success();
+        done = rounded({b.W, b.H, b.E});
+        return Entered::Done;
     }
 
     const ScaledLengths& l = context.lengths;
-    const double BW = l.BW, BH = l.BH, SH = l.SH, SV = l.SV;
     const int mode = modeOf(element);
-
     if (mode == ModeCode) {
-        result = IsCodeDetailed(element, context.defaultShowDetail) ? measureDetailedCode(element, context)
-                                                                    : store(element, standardBox(l), context);
-        return Result::success();
+        done = IsCodeDetailed(element, context.defaultShowDetail) ? measureDetailedCode(element, context)
+                                                                  : store(element, standardBox(l), context);
+        return Entered::Done;
     }
 
     const int count = childCount(element);
     const bool expanded = isExpanded(element);
     if (count == 0 && !isSection(mode)) {
-        result = store(element, standardBox(l), context);
-        return Result::success();
+        done = store(element, standardBox(l), context);
+        return Entered::Done;
     }
     if (!expanded && count > 0) {
         // A collapsed element is one box; its subtree is not visited. (A collapsed CASE item
         // without statements falls through to its own rule below.)
-        result = store(element, standardBox(l), context);
-        return Result::success();
+        done = store(element, standardBox(l), context);
+        return Entered::Done;
     }
 
     if (mode == ModeIf && count != 2) {
@@ -154,8 +177,10 @@ Result GetNodeWHE(pugi::xml_node element, const MetricsContext& context, NodeWHE
         if (context.report)
             context.report(message);
         // Without a NO branch there is nothing to place the IF's right-hand column on.
-        if (count < 2)
-            return Result::failure(message);
+        if (count < 2) {
+            failure = Result::failure(message);
+            return Entered::Failed;
+        }
     }
     if (mode == ModeTry && count != 2 && context.report)
         context.report(QStringLiteral("GetNodeWHE error! TRY ChildCount = %1").arg(count));
@@ -166,17 +191,22 @@ Result GetNodeWHE(pugi::xml_node element, const MetricsContext& context, NodeWHE
         measured = 2;
     else if (mode == ModeFor || mode == ModeWhile || mode == ModeRepeat)
         measured = 1;
+    pending.element = element;
+    pending.mode = mode;
+    pending.count = count;
+    pending.measured = measured;
+    pending.next = element.first_child();
+    pending.c.clear();
+    pending.c.reserve(size_t(measured));
+    return Entered::Pending;
+}
 
-    std::vector<NodeWHE> c;
-    c.reserve(size_t(measured));
-    pugi::xml_node child = element.first_child();
-    for (int i = 0; i < measured && child; ++i, child = child.next_sibling()) {
-        NodeWHE m;
-        if (Result r = GetNodeWHE(child, context, m); !r)
-            return r;
-        c.push_back(m);
-    }
-
+// The metrics of an element from those of its measured children, stored and rounded.
+NodeWHE finish(const Pending& p, const MetricsContext& context)
+{
+    const ScaledLengths& l = context.lengths;
+    const double BW = l.BW, BH = l.BH, SH = l.SH, SV = l.SV;
+    const std::vector<NodeWHE>& c = p.c;
     double maxW = 0, maxE = 0, sumH = 0, sumTailH = 0;
     for (size_t i = 0; i < c.size(); ++i) {
         maxW = i == 0 ? c[i].W : std::max(maxW, double(c[i].W));
@@ -187,7 +217,7 @@ Result GetNodeWHE(pugi::xml_node element, const MetricsContext& context, NodeWHE
     }
 
     Metrics m;
-    switch (mode) {
+    switch (p.mode) {
     case ModeIf:
         m.W = c[0].W + SH + c[1].E + c[1].W;
         m.H = std::max(c[0].H, c[1].H) + 2 * BH + 2 * SV;
@@ -220,7 +250,7 @@ Result GetNodeWHE(pugi::xml_node element, const MetricsContext& context, NodeWHE
     case ModeCaseDefault:
         // A CASE item without statements has no figure of its own: only its diamond in the
         // SWITCH's row shows it.
-        m = count == 0 ? Metrics{2 * BW, 0.0, 0.0} : Metrics{maxW, sumH, maxE};
+        m = p.count == 0 ? Metrics{2 * BW, 0.0, 0.0} : Metrics{maxW, sumH, maxE};
         break;
     case ModeTry:
         m = {maxW, c[0].H + 2 * BH + 2 * SV + sumTailH, maxE};
@@ -229,13 +259,59 @@ Result GetNodeWHE(pugi::xml_node element, const MetricsContext& context, NodeWHE
     case ModeFinally:
         // An expanded part without statements has nothing to measure; it is drawn as its
         // header alone, so it takes the header's room.
-        m = count == 0 ? standardBox(l) : Metrics{maxW, BH + SV + sumH, maxE};
+        m = p.count == 0 ? standardBox(l) : Metrics{maxW, BH + SV + sumH, maxE};
         break;
     default:
         m = {maxW, sumH, maxE};
         break;
     }
-    result = store(element, m, context);
+    return store(p.element, m, context);
+}
+
+} // namespace
+
+Result GetNodeWHE(pugi::xml_node element, const MetricsContext& context, NodeWHE& result)
+{
+    // Children before their parent, in order: the elements whose children are being measured
+    // wait here rather than on the stack of calls, since charts nest thousands of levels deep.
+    std::vector<Pending> pending(1);
+    Result failure = Result::success();
+    NodeWHE done;
+    switch (enter(element, context, done, pending.back(), failure)) {
+    case Entered::Done:
+        result = done;
+        return Result::success();
+    case Entered::Failed:
+        return failure;
+    case Entered::Pending:
+        break;
+    }
+    // Frames above the top stay allocated, so that their lists of children are reused.
+    size_t depth = 1;
+    while (depth > 0) {
+        Pending& top = pending[depth - 1];
+        if (int(top.c.size()) < top.measured && top.next) {
+            const pugi::xml_node child = top.next;
+            top.next = child.next_sibling();
+            if (pending.size() == depth)
+                pending.emplace_back();
+            switch (enter(child, context, done, pending[depth], failure)) {
+            case Entered::Done:
+                pending[depth - 1].c.push_back(done);
+                break;
+            case Entered::Failed:
+                return failure;
+            case Entered::Pending:
+                ++depth;
+                break;
+            }
+            continue;
+        }
+        done = finish(top, context);
+        if (--depth > 0)
+            pending[depth - 1].c.push_back(done);
+    }
+    result = done;
     return Result::success();
 }
 

@@ -5,6 +5,8 @@
 #include "model/NodeKinds.h"
 #include "model/XmlAttributes.h"
 
+#include <vector>
+
 namespace ostrel {
 
 namespace {
@@ -44,10 +46,11 @@ private:
     ChartLayout* m_layout;
 };
 
-void placeSubtree(pugi::xml_node element, const ScaledLengths& lengths, const Numbers& n)
+// Places the children of one expanded element; false when it has none to place.
+bool placeChildren(pugi::xml_node element, const ScaledLengths& lengths, const Numbers& n)
 {
     if (!isExpanded(element))
-        return;
+        return false;
     const double BW = lengths.BW, BH = lengths.BH, SH = lengths.SH, SV = lengths.SV;
     const ChartBox own = n.box(element);
     const double X0 = own.X;
@@ -57,7 +60,7 @@ void placeSubtree(pugi::xml_node element, const ScaledLengths& lengths, const Nu
     switch (modeOf(element)) {
     case ModeCode:
         // A Code element is measured as a leaf whatever it holds.
-        return;
+        return false;
     case ModeIf:
         if (first) {
             n.place(first, X0, Y0 + 2 * BH + SV);
@@ -99,19 +102,29 @@ void placeSubtree(pugi::xml_node element, const ScaledLengths& lengths, const Nu
         n.stack(element, X0, Y0);
         break;
     }
-
-    // Only the children the metrics measured carry `W`; the others stay without a position.
-    for (pugi::xml_node c = first; c; c = c.next_sibling()) {
-        if (n.isLaidOut(c))
-            placeSubtree(c, lengths, n);
-    }
+    return true;
 }
 
 } // namespace
 
 void SetNodeXY(pugi::xml_node element, const ScaledLengths& lengths, ChartLayout* layout)
 {
-    placeSubtree(element, lengths, Numbers(layout));
+    // An element's children are placed from its own position, so every element is placed before
+    // its children are visited; the elements waiting for that are kept here, not on the stack of
+    // calls, since charts nest thousands of levels deep.
+    const Numbers n(layout);
+    std::vector<pugi::xml_node> pending{element};
+    while (!pending.empty()) {
+        const pugi::xml_node e = pending.back();
+        pending.pop_back();
+        if (!placeChildren(e, lengths, n))
+            continue;
+        // Only the children the metrics measured carry `W`; the others stay without a position.
+        for (pugi::xml_node c = e.first_child(); c; c = c.next_sibling()) {
+            if (n.isLaidOut(c))
+                pending.push_back(c);
+        }
+    }
 }
 
 } // namespace ostrel

@@ -9,8 +9,8 @@ namespace ostrel {
 class ChartLayout;
 
 // Places the children of an expanded element relative to the element's own `X` and `Y` (which
-// must be set) from their stored metrics, writing their `X` and `Y`, and recurses. Children
-// that the metrics did not measure (beyond the two branches of an IF or the body of a loop)
+// must be set) from their stored metrics, writing their `X` and `Y`, and so on all the way down.
+// Children that the metrics did not measure (beyond the two branches of an IF or the body of a loop)
 // get no position and are not drawn. With a layout the metrics are read from it and the positions
 // written into it instead of the document's attributes.
 void SetNodeXY(pugi::xml_node element, const ScaledLengths& lengths, ChartLayout* layout = nullptr);

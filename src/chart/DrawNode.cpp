@@ -6,6 +6,8 @@
 #include "model/NodeKinds.h"
 #include "model/XmlAttributes.h"
 
+#include <vector>
+
 namespace ostrel {
 
 namespace {
@@ -22,7 +24,29 @@ public:
     {
     }
 
-    void draw(pugi::xml_node element)
+    // Every element before its children, and the children in order: the order the figures are
+    // drawn in is the order of the shapes in the exports. The elements still to be drawn wait
+    // here rather than on the stack of calls, since charts nest thousands of levels deep.
+    void draw(pugi::xml_node root)
+    {
+        std::vector<pugi::xml_node> pending{root};
+        while (!pending.empty()) {
+            const pugi::xml_node element = pending.back();
+            pending.pop_back();
+            if (!drawOne(element))
+                continue;
+            // The last child goes in first, so that the first comes out first.
+            for (pugi::xml_node c = element.last_child(); c; c = c.previous_sibling()) {
+                // Children beyond those an IF or a loop places have no position to be drawn at.
+                if (isLaidOutIn(numbers, c))
+                    pending.push_back(c);
+            }
+        }
+    }
+
+private:
+    // Draws the element's own figure; true when its children are to be drawn too.
+    bool drawOne(pugi::xml_node element)
     {
         const ChartBox b = box(element);
         const int mode = modeOf(element);
@@ -33,23 +57,15 @@ public:
         if (mode == ModeCode) {
             // Code is a leaf for the metrics whatever it holds, so it is drawn as one.
             drawLeafCode(element, b);
-            return;
+            return false;
         }
         if ((!hasChildren || !expanded) && !section)
             plainFigure(element, b);
         else
             figure(element, mode, expanded, hasChildren, b);
-
-        if (!expanded)
-            return;
-        for (pugi::xml_node c = element.first_child(); c; c = c.next_sibling()) {
-            // Children beyond those an IF or a loop places have no position to be drawn at.
-            if (isLaidOutIn(numbers, c))
-                draw(c);
-        }
+        return expanded;
     }
 
-private:
     ChartBox box(pugi::xml_node element) const { return chartBoxIn(numbers, element); }
 
     void line(double x1, double y1, double x2, double y2) { s.DrawPolyline({{x1, y1}, {x2, y2}}); }

@@ -4,6 +4,7 @@
 
 #include <QRectF>
 
+#include <algorithm>
 #include <cmath>
 
 namespace ostrel {
@@ -48,17 +49,22 @@ void ShapeRaster::end()
     m_width = m_height = 0;
 }
 
-bool ShapeRaster::startShape(double left, double top, double right, double bottom)
+ShapeRaster::Start ShapeRaster::startShape(double left, double top, double right, double bottom)
 {
     // Only the part over the image is resolved, but the edges are accumulated over the whole
     // bounding box, so that the coverage inside stays right whatever lies outside.
     if (!(left <= right) || !(top <= bottom) || !std::isfinite(left) || !std::isfinite(right) ||
         !std::isfinite(top) || !std::isfinite(bottom))
-        return false;
+        return Start::Decline;
+    // A shape beside the picture covers none of it, however far away it is.
+    if (right <= 0 || bottom <= 0 || left >= m_width || top >= m_height)
+        return Start::Nothing;
     const double columns = std::floor(right) - std::floor(left) + 1;
     const double rows = std::floor(bottom) - std::floor(top) + 1;
     if (columns * rows > double(kMaxCells))
-        return false;
+        return Start::Decline;
+    // Bounds that overlap the picture and hold few cells lie within a few million pixels of it,
+    // so they fit an int.
     m_left = int(std::floor(left));
     m_top = int(std::floor(top));
     m_columns = int(columns);
@@ -66,7 +72,7 @@ bool ShapeRaster::startShape(double left, double top, double right, double botto
     // One spare cell: an edge on the right border of a pixel adds to the cell after it.
     m_stride = m_columns + 2;
     m_cells.assign(size_t(m_stride) * size_t(m_rows), 0.0f);
-    return true;
+    return Start::Draw;
 }
 
 // Adds the signed area an edge contributes to the cells it crosses and to their right, row by
@@ -132,8 +138,11 @@ void ShapeRaster::addEdge(QPointF a, QPointF b)
 void ShapeRaster::finishShape(QRgb colour)
 {
     colour |= 0xFF000000u;
-    const int firstRow = std::max(0, -m_top), endRow = std::min(m_rows, m_height - m_top);
-    const int firstColumn = std::max(0, -m_left), endColumn = std::min(m_columns, m_width - m_left);
+    // The cells over the picture; the sum along a row starts with those left of it.
+    const int firstRow = std::clamp(-m_top, 0, m_rows);
+    const int endRow = std::clamp(m_height - m_top, firstRow, m_rows);
+    const int firstColumn = std::clamp(-m_left, 0, m_columns);
+    const int endColumn = std::clamp(m_width - m_left, firstColumn, m_columns);
     for (int row = firstRow; row < endRow; ++row) {
         const float* line = m_cells.data() + size_t(row) * size_t(m_stride);
         float sum = 0;
@@ -153,8 +162,9 @@ bool ShapeRaster::fillPolygon(const QPointF* points, int count, QRgb colour)
         return m_bits != nullptr;
     // Device coordinates: pixel centres at whole chart coordinates are half a pixel in.
     const QRectF b = bounds(points, count);
-    if (!startShape(b.left() + 0.5, b.top() + 0.5, b.right() + 0.5, b.bottom() + 0.5))
-        return false;
+    if (const Start start = startShape(b.left() + 0.5, b.top() + 0.5, b.right() + 0.5, b.bottom() + 0.5);
+        start != Start::Draw)
+        return start == Start::Nothing;
     const QPointF shift(0.5, 0.5);
     for (int i = 0; i < count; ++i)
         addEdge(points[i] + shift, points[(i + 1) % count] + shift);
@@ -168,8 +178,9 @@ bool ShapeRaster::strokePolyline(const QPointF* points, int count, QRgb colour)
         return m_bits != nullptr;
     // The rectangles reach half a pixel beyond the points.
     const QRectF b = bounds(points, count);
-    if (!startShape(b.left(), b.top(), b.right() + 1.0, b.bottom() + 1.0))
-        return false;
+    if (const Start start = startShape(b.left(), b.top(), b.right() + 1.0, b.bottom() + 1.0);
+        start != Start::Draw)
+        return start == Start::Nothing;
     const QPointF shift(0.5, 0.5);
     for (int i = 0; i + 1 < count; ++i) {
         const QPointF a = points[i] + shift, b = points[i + 1] + shift;

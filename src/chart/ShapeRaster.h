@@ -33,8 +33,16 @@ public:
     bool strokePolyline(const QPointF* points, int count, QRgb colour);
 
 private:
+    // What a shape's bounds call for: accumulating its coverage, nothing at all (it lies wholly
+    // beside the picture), or the painter (bounds too large or not numbers).
+    enum class Start
+    {
+        Draw,
+        Nothing,
+        Decline
+    };
     // The bounds of the coverage being accumulated, in device pixels (pixel i spans [i, i + 1]).
-    bool startShape(double left, double top, double right, double bottom);
+    Start startShape(double left, double top, double right, double bottom);
     void addEdge(QPointF p0, QPointF p1);
     void finishShape(QRgb colour);
 

@@ -9,4 +9,8 @@ namespace ostrel {
 Result writeBmpExport(const ExportInput& input, const QString& path);
 Result writePngExport(const ExportInput& input, const QString& path);
 
+// The same files in memory.
+Result renderBmpExport(const ExportInput& input, QByteArray& bytes);
+Result renderPngExport(const ExportInput& input, QByteArray& bytes);
+
 } // namespace ostrel

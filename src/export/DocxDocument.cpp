@@ -22,6 +22,8 @@ DocxParagraph& DocxDocument::paragraph(int index)
 
 Result DocxDocument::SaveAs2000(const QString& fileName)
 {
+    if (savedInto)
+        return docxPackage(*this).toBytes(*savedInto, fileName);
     return writeDocxPackage(*this, fileName);
 }
 

@@ -10,6 +10,8 @@
 #include "export/DocxText.h"
 #include "export/WordAutomation.h"
 
+#include <QByteArray>
+
 #include <map>
 #include <memory>
 #include <vector>
@@ -34,6 +36,9 @@ public:
     DocxBodyRange& range(int index);
     DocxParagraph& paragraph(int index);
     WordApplication& application() { return m_application; }
+
+    // Where SaveAs2000 puts the package instead of the file it names; none for the file.
+    QByteArray* savedInto = nullptr;
 
     DocxTextFormat defaults;
     std::vector<DocxBodyParagraph> body;

@@ -111,7 +111,7 @@ const char* const DocumentRelsXml =
 
 } // namespace
 
-Result writeDocxPackage(const DocxDocument& document, const QString& fileName)
+ZipPackage docxPackage(const DocxDocument& document)
 {
     ZipPackage package;
     package.addPart(QStringLiteral("[Content_Types].xml"), QByteArray(ContentTypesXml));
@@ -119,7 +119,12 @@ Result writeDocxPackage(const DocxDocument& document, const QString& fileName)
     package.addPart(QStringLiteral("word/document.xml"), documentXml(document));
     package.addPart(QStringLiteral("word/_rels/document.xml.rels"), QByteArray(DocumentRelsXml));
     package.addPart(QStringLiteral("word/styles.xml"), stylesXml(document));
-    return package.write(fileName);
+    return package;
+}
+
+Result writeDocxPackage(const DocxDocument& document, const QString& fileName)
+{
+    return docxPackage(document).write(fileName);
 }
 
 } // namespace ostrel

@@ -4,6 +4,7 @@
 // and drawings, the styles part with the document's default font, content types and
 // relationships.
 
+#include "export/ZipPackage.h"
 #include "model/Result.h"
 
 #include <QString>
@@ -12,6 +13,7 @@ namespace ostrel {
 
 class DocxDocument;
 
+ZipPackage docxPackage(const DocxDocument& document);
 Result writeDocxPackage(const DocxDocument& document, const QString& fileName);
 
 } // namespace ostrel

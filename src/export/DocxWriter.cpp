@@ -6,7 +6,9 @@ namespace ostrel {
 
 Result DocxConnection::NewDocument(std::unique_ptr<WordDocument>& document)
 {
-    document = std::make_unique<DocxDocument>();
+    auto made = std::make_unique<DocxDocument>();
+    made->savedInto = m_savedInto;
+    document = std::move(made);
     return Result::success();
 }
 

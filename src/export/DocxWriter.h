@@ -2,6 +2,8 @@
 
 #include "export/WordAutomation.h"
 
+#include <QByteArray>
+
 namespace ostrel {
 
 // Stands in for the word processor: its documents record the shapes and text the automation
@@ -19,7 +21,13 @@ namespace ostrel {
 class DocxConnection : public WordConnection
 {
 public:
+    // With `savedInto` the documents keep what they save there instead of writing files.
+    explicit DocxConnection(QByteArray* savedInto = nullptr) : m_savedInto(savedInto) {}
+
     Result NewDocument(std::unique_ptr<WordDocument>& document) override;
+
+private:
+    QByteArray* m_savedInto;
 };
 
 } // namespace ostrel

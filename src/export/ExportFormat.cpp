@@ -13,16 +13,20 @@ namespace ostrel {
 const std::vector<ExportFormat>& exportFormats()
 {
     static const std::vector<ExportFormat> formats = {
-        {QStringLiteral("bmp"), QStringLiteral("Bitmaps (*.bmp)"), QStringLiteral(".bmp"), QString(), writeBmpExport},
-        {QStringLiteral("png"), QStringLiteral("PNG images (*.png)"), QStringLiteral(".png"), QString(), writePngExport},
+        {QStringLiteral("bmp"), QStringLiteral("Bitmaps (*.bmp)"), QStringLiteral(".bmp"), QString(),
+         writeBmpExport, renderBmpExport},
+        {QStringLiteral("png"), QStringLiteral("PNG images (*.png)"), QStringLiteral(".png"), QString(),
+         writePngExport, renderPngExport},
         {QStringLiteral("svg"), QStringLiteral("SVG document(*.svg)"), QStringLiteral(".svg"),
-         QStringLiteral("\r   ---   Export SVG successfully!   ---   \r"), writeSvgExport},
+         QStringLiteral("\r   ---   Export SVG successfully!   ---   \r"), writeSvgExport, renderSvgExport},
         {QStringLiteral("docx"), QStringLiteral("Ms Word document (*.docx)"), QStringLiteral(".docx"),
-         QStringLiteral("\r\r   ---   Export Word successfully!   ---   \r\r"), writeDocxExport},
+         QStringLiteral("\r\r   ---   Export Word successfully!   ---   \r\r"), writeDocxExport,
+         renderDocxExport},
         {QStringLiteral("vsdx"), QStringLiteral("Ms Visio document (*.vsdx)"), QStringLiteral(".vsdx"),
-         QStringLiteral("\r   ---   Export VISIO successfully!   ---   \r"), writeVisioExport},
+         QStringLiteral("\r   ---   Export VISIO successfully!   ---   \r"), writeVisioExport,
+         renderVisioExport},
         {QStringLiteral("pdf"), QStringLiteral("PDF document (*.pdf)"), QStringLiteral(".pdf"), QString(),
-         writePdfExport},
+         writePdfExport, renderPdfExport},
     };
     return formats;
 }

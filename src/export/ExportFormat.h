@@ -3,6 +3,7 @@
 #include "model/Result.h"
 #include "settings/TVornConfig.h"
 
+#include <QByteArray>
 #include <QImage>
 #include <QString>
 #include <pugixml.hpp>
@@ -30,6 +31,8 @@ struct ExportFormat
     QString successMessage; // shown after a successful export; empty for none
     // Writes the file completely or not at all.
     Result (*write)(const ExportInput& input, const QString& path);
+    // Makes the same file in memory.
+    Result (*render)(const ExportInput& input, QByteArray& bytes);
 };
 
 const std::vector<ExportFormat>& exportFormats();

@@ -2,9 +2,8 @@
 
 #include "chart/DrawNode.h"
 #include "export/SvgSurface.h"
+#include "model/OutputFile.h"
 #include "model/XmlAttributes.h"
-
-#include <QSaveFile>
 
 #include <array>
 #include <string>
@@ -102,17 +101,17 @@ Result ExportChartSVG(pugi::xml_node chartRoot, const QString& fileName, const T
     QByteArray svg;
     if (Result built = BuildChartSVG(chartRoot, settings, svg); !built)
         return built;
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
-        return Result::failure(QStringLiteral("Cannot write %1: %2").arg(fileName, file.errorString()));
-    if (file.write(svg) != svg.size() || !file.commit())
-        return Result::failure(QStringLiteral("Cannot write %1: %2").arg(fileName, file.errorString()));
-    return Result::success();
+    return writeOutputFile(fileName, svg);
 }
 
 Result writeSvgExport(const ExportInput& input, const QString& path)
 {
     return ExportChartSVG(input.chartRoot, path, input.settings);
+}
+
+Result renderSvgExport(const ExportInput& input, QByteArray& bytes)
+{
+    return BuildChartSVG(input.chartRoot, input.settings, bytes);
 }
 
 } // namespace ostrel

@@ -21,5 +21,7 @@ Result ExportChartSVG(pugi::xml_node chartRoot, const QString& fileName, const T
 
 // The "svg" entry of the export formats: ExportChartSVG on the input's chart root and settings.
 Result writeSvgExport(const ExportInput& input, const QString& path);
+// The same document in memory: BuildChartSVG.
+Result renderSvgExport(const ExportInput& input, QByteArray& bytes);
 
 } // namespace ostrel

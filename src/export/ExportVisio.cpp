@@ -92,4 +92,10 @@ Result writeVisioExport(const ExportInput& input, const QString& path)
     return ExportChartVisio(exporter, input.chartRoot, path, input.settings);
 }
 
+Result renderVisioExport(const ExportInput& input, QByteArray& bytes)
+{
+    TForm_ExportVisio exporter([&bytes] { return createVsdxApplicationInMemory(&bytes); });
+    return ExportChartVisio(exporter, input.chartRoot, QStringLiteral("chart.vsdx"), input.settings);
+}
+
 } // namespace ostrel

@@ -39,5 +39,7 @@ Result ExportChartVisio(TForm_ExportVisio& exporter, pugi::xml_node chartRoot, c
 // The .vsdx format of the export registry: ExportChartVisio with the application that writes
 // .vsdx files.
 Result writeVisioExport(const ExportInput& input, const QString& path);
+// The same drawing in memory.
+Result renderVisioExport(const ExportInput& input, QByteArray& bytes);
 
 } // namespace ostrel

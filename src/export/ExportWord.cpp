@@ -106,4 +106,11 @@ Result writeDocxExport(const ExportInput& input, const QString& path)
     return ExportChartWord(exportWord, input.chartRoot, path, input.settings);
 }
 
+Result renderDocxExport(const ExportInput& input, QByteArray& bytes)
+{
+    DocxConnection connection(&bytes);
+    TForm_ExportWord exportWord(connection);
+    return ExportChartWord(exportWord, input.chartRoot, QStringLiteral("chart.docx"), input.settings);
+}
+
 } // namespace ostrel

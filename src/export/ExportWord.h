@@ -33,5 +33,7 @@ Result ExportChartWord(TForm_ExportWord& exportWord, pugi::xml_node chartRoot, c
 
 // The "docx" entry of the export formats: ExportChartWord through a .docx-writing connection.
 Result writeDocxExport(const ExportInput& input, const QString& path);
+// The same document in memory.
+Result renderDocxExport(const ExportInput& input, QByteArray& bytes);
 
 } // namespace ostrel

@@ -4,11 +4,16 @@
 #include "chart/RecordedChart.h"
 #include "chart/ScreenSurface.h"
 #include "export/PngStreamWriter.h"
+#include "model/OutputFile.h"
+
+#include <QFile>
+#include <QFileInfo>
 
 #include <QSaveFile>
 
 
 #include <algorithm>
+#include <memory>
 #include <atomic>
 #include <condition_variable>
 #include <deque>
@@ -64,17 +69,51 @@ Result drawChartBands(const FullSizeChart& chart, int bandHeight, bool bottomUp,
 
 namespace {
 
-QString writeError(const QString& path, const QSaveFile& file)
+QString writeError(const QString& path, const QFileDevice& file)
 {
     return QStringLiteral("Cannot write %1: %2").arg(path, file.errorString());
 }
+
+// Where a picture is streamed: a regular (or new) file is replaced only by a complete one; a
+// device or a pipe (also through a link) is written directly and stays what it is.
+class StreamTarget
+{
+public:
+    explicit StreamTarget(const QString& path)
+    {
+        const QString target = followSymbolicLinks(path);
+        const QFileInfo info(target);
+        if (info.exists() && !info.isFile())
+            m_direct = std::make_unique<QFile>(target);
+        else
+            m_save = std::make_unique<QSaveFile>(target);
+    }
+    QFileDevice& device() { return m_direct ? static_cast<QFileDevice&>(*m_direct) : *m_save; }
+    bool open() { return device().open(QIODevice::WriteOnly); }
+    void cancel()
+    {
+        if (m_save)
+            m_save->cancelWriting();
+    }
+    bool commit()
+    {
+        if (m_save)
+            return m_save->commit();
+        return m_direct->flush();
+    }
+
+private:
+    std::unique_ptr<QFile> m_direct;
+    std::unique_ptr<QSaveFile> m_save;
+};
 
 } // namespace
 
 Result writeFullSizePng(const FullSizeChart& chart, const QString& path, const ExportProgress& progress)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    StreamTarget target(path);
+    QFileDevice& file = target.device();
+    if (!target.open())
         return Result::failure(writeError(path, file));
     PngStreamWriter png(file, chart.layout.size.width(), chart.layout.size.height());
     std::atomic<bool> written = png.begin();
@@ -134,10 +173,10 @@ Result writeFullSizePng(const FullSizeChart& chart, const QString& path, const E
     changed.notify_all();
     encoder.join();
     if (!drawn || !written || !png.finish()) {
-        file.cancelWriting();
+        target.cancel();
         return Result::failure(!written || drawn ? writeError(path, file) : drawn.error());
     }
-    if (!file.commit())
+    if (!target.commit())
         return Result::failure(writeError(path, file));
     return Result::success();
 }
@@ -169,8 +208,9 @@ Result writeFullSizeBmp(const FullSizeChart& chart, const QString& path, const E
                                    .arg(path)
                                    .arg(size.width())
                                    .arg(size.height()));
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    StreamTarget target(path);
+    QFileDevice& file = target.device();
+    if (!target.open())
         return Result::failure(writeError(path, file));
     // BITMAPFILEHEADER and BITMAPINFOHEADER; 24 bits per pixel, rows from the bottom up.
     std::vector<char> header(54, 0);
@@ -187,7 +227,7 @@ Result writeFullSizeBmp(const FullSizeChart& chart, const QString& path, const E
     put32(header, 38, 3780); // 96 dots per inch
     put32(header, 42, 3780);
     if (file.write(header.data(), qint64(header.size())) != qint64(header.size())) {
-        file.cancelWriting();
+        target.cancel();
         return Result::failure(writeError(path, file));
     }
     std::vector<char> row(size_t(stride), 0);
@@ -213,10 +253,10 @@ Result writeFullSizeBmp(const FullSizeChart& chart, const QString& path, const E
         },
         progress);
     if (!drawn) {
-        file.cancelWriting();
+        target.cancel();
         return Result::failure(failed ? writeError(path, file) : drawn.error());
     }
-    if (!file.commit())
+    if (!target.commit())
         return Result::failure(writeError(path, file));
     return Result::success();
 }

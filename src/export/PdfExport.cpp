@@ -4,9 +4,11 @@
 #include "chart/ChartRefresh.h"
 #include "chart/ScreenSurface.h"
 
+#include "model/OutputFile.h"
+
+#include <QBuffer>
 #include <QFileInfo>
 #include <QPdfWriter>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cmath>
@@ -88,17 +90,18 @@ void paintChartPages(const ExportInput& input, QPaintDevice& device, const QRect
     surface.end();
 }
 
-Result writeChartPdf(const ExportInput& input, const QString& path, const std::optional<QPageSize>& paper)
+Result renderChartPdf(const ExportInput& input, const std::optional<QPageSize>& paper, const QString& title,
+                      QByteArray& bytes)
 {
     if (Result r = checkChartLaidOut(input); !r)
         return r;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return Result::failure(QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()));
+    QByteArray document;
     {
-        QPdfWriter pdf(&file);
+        QBuffer buffer(&document);
+        buffer.open(QIODevice::WriteOnly);
+        QPdfWriter pdf(&buffer);
         pdf.setCreator(QStringLiteral("Ostrel"));
-        pdf.setTitle(QFileInfo(path).completeBaseName());
+        pdf.setTitle(title);
         pdf.setResolution(int(kPixelsPerInch));
         if (paper) {
             pdf.setPageSize(*paper);
@@ -114,9 +117,21 @@ Result writeChartPdf(const ExportInput& input, const QString& path, const std::o
         paintChartPages(input, pdf, QRectF(0, 0, area.width(), area.height()), 1.0, true,
                         [&pdf] { return pdf.newPage(); });
     }
-    if (!file.commit())
-        return Result::failure(QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()));
+    bytes = std::move(document);
     return Result::success();
+}
+
+Result writeChartPdf(const ExportInput& input, const QString& path, const std::optional<QPageSize>& paper)
+{
+    QByteArray bytes;
+    if (Result r = renderChartPdf(input, paper, QFileInfo(path).completeBaseName(), bytes); !r)
+        return r;
+    return writeOutputFile(path, bytes);
+}
+
+Result renderPdfExport(const ExportInput& input, QByteArray& bytes)
+{
+    return renderChartPdf(input, std::nullopt, QStringLiteral("Chart"), bytes);
 }
 
 Result writePdfExport(const ExportInput& input, const QString& path)

@@ -15,8 +15,13 @@ namespace ostrel {
 // one point at 96 dots per inch), or `paper` with the chart fitted into its margins.
 Result writeChartPdf(const ExportInput& input, const QString& path, const std::optional<QPageSize>& paper);
 
+// The same document in memory, with `title` as its title.
+Result renderChartPdf(const ExportInput& input, const std::optional<QPageSize>& paper, const QString& title,
+                      QByteArray& bytes);
+
 // The "pdf" entry of the export formats: a page of the chart's size.
 Result writePdfExport(const ExportInput& input, const QString& path);
+Result renderPdfExport(const ExportInput& input, QByteArray& bytes);
 
 // Paper names the command line and the window offer ("A4", "Letter", ...); nothing for others.
 std::optional<QPageSize> paperSizeNamed(const QString& name);

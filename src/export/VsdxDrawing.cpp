@@ -132,8 +132,8 @@ Result VsdxWindow::Select(VisioShape& shape, int action)
     }
 }
 
-VsdxDocument::VsdxDocument(QString name)
-    : name(std::move(name)), m_page(std::make_unique<VsdxPage>(m_masters)),
+VsdxDocument::VsdxDocument(QString name, QByteArray* savedInto)
+    : name(std::move(name)), m_savedInto(savedInto), m_page(std::make_unique<VsdxPage>(m_masters)),
       m_window(std::make_unique<VsdxWindow>(*m_page))
 {
 }
@@ -151,6 +151,8 @@ Result VsdxDocument::SaveAsex(const QString& fileName, int)
 {
     if (!m_page)
         return Result::failure(QStringLiteral("%1 is a stencil and is not saved.").arg(name));
+    if (m_savedInto)
+        return vsdxPackage(*m_page, m_masters).toBytes(*m_savedInto, fileName);
     return writeVsdxPackage(fileName, *m_page, m_masters);
 }
 
@@ -164,7 +166,8 @@ VisioReply<VisioDocument> VsdxDocuments::AddEx(const QString& templateName, int,
             QStringLiteral("The template \"%1\" is not known.").arg(templateName));
     if (flowchart && !find(visioFlowchartStencil()))
         documents.push_back(VsdxDocument::flowchartStencil());
-    documents.push_back(std::make_unique<VsdxDocument>(QStringLiteral("Drawing%1").arg(++m_drawings)));
+    documents.push_back(
+        std::make_unique<VsdxDocument>(QStringLiteral("Drawing%1").arg(++m_drawings), m_savedInto));
     active = documents.back().get();
     return VisioReply<VisioDocument>::of(*active);
 }

@@ -3,6 +3,8 @@
 #include "export/VsdxMasters.h"
 #include "export/VsdxShape.h"
 
+#include <QByteArray>
+
 #include <memory>
 #include <vector>
 
@@ -76,7 +78,8 @@ class VsdxDocument final : public VisioDocument
 {
 public:
     // A drawing with its one page and window.
-    explicit VsdxDocument(QString name);
+    // With `savedInto` SaveAsex keeps the package there instead of writing the file it names.
+    explicit VsdxDocument(QString name, QByteArray* savedInto = nullptr);
     // The flowchart stencil, opened with the template.
     static std::unique_ptr<VsdxDocument> flowchartStencil();
 
@@ -90,6 +93,7 @@ public:
 private:
     VsdxDocument() = default;
 
+    QByteArray* m_savedInto = nullptr;
     VsdxMasters m_masters;
     std::unique_ptr<VsdxPage> m_page;
     std::unique_ptr<VsdxWindow> m_window;
@@ -98,6 +102,8 @@ private:
 class VsdxDocuments final : public VisioDocuments
 {
 public:
+    explicit VsdxDocuments(QByteArray* savedInto) : m_savedInto(savedInto) {}
+
     VisioReply<VisioDocument> AddEx(const QString& templateName, int, int) override;
     VisioReply<VisioDocument> Item(const QString& name) override;
 
@@ -107,12 +113,16 @@ public:
     VsdxDocument* active = nullptr;
 
 private:
+    QByteArray* m_savedInto;
     int m_drawings = 0;
 };
 
 class VsdxApplication final : public VisioApplication
 {
 public:
+    // With `savedInto` its drawings keep what they save there instead of writing files.
+    explicit VsdxApplication(QByteArray* savedInto = nullptr) : m_documents(savedInto) {}
+
     VisioDocuments& Documents() override { return m_documents; }
     VisioReply<VisioDocument> ActiveDocument() override;
     VisioReply<VisioWindow> ActiveWindow() override;

@@ -212,7 +212,7 @@ QByteArray contentTypesPart(size_t masterCount)
 
 } // namespace
 
-Result writeVsdxPackage(const QString& path, const VsdxPage& page, const VsdxMasters& masters)
+ZipPackage vsdxPackage(const VsdxPage& page, const VsdxMasters& masters)
 {
     // The page is sized to hold the chart with a margin all round; since a page starts at its
     // bottom-left corner, the shapes move by the same amount.
@@ -275,7 +275,12 @@ Result writeVsdxPackage(const QString& path, const VsdxPage& page, const VsdxMas
         package.addPart(QStringLiteral("visio/pages/_rels/page1.xml.rels"),
                         relationshipsPart(masterRelationships));
     }
-    return package.write(path);
+    return package;
+}
+
+Result writeVsdxPackage(const QString& path, const VsdxPage& page, const VsdxMasters& masters)
+{
+    return vsdxPackage(page, masters).write(path);
 }
 
 } // namespace ostrel::vsdx

@@ -9,4 +9,9 @@ std::unique_ptr<VisioApplication> createVsdxApplication()
     return std::make_unique<vsdx::VsdxApplication>();
 }
 
+std::unique_ptr<VisioApplication> createVsdxApplicationInMemory(QByteArray* savedInto)
+{
+    return std::make_unique<vsdx::VsdxApplication>(savedInto);
+}
+
 } // namespace ostrel

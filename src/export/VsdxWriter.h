@@ -2,6 +2,8 @@
 
 #include "export/VisioAutomation.h"
 
+#include <QByteArray>
+
 #include <memory>
 
 namespace ostrel {
@@ -11,5 +13,7 @@ namespace ostrel {
 // that Visio and LibreOffice Draw open. It knows the basic flowchart template by name only and
 // brings its own "Decision" and "Start/End" masters, drawn from Ostrel's own geometry.
 std::unique_ptr<VisioApplication> createVsdxApplication();
+// The same application keeping every saved drawing's package in `savedInto` instead of a file.
+std::unique_ptr<VisioApplication> createVsdxApplicationInMemory(QByteArray* savedInto);
 
 } // namespace ostrel

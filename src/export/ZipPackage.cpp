@@ -1,7 +1,8 @@
 #include "export/ZipPackage.h"
 
+#include "model/OutputFile.h"
+
 #include <QFile>
-#include <QSaveFile>
 
 #include <zip.h>
 
@@ -22,6 +23,14 @@ void ZipPackage::addPart(const QString& name, const QByteArray& data)
 }
 
 Result ZipPackage::write(const QString& path) const
+{
+    QByteArray bytes;
+    if (Result r = toBytes(bytes, path); !r)
+        return r;
+    return writeOutputFile(path, bytes);
+}
+
+Result ZipPackage::toBytes(QByteArray& out, const QString& path) const
 {
     zip_error_t error;
     zip_error_init(&error);
@@ -61,7 +70,7 @@ Result ZipPackage::write(const QString& path) const
     if (zip_close(archive) < 0)
         return fail(QString::fromUtf8(zip_strerror(archive)));
 
-    // Read the finished archive out of the memory buffer and write it atomically.
+    // Read the finished archive out of the memory buffer.
     QByteArray bytes;
     zip_stat_t st;
     if (zip_source_stat(buffer, &st) == 0 && zip_source_open(buffer) == 0) {
@@ -74,10 +83,7 @@ Result ZipPackage::write(const QString& path) const
     zip_source_free(buffer);
     if (bytes.isEmpty())
         return Result::failure(QStringLiteral("Cannot build %1: the package could not be assembled.").arg(path));
-
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        return Result::failure(QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()));
+    out = std::move(bytes);
     return Result::success();
 }
 

@@ -19,6 +19,8 @@ public:
     void addPart(const QString& name, const QByteArray& data);
     const std::vector<std::pair<QString, QByteArray>>& parts() const { return m_parts; }
 
+    // The whole package; `name` names it in messages.
+    Result toBytes(QByteArray& bytes, const QString& name) const;
     Result write(const QString& path) const;
 
     // Reads every part of an existing package (used to check written files).

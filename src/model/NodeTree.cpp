@@ -66,6 +66,17 @@ pugi::xml_node nodeAtPath(pugi::xml_node root, const std::vector<int>& path)
     return n;
 }
 
+pugi::xml_node nextInSubtree(pugi::xml_node node, pugi::xml_node root)
+{
+    if (pugi::xml_node child = node.first_child())
+        return child;
+    for (; node && node != root; node = node.parent()) {
+        if (pugi::xml_node next = node.next_sibling())
+            return next;
+    }
+    return pugi::xml_node();
+}
+
 bool isInSubtree(pugi::xml_node node, pugi::xml_node ancestor)
 {
     for (pugi::xml_node n = node; n; n = n.parent()) {

@@ -1,11 +1,10 @@
 #include "model/ProjectDocument.h"
 
+#include "model/InputFile.h"
+#include "model/OutputFile.h"
 #include "model/ProjectXmlWriter.h"
 #include "model/XmlAttributes.h"
-
-#include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
+#include "model/XmlNameCheck.h"
 
 #include <algorithm>
 #include <string_view>
@@ -72,8 +71,21 @@ const char* repeatedAttribute(pugi::xml_node node, std::vector<std::string_view>
     return twin == names.end() ? nullptr : twin->data();
 }
 
+// The first name of the element or of its attributes that strict XML parsers would refuse.
+const char* unusableName(pugi::xml_node node, XmlNameCheck& names)
+{
+    if (!names.isName(node.name()))
+        return node.name();
+    for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute()) {
+        if (!names.isName(a.name()))
+            return a.name();
+    }
+    return nullptr;
+}
+
 // Drops every non-element node below the document element (text, CDATA), checks the nesting
-// depth, repeated attributes and that every `Mode` is an integer. Walks without recursion.
+// depth, the names, repeated attributes and that every `Mode` is an integer. Walks without
+// recursion.
 Result checkTree(pugi::xml_node root, const QByteArray& text, const QString& origin)
 {
     if (!hasAttr(root, "Mode"))
@@ -82,8 +94,13 @@ Result checkTree(pugi::xml_node root, const QByteArray& text, const QString& ori
                                    .arg(origin));
     int depth = 0;
     std::vector<std::string_view> names;
+    XmlNameCheck nameCheck;
     pugi::xml_node node = root;
     while (node) {
+        if (const char* name = unusableName(node, nameCheck)) {
+            return Result::failure(QStringLiteral("%1: not well-formed XML at %2: \"%3\" is not an XML name.")
+                                       .arg(origin, positionText(text, node), QString::fromUtf8(name)));
+        }
         if (const char* name = repeatedAttribute(node, names)) {
             return Result::failure(QStringLiteral("%1: not well-formed XML at %2: element <%3> has the attribute %4 "
                                                   "more than once.")
@@ -161,12 +178,9 @@ void ProjectDocument::createNewDocument()
 
 Result ProjectDocument::load(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return Result::failure(QStringLiteral("Cannot open %1: %2").arg(path, file.errorString()));
-    const QByteArray text = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return Result::failure(QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()));
+    QByteArray text;
+    if (Result r = readInputFile(path, text); !r)
+        return r;
     return loadFromText(text, path);
 }
 
@@ -224,12 +238,8 @@ void ProjectDocument::stampFileInfo(const QString& languageText)
 Result ProjectDocument::save(const QString& path, const QString& languageText)
 {
     stampFileInfo(languageText);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return Result::failure(QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()));
-    const QByteArray text = toText();
-    if (file.write(text) != text.size() || !file.commit())
-        return Result::failure(QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()));
+    if (Result r = writeOutputFile(path, toText()); !r)
+        return r;
     m_modified = false;
     return Result::success();
 }

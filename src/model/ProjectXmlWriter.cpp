@@ -6,17 +6,61 @@ namespace ostrel {
 
 namespace {
 
+// The length of the UTF-8 sequence at `p` (lead byte 0x80 or above) when it encodes a character
+// that XML 1.0 allows, 0 when the bytes there are no such character: not UTF-8 at all, an overlong
+// form, a surrogate, beyond U+10FFFF, or one of U+FFFE and U+FFFF.
+int xmlCharacterLength(const unsigned char* p)
+{
+    const unsigned char c = p[0];
+    int length = 0;
+    unsigned char low = 0x80, high = 0xBF; // the range of the second byte
+    if (c >= 0xC2 && c <= 0xDF) {
+        length = 2;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+        length = 3;
+        low = c == 0xE0 ? 0xA0 : 0x80;
+        high = c == 0xED ? 0x9F : 0xBF;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+        length = 4;
+        low = c == 0xF0 ? 0x90 : 0x80;
+        high = c == 0xF4 ? 0x8F : 0xBF;
+    } else {
+        return 0;
+    }
+    if (p[1] < low || p[1] > high)
+        return 0;
+    for (int i = 2; i < length; ++i) {
+        if (p[i] < 0x80 || p[i] > 0xBF) // also stops at the terminating zero
+            return 0;
+    }
+    if (c == 0xEF && p[1] == 0xBF && (p[2] == 0xBE || p[2] == 0xBF))
+        return 0;
+    return length;
+}
+
+// Writes the value escaped for an attribute. Characters that an XML 1.0 file cannot hold, not even
+// as references (control characters other than tab and line breaks, U+FFFE, U+FFFF, bytes that
+// are no UTF-8), are left out: a file holding them is refused by every strict parser.
 void appendEscaped(QByteArray& out, const char* value)
 {
     const char* run = value; // start of the characters that need no escape
-    for (const char* p = value;; ++p) {
+    for (const char* p = value;;) {
         const unsigned char c = (unsigned char)*p;
-        if (c >= 0x20 && c != '&' && c != '<' && c != '>' && c != '"')
+        if (c >= 0x20 && c < 0x80 && c != '&' && c != '<' && c != '>' && c != '"') {
+            ++p;
             continue;
+        }
+        if (c >= 0x80) {
+            if (const int length = xmlCharacterLength(reinterpret_cast<const unsigned char*>(p))) {
+                p += length;
+                continue;
+            }
+        }
         out.append(run, qsizetype(p - run));
         if (c == 0)
             return;
-        run = p + 1;
+        ++p;
+        run = p;
         switch (c) {
         case '&':
             out += "&amp;";
@@ -30,12 +74,17 @@ void appendEscaped(QByteArray& out, const char* value)
         case '"':
             out += "&quot;";
             break;
-        default:
+        case '\t':
+        case '\n':
+        case '\r':
             // Line breaks and tabs must survive a reopen, and a parser turns literal ones in
             // attribute values into blanks.
             out += "&#";
             out += QByteArray::number(int(c));
             out += ';';
+            break;
+        default:
+            break; // left out
         }
     }
 }

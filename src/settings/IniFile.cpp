@@ -1,6 +1,7 @@
 #include "settings/IniFile.h"
 
-#include <QFile>
+#include "model/InputFile.h"
+
 #include <QSaveFile>
 
 namespace ostrel {
@@ -21,13 +22,16 @@ bool isSectionHeader(const QString& line, QString* name = nullptr)
 
 IniFile IniFile::read(const QString& path)
 {
+    QByteArray bytes;
+    if (path.isEmpty() || !readInputFile(path, bytes))
+        return IniFile();
+    return parse(bytes);
+}
+
+IniFile IniFile::parse(const QByteArray& bytes)
+{
     IniFile ini;
-    if (path.isEmpty())
-        return ini;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return ini;
-    QString text = QString::fromUtf8(file.readAll());
+    QString text = QString::fromUtf8(bytes);
     if (text.startsWith(QChar(0xFEFF)))
         text.remove(0, 1);
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -13,8 +14,11 @@ namespace ostrel {
 class IniFile
 {
 public:
-    // A missing or unreadable file gives an empty INI file.
+    // A missing or unreadable file (or one larger than any input Ostrel reads) gives an empty INI
+    // file.
     static IniFile read(const QString& path);
+    // The INI file held in the bytes (UTF-8, any line breaks, an optional byte order mark).
+    static IniFile parse(const QByteArray& bytes);
 
     std::optional<QString> value(const QString& section, const QString& key) const;
     void setValue(const QString& section, const QString& key, const QString& value);

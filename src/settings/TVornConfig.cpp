@@ -7,6 +7,8 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include <algorithm>
+
 namespace ostrel {
 
 namespace {
@@ -26,6 +28,13 @@ struct Reader
     {
         if (auto v = integer(key))
             field = std::int32_t(std::uint32_t(std::uint64_t(*v))); // as a 32-bit integer
+    }
+    // A chart size: a hand-edited file may hold any number, but the chart works with sizes from 0
+    // (which its fallback lengths replace) to MaxChartSize only.
+    void readSize(const char* key, std::int32_t& field) const
+    {
+        read(key, field);
+        field = std::clamp(field, 0, MaxChartSize);
     }
     void readLow8(const char* key, std::uint8_t& field) const
     {
@@ -70,14 +79,18 @@ std::optional<long long> parseIniInteger(const QString& text)
 
 TVornConfig ReadSettings(const QString& path)
 {
+    return ReadSettings(IniFile::read(path));
+}
+
+TVornConfig ReadSettings(const IniFile& ini)
+{
     TVornConfig c;
     c.Zoom = 1.0f;
-    const IniFile ini = IniFile::read(path);
     const Reader r{ini};
-    r.read("BaseWidth", c.BaseWidth);
-    r.read("BaseHeight", c.BaseHeight);
-    r.read("SpaceHorz", c.SpaceHorz);
-    r.read("SpaceVert", c.SpaceVert);
+    r.readSize("BaseWidth", c.BaseWidth);
+    r.readSize("BaseHeight", c.BaseHeight);
+    r.readSize("SpaceHorz", c.SpaceHorz);
+    r.readSize("SpaceVert", c.SpaceVert);
     r.read("LineColor", c.LineColor);
     r.read("IFColor", c.IFColor);
     r.read("SelectedColor", c.SelectedColor);

@@ -7,6 +7,8 @@
 
 namespace ostrel {
 
+class IniFile;
+
 // The chart look and the code options: one record that the window keeps for the whole session.
 // Colours are Windows colour values, 0x00BBGGRR.
 struct TVornConfig
@@ -32,9 +34,15 @@ struct TVornConfig
     bool operator==(const TVornConfig&) const = default;
 };
 
+// The largest chart size (`BaseWidth`, `BaseHeight`, `SpaceHorz`, `SpaceVert`) the settings hold.
+inline constexpr std::int32_t MaxChartSize = 10000;
+
 // Fills a record from the file; every key that is missing or not a number keeps its default.
-// An empty path or a missing file gives all defaults.
+// An empty path or a missing file gives all defaults. Chart sizes below 0 read as 0, those above
+// MaxChartSize as MaxChartSize.
 TVornConfig ReadSettings(const QString& path);
+// The same from an INI file already read.
+TVornConfig ReadSettings(const IniFile& ini);
 // Writes the thirteen keys to section [Main], keeping everything else in the file (the
 // remembered language among it). Returns false when the file cannot be written.
 bool WriteSettings(const QString& path, const TVornConfig& config);

@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QImageReader>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -182,20 +183,69 @@ TEST_F(CliChart, BadInputAndOutputExitWithOne)
     EXPECT_FALSE(QFile::exists(path("if.png")));
 }
 
-TEST_F(CliChart, IfWithThreeBranchesIsReportedButDrawn)
+TEST_F(CliChart, AChartShrunkToFitIsDrawnWithAWarningOfItsScaleAndTheRootOption)
 {
-    QFile three(path("three.xml"));
-    ASSERT_TRUE(three.open(QIODevice::WriteOnly));
-    three.write(R"(<Root Mode="0"><IF Mode="301"><Y Mode="303"/><N Mode="304"/><N Mode="304"/></IF></Root>)");
-    three.close();
-    const CliRun r = ostrel({QStringLiteral("layout"), three.fileName()});
+    // 300 statements in a row are 13,200 pixels high, more than a picture may be.
+    QFile flat(path("flat.xml"));
+    ASSERT_TRUE(flat.open(QIODevice::WriteOnly));
+    flat.write("<Root Mode=\"0\"><F Mode=\"1201\">");
+    for (int i = 0; i < 300; ++i)
+        flat.write("<C Mode=\"210\" ShowDetailCode=\"2\"/>");
+    flat.write("</F><F Mode=\"1201\"><C Mode=\"210\"/></F></Root>");
+    flat.close();
+
+    const QRegularExpression warning(
+        QStringLiteral("^%1: warning: .* drawn at scale 0\\.[0-9]+; .*--root.*\n$")
+            .arg(QRegularExpression::escape(flat.fileName())));
+    CliRun r = ostrel({QStringLiteral("export"), flat.fileName(), QStringLiteral("-o"), path("flat.png")});
     EXPECT_EQ(r.status, 0);
-    EXPECT_TRUE(r.err.contains(QLatin1String("GetNodeWHE error! IF ChildCount = 3"))) << r.err.toStdString();
-    pugi::xml_document doc;
-    ASSERT_TRUE(doc.load_buffer(r.out.constData(), size_t(r.out.size())));
-    pugi::xml_node third = doc.document_element().first_child().last_child();
-    EXPECT_FALSE(hasAttr(third, "X"));
-    EXPECT_EQ(attrDouble(doc.document_element().first_child(), "W"), 215);
+    EXPECT_TRUE(warning.match(r.err).hasMatch()) << r.err.toStdString();
+    const QImage shrunk(path("flat.png"));
+    EXPECT_LE(shrunk.height(), 8000);
+    EXPECT_GT(shrunk.height(), 7000);
+    r = ostrel({QStringLiteral("layout"), flat.fileName(), QStringLiteral("--zoom"), QStringLiteral("2")});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_TRUE(warning.match(r.err).hasMatch()) << r.err.toStdString();
+    EXPECT_TRUE(r.out.startsWith("<?xml"));
+
+    // Drawn in full, a chart says nothing: the small function alone, or a chart zoomed out to fit.
+    for (const QStringList& args : {QStringList{QStringLiteral("--root"), QStringLiteral("1")},
+                                    QStringList{QStringLiteral("--zoom"), QStringLiteral("0.5")}}) {
+        r = ostrel(
+            QStringList{QStringLiteral("export"), flat.fileName(), QStringLiteral("-o"), path("part.png")} +
+            args);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_TRUE(r.err.isEmpty()) << r.err.toStdString();
+    }
+}
+
+TEST_F(CliChart, AFaultTheRefreshReportsFailsExportAndLayoutAndWritesNothing)
+{
+    // The window draws these with a message; the command line must not pass the picture off as good.
+    const std::pair<const char*, const char*> cases[] = {
+        {R"(<Root Mode="0"><IF Mode="301"><Y Mode="303"/><N Mode="304"/><N Mode="304"/></IF></Root>)",
+         "GetNodeWHE error! IF ChildCount = 3"},
+        {R"(<Root Mode="0"><TRY Mode="901"><B Mode="217"/><C Mode="903"/><F Mode="906"/><C Mode="903"/></TRY></Root>)",
+         "GetNodeWHE error! TRY ChildCount = 4"},
+    };
+    for (const auto& [xml, message] : cases) {
+        SCOPED_TRACE(message);
+        QFile faulty(path("faulty.xml"));
+        ASSERT_TRUE(faulty.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        faulty.write(xml);
+        faulty.close();
+        for (const char* format : {"png", "svg", "docx"}) {
+            const QString out = path("faulty.") + QLatin1String(format);
+            const CliRun r = ostrel({QStringLiteral("export"), faulty.fileName(), QStringLiteral("-o"), out});
+            EXPECT_EQ(r.status, 1) << format;
+            EXPECT_EQ(r.err, QStringLiteral("%1: %2\n").arg(faulty.fileName(), QLatin1String(message)));
+            EXPECT_FALSE(QFile::exists(out)) << format;
+        }
+        const CliRun r = ostrel({QStringLiteral("layout"), faulty.fileName()});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_TRUE(r.out.isEmpty());
+        EXPECT_TRUE(r.err.contains(QLatin1String(message))) << r.err.toStdString();
+    }
 }
 
 } // namespace

@@ -88,6 +88,35 @@ TEST(ShapeRaster, AnOutlineInksItsCornersOnce)
     EXPECT_GT(ink(image, 20, 5), 0.5) << "the corner itself";
 }
 
+TEST(ShapeRaster, ShapesAnywhereOutsideThePictureLeaveItUntouched)
+{
+    // Shapes wholly beside the picture, however far out (beyond what an int holds, too), and
+    // shapes that only graze its edge: the picture stays white and nothing outside it is read
+    // or written.
+    const double far = 3e9;
+    const std::vector<std::vector<QPointF>> shapes{
+        {{-60, 5}, {-40, 5}, {-50, 15}},
+        {{-1e6, 5}, {-1e6 + 20, 5}, {-1e6 + 10, 15}},
+        {{25, 5}, {45, 5}, {35, 15}},
+        {{5, -60}, {15, -60}, {10, -40}},
+        {{5, 25}, {15, 25}, {10, 45}},
+        {{-far, -far}, {-far + 40, -far}, {-far + 20, -far + 24}},
+        {{far, far}, {far + 40, far}, {far + 20, far + 24}},
+        {{-far, 5}, {-far + 40, 5}, {-far + 20, 15}},
+        {{5, far}, {15, far}, {10, far + 10}},
+        {{-20, 5}, {-1, 5}, {-1, 15}},
+    };
+    QImage image = whiteImage(20, 20);
+    ShapeRaster raster;
+    raster.begin(image);
+    for (const std::vector<QPointF>& shape : shapes) {
+        raster.fillPolygon(shape.data(), int(shape.size()), black);
+        raster.strokePolyline(shape.data(), int(shape.size()), black);
+    }
+    raster.end();
+    EXPECT_EQ(totalInk(image), 0);
+}
+
 TEST(ShapeRaster, ClipsToTheImageAndDeclinesAbsurdShapes)
 {
     QImage image = whiteImage(20, 20);

@@ -1,6 +1,7 @@
 // The SVG export after a real refresh: the file must show the chart the screen shows (apart from
 // colours, fonts and the few figures the export draws its own way) and render in a real renderer.
 
+#include "../common/MissingTool.h"
 #include "SvgRenderCheck.h"
 
 #include "chart/ChartRefresh.h"
@@ -218,7 +219,7 @@ TEST(SvgExportAfterRefresh, ShrunkChartKeepsItsFiguresApart)
 TEST(SvgExportAfterRefresh, RendersInAnIndependentRenderer)
 {
     if (!test::haveSvgRenderer())
-        GTEST_SKIP() << "rsvg-convert is not installed";
+        OSTREL_SKIP_WITHOUT_TOOL("rsvg-convert is not installed");
     QTemporaryDir dir;
     for (const Case& c : kCases) {
         ProjectDocument project;

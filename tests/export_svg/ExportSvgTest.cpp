@@ -1,6 +1,7 @@
 #include "export/ExportSvg.h"
 #include "export/ExportFormat.h"
 
+#include "../common/MissingTool.h"
 #include "SvgRenderCheck.h"
 
 #include <QFile>
@@ -164,7 +165,7 @@ TEST(ExportChartSvg, IsTheSvgEntryOfTheExportFormats)
 TEST(ExportChartSvg, ReferenceFileRendersInAnIndependentRenderer)
 {
     if (!test::haveSvgRenderer())
-        GTEST_SKIP() << "rsvg-convert is not installed";
+        OSTREL_SKIP_WITHOUT_TOOL("rsvg-convert is not installed");
     pugi::xml_document doc;
     ASSERT_TRUE(
         doc.load_string(R"(<Code Mode="210" ShowDetailCode="2" X="65" Y="64" W="100" H="44" E="0"/>)"));

@@ -1,3 +1,4 @@
+#include "../common/MissingTool.h"
 #include "VisioTestSupport.h"
 
 #include "export/ZipPackage.h"
@@ -59,7 +60,7 @@ TEST(VsdxInLibreOffice, BundledExamplesOpenInDrawWithAllTheirTexts)
     const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
     const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
     if (soffice.isEmpty() || pdftotext.isEmpty())
-        GTEST_SKIP() << "LibreOffice (soffice) and pdftotext are needed to open the drawings";
+        OSTREL_SKIP_WITHOUT_TOOL("LibreOffice (soffice) and pdftotext are needed to open the drawings");
 
     QStringList projects;
     for (const QFileInfo& f :

@@ -2,6 +2,7 @@
 // every text the export put into a shape is on the single page. Runs only where `soffice` is
 // installed.
 
+#include "../common/MissingTool.h"
 #include "RecordingWord.h"
 
 #include "chart/ChartRefresh.h"
@@ -40,7 +41,7 @@ TEST(LibreOfficeConversion, BundledExamplesOpenAsOnePageWithEveryShapeText)
     const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
     const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
     if (soffice.isEmpty() || pdftotext.isEmpty())
-        GTEST_SKIP() << "LibreOffice (soffice) and pdftotext are needed to check the documents";
+        OSTREL_SKIP_WITHOUT_TOOL("LibreOffice (soffice) and pdftotext are needed to check the documents");
 
     QStringList inputs;
     for (const QFileInfo& f :

@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QXmlStreamReader>
 
 namespace ostrel {
 namespace {
@@ -111,6 +112,15 @@ TEST(Loading, UnusableFilesAreRefusedWithAReasonAndTheOpenDocumentStaysUnchanged
          "line 2, column 1: a second document element"},
         {"repeated attribute", "<Root Mode='0'>\n <A Mode='210' Mode='x'/></Root>", "Mode more than once"},
         {"too deep", nested(MaxNestingDepth + 1), "levels deep"},
+        // Names the parser takes but strict XML parsers refuse, so that a saved file would be
+        // refused too.
+        {"tag of bytes that are no UTF-8", "<Root Mode='0'>\n<A\xff\xfe Mode='210'/></Root>",
+         "not well-formed XML at line 2, column 1: \"A"},
+        {"attribute name of bytes that are no UTF-8",
+         "<Root Mode='0'><A Mode='210' C\xff\xff\xef='x'/></Root>", "is not an XML name"},
+        {"attribute name with a character no name may hold", "<Root Mode='0' a\xcd\xbe='1'/>",
+         "is not an XML name"},
+        {"two prefixes", "<Root Mode='0'><a:b:c Mode='210'/></Root>", "\"a:b:c\" is not an XML name"},
     };
     for (const Refusal& r : refusals) {
         SCOPED_TRACE(r.what);
@@ -131,6 +141,16 @@ TEST(Loading, UnusableFilesAreRefusedWithAReasonAndTheOpenDocumentStaysUnchanged
         EXPECT_EQ(doc.fileName(), QStringLiteral("old.xml"));
         EXPECT_TRUE(doc.isModified());
     }
+}
+
+TEST(Loading, NamesBeyondAsciiThatXmlAllowsAreKept)
+{
+    ProjectDocument doc;
+    const QByteArray text = "<Root Mode='0' x:Mode='1'><\xe5\xbe\xaa\xe7\x8e\xaf Mode='601' "
+                            "caf\xc3\xa9='1'/></Root>";
+    const Result r = doc.loadFromText(text, QStringLiteral("names.xml"));
+    ASSERT_TRUE(r.ok()) << r.error().toStdString();
+    EXPECT_TRUE(doc.toText().contains("<\xe5\xbe\xaa\xe7\x8e\xaf Mode=\"601\" caf\xc3\xa9=\"1\" />"));
 }
 
 TEST(Loading, LineAndColumnPointAtTheFault)
@@ -209,7 +229,7 @@ TEST(Saving, LineBreaksAndReservedCharactersSurviveSaveAndReopen)
     ProjectDocument doc;
     pugi::xml_node code = doc.root().append_child("CODE");
     const QString caption = QStringLiteral("two\r\nlines & <more> \"quoted\" 'too'");
-    const QString source = QStringLiteral("a;\nb;\rc;\r\n\td;\r\n\x01 &amp; ]]> <!-- x -->");
+    const QString source = QStringLiteral("a;\nb;\rc;\r\n\td;\r\n &amp; ]]> <!-- x -->");
     setAttrInt(code, "Mode", 210);
     setAttr(code, "Caption", caption);
     setAttr(code, "Source", source);
@@ -221,6 +241,51 @@ TEST(Saving, LineBreaksAndReservedCharactersSurviveSaveAndReopen)
     pugi::xml_node back = reopened.root().first_child();
     EXPECT_EQ(attrQString(back, "Caption"), caption);
     EXPECT_EQ(attrQString(back, "Source"), source);
+}
+
+TEST(Saving, WhatXmlCannotHoldIsLeftOutSoThatStrictParsersReadTheFile)
+{
+    // Values as a file or an edit may leave them, and what is saved of them: controls other than
+    // tab and line breaks, U+FFFE, U+FFFF and bytes that are no UTF-8 go; every other character
+    // stays, including DEL, C1 controls and characters outside the basic plane.
+    QByteArray everyControl;
+    for (char c = 1; c < 0x20; ++c)
+        everyControl += c;
+    const std::pair<QByteArray, QByteArray> cases[] = {
+        {everyControl, "\t\n\r"},
+        {"a\x01"
+         "b\x1f\x0b\x0c"
+         "c",
+         "abc"},
+        {"keep \x7f \xc2\x85 \xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80 \xef\xbf\xbd \xf4\x8f\xbf\xbd",
+         "keep \x7f \xc2\x85 \xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80 \xef\xbf\xbd \xf4\x8f\xbf\xbd"},
+        {"x\xef\xbf\xbey\xef\xbf\xbfz", "xyz"},
+        {"surrogate \xed\xa0\x80!", "surrogate !"},
+        {"bytes \xff\xfe\x80\xc0\xaf \xc3( \xe2\x82 \xf5\x80\x80\x80 end\xc3", "bytes  (   end"},
+    };
+    ProjectDocument doc;
+    pugi::xml_node code = doc.root().append_child("CODE");
+    setAttrInt(code, "Mode", 210);
+    for (const auto& [value, kept] : cases) {
+        SCOPED_TRACE(value.toHex(' ').toStdString());
+        code.attribute("Caption") ? code.attribute("Caption").set_value(value.constData())
+                                  : code.append_attribute("Caption").set_value(value.constData());
+        const QByteArray text = doc.toText();
+        QXmlStreamReader strict(text);
+        QString read;
+        bool found = false;
+        while (strict.readNextStartElement()) {
+            if (strict.name() == QLatin1String("CODE")) {
+                read = strict.attributes().value(QLatin1String("Caption")).toString();
+                found = true;
+            }
+            if (strict.name() != QLatin1String("Root"))
+                strict.skipCurrentElement();
+        }
+        EXPECT_FALSE(strict.hasError()) << strict.errorString().toStdString();
+        EXPECT_TRUE(found);
+        EXPECT_EQ(read, QString::fromUtf8(kept));
+    }
 }
 
 TEST(Saving, TextHasOneElementPerLineIndentedUpToACap)

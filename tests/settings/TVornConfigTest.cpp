@@ -1,5 +1,6 @@
 // The settings record and "Options.ini": defaults, the thirteen keys, the low-8-bit and Boolean
-// rules, values that are no numbers, and the remembered language left alone.
+// rules, values that are no numbers, chart sizes kept within reason, and the remembered language
+// left alone.
 #include "settings/TVornConfig.h"
 #include "settings/IniFile.h"
 
@@ -9,6 +10,8 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <utility>
 
 namespace ostrel {
 namespace {
@@ -121,6 +124,29 @@ TEST(ReadSettings, ValuesThatAreNoNumbersKeepTheirDefaults)
     // Binary rubbish and a file without the section are no better.
     EXPECT_EQ(ReadSettings(writeIni(dir, QByteArray("\x00\xff\xfe=[]\n\n=", 9))), TVornConfig());
     EXPECT_EQ(ReadSettings(writeIni(dir, "BaseWidth=70\n[Mainly]\nBaseWidth=80\n")), TVornConfig());
+}
+
+TEST(ReadSettings, ChartSizesBelowZeroReadAsZeroAndAboveTenThousandAsTenThousand)
+{
+    // A hand-edited file may hold any size; the chart only ever sees sizes from 0 to 10,000, and
+    // those in between exactly as written.
+    QTemporaryDir dir;
+    const std::pair<const char*, std::int32_t> cases[] = {
+        {"-100", 0},      {"-2147483648", 0}, {"$80000000", 0},      {"-1", 0},
+        {"0", 0},         {"1", 1},           {"300", 300},          {"9999", 9999},
+        {"10000", 10000}, {"10001", 10000},   {"2147483647", 10000}, {"$7FFFFFFF", 10000},
+    };
+    for (const auto& [text, expected] : cases) {
+        SCOPED_TRACE(text);
+        QByteArray ini = "[Main]\n";
+        for (const char* key : {"BaseWidth", "BaseHeight", "SpaceHorz", "SpaceVert"})
+            ini += QByteArray(key) + "=" + text + "\n";
+        const TVornConfig c = ReadSettings(writeIni(dir, ini));
+        EXPECT_EQ(c.BaseWidth, expected);
+        EXPECT_EQ(c.BaseHeight, expected);
+        EXPECT_EQ(c.SpaceHorz, expected);
+        EXPECT_EQ(c.SpaceVert, expected);
+    }
 }
 
 TEST(WriteSettings, WritesAllThirteenKeysInOrderAndLeavesTheRestOfTheFileAlone)

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QByteArray>
+#include <QSet>
+
+namespace ostrel {
+
+// Whether element and attribute names read from a file can be written back into a file that
+// strict XML parsers accept. The parser of the project files takes any run of bytes from 0x80 up
+// as part of a name, and strict parsers refuse most of those (bytes that are no UTF-8, or
+// characters their tables of name characters do not hold), so such names are checked against a
+// strict parser's own rules. Names are few and repeat on every element: each one is decided once.
+class XmlNameCheck
+{
+public:
+    // True for a name (optionally with one prefix, as in "x:name") that strict parsers read.
+    bool isName(const char* name);
+
+private:
+    QSet<QByteArray> m_accepted;
+};
+
+} // namespace ostrel

@@ -1,0 +1,170 @@
+// Where -o may point: links, FIFOs and devices keep what they are, the project file itself is
+// never written over by code or a picture, and a failing write says what the system said.
+#include "CliTestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+#if defined(Q_OS_UNIX)
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+#endif
+
+namespace ostrel::test {
+namespace {
+
+#if defined(Q_OS_UNIX)
+
+bool isCharacterDevice(const QString& path)
+{
+    struct stat st;
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 && S_ISCHR(st.st_mode);
+}
+
+// A device like the system's own (1, 3 is the null device, 1, 7 the full one). Only root may make
+// one; anyone else gets the system's device, which they cannot replace either.
+QString deviceLike(const QTemporaryDir& dir, const char* name, unsigned minor, const char* system)
+{
+    if (::geteuid() != 0)
+        return QString::fromLatin1(system);
+    const QString path = dir.filePath(QLatin1String(name));
+    if (::mknod(QFile::encodeName(path).constData(), S_IFCHR | 0666, makedev(1, minor)) != 0)
+        return QString();
+    return path;
+}
+
+TEST(CliOutput, FifosAndDevicesAreWrittenAsTheyAreAndLinksAreFollowed)
+{
+    QTemporaryDir dir;
+    const QString project = examplePath("factorial.xml");
+    const CliResult code = runOstrel({QStringLiteral("generate"), project});
+    ASSERT_EQ(code.status, 0);
+
+    // A FIFO: its reader gets the code, and it stays a FIFO.
+    const QString fifo = dir.filePath(QStringLiteral("code.fifo"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const int reader = ::open(QFile::encodeName(fifo).constData(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    CliResult r = runOstrel({QStringLiteral("generate"), project, QStringLiteral("-o"), fifo});
+    EXPECT_EQ(r.status, 0) << r.err.toStdString();
+    QByteArray received;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(reader, buffer, sizeof buffer)) > 0;)
+        received.append(buffer, qsizetype(n));
+    ::close(reader);
+    EXPECT_EQ(received, code.out);
+    EXPECT_FALSE(QFileInfo(fifo).isFile()) << "the FIFO was replaced by a regular file";
+
+    // Standard output by its name, here a pipe reached through links to a name that is no file.
+    r = runOstrel({QStringLiteral("generate"), project, QStringLiteral("-o"), QStringLiteral("/dev/stdout")});
+    EXPECT_EQ(r.status, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out, code.out);
+
+    // A link, also one whose file does not exist yet: the file it names gets the output.
+    const QString target = dir.filePath(QStringLiteral("chart.svg"));
+    const QString link = dir.filePath(QStringLiteral("link.svg"));
+    ASSERT_TRUE(QFile::link(target, link));
+    for (int round = 0; round < 2; ++round) {
+        r = runOstrel({QStringLiteral("export"), project, QStringLiteral("-o"), link});
+        EXPECT_EQ(r.status, 0) << r.err.toStdString();
+        EXPECT_TRUE(QFileInfo(link).isSymbolicLink());
+        EXPECT_TRUE(readFile(target).contains("<svg"));
+    }
+
+    // Links that go round in a circle lead nowhere.
+    const QString loop = dir.filePath(QStringLiteral("loop.svg"));
+    ASSERT_TRUE(QFile::link(loop + QStringLiteral(".other"), loop));
+    ASSERT_TRUE(QFile::link(loop, loop + QStringLiteral(".other")));
+    r = runOstrel({QStringLiteral("export"), project, QStringLiteral("-o"), loop});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, QStringLiteral("Cannot write %1: Too many levels of symbolic links\n").arg(loop));
+    EXPECT_TRUE(QFileInfo(loop).isSymbolicLink());
+
+    // The null device, also behind a link, stays a device after every kind of output.
+    const QString null = deviceLike(dir, "null", 3, "/dev/null");
+    if (null.isEmpty()) {
+        std::puts("Skipped the device checks: devices cannot be made here.");
+        return;
+    }
+    const QString nullLink = dir.filePath(QStringLiteral("null.png"));
+    ASSERT_TRUE(QFile::link(null, nullLink));
+    const QStringList runs[] = {
+        {QStringLiteral("generate"), project, QStringLiteral("-o"), null},
+        {QStringLiteral("export"), project, QStringLiteral("-o"), null, QStringLiteral("--format"),
+         QStringLiteral("docx")},
+        {QStringLiteral("export"), project, QStringLiteral("-o"), nullLink},
+        {QStringLiteral("layout"), project, QStringLiteral("-o"), null},
+    };
+    for (const QStringList& args : runs) {
+        r = runOstrel(args);
+        EXPECT_EQ(r.status, 0) << args.join(QLatin1Char(' ')).toStdString() << ": " << r.err.toStdString();
+        EXPECT_TRUE(isCharacterDevice(null)) << args.join(QLatin1Char(' ')).toStdString();
+    }
+}
+
+TEST(CliOutput, AFullDeviceFailsWithTheSystemsReasonAndTheFile)
+{
+    QTemporaryDir dir;
+    const QString full = deviceLike(dir, "full", 7, "/dev/full");
+    if (full.isEmpty()) {
+        std::puts("Skipped: devices cannot be made here.");
+        return;
+    }
+    const QString project = examplePath("factorial.xml");
+    const QStringList runs[] = {
+        {QStringLiteral("generate"), project, QStringLiteral("-o"), full},
+        {QStringLiteral("export"), project, QStringLiteral("-o"), full, QStringLiteral("--format"),
+         QStringLiteral("png")},
+        {QStringLiteral("layout"), project, QStringLiteral("-o"), full},
+    };
+    for (const QStringList& args : runs) {
+        const CliResult r = runOstrel(args);
+        EXPECT_EQ(r.status, 1) << args.join(QLatin1Char(' ')).toStdString();
+        EXPECT_EQ(r.err, QStringLiteral("Cannot write %1: No space left on device\n").arg(full));
+        EXPECT_TRUE(isCharacterDevice(full));
+    }
+}
+
+#endif
+
+TEST(CliOutput, CodeAndPicturesAreNeverWrittenOverTheProjectItself)
+{
+    QTemporaryDir dir;
+    const QByteArray original = readFile(examplePath("factorial.xml"));
+    const QString project = writeFile(dir, QStringLiteral("factorial.xml"), original);
+    const QString sameFile = dir.filePath(QStringLiteral("./sub/../factorial.xml"));
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("sub")));
+    const QString link = dir.filePath(QStringLiteral("link.xml"));
+    ASSERT_TRUE(QFile::link(project, link));
+    const QStringList runs[] = {
+        {QStringLiteral("generate"), project, QStringLiteral("-o"), project},
+        {QStringLiteral("generate"), project, QStringLiteral("-o"), sameFile},
+        {QStringLiteral("generate"), link, QStringLiteral("--output"), project},
+        {QStringLiteral("export"), project, QStringLiteral("-o"), project, QStringLiteral("--format"),
+         QStringLiteral("png")},
+        {QStringLiteral("export"), project, QStringLiteral("-o"), link, QStringLiteral("--format"),
+         QStringLiteral("svg")},
+    };
+    for (const QStringList& args : runs) {
+        const CliResult r = runOstrel(args);
+        EXPECT_EQ(r.status, 1) << args.join(QLatin1Char(' ')).toStdString();
+        EXPECT_TRUE(r.err.contains(QLatin1String("project file"))) << r.err.toStdString();
+        EXPECT_EQ(r.err.count(QLatin1Char('\n')), 1) << r.err.toStdString();
+        EXPECT_EQ(readFile(project), original) << args.join(QLatin1Char(' ')).toStdString();
+    }
+
+    // The layout writes the project back with its positions, which is what it is for.
+    const CliResult r = runOstrel({QStringLiteral("layout"), project, QStringLiteral("-o"), project});
+    EXPECT_EQ(r.status, 0) << r.err.toStdString();
+    EXPECT_TRUE(readFile(project).contains(" W=\"")) << "the positions are in the project";
+}
+
+} // namespace
+} // namespace ostrel::test
