@@ -35,8 +35,7 @@ void DocumentActions::NewDocument()
         return;
     ProjectDocument& document = m_window.document();
     document.createNewDocument();
-    m_window.setChartRoot(document.root());
-    m_window.setCurrentNode(document.root());
+    m_window.documentReplaced();
     // The edits and the pending cut belonged to the discarded document.
     m_window.editing().undoStack().clear();
     m_window.editing().forgetCut();
@@ -67,10 +66,9 @@ Result DocumentActions::openFile(const QString& path)
     // The document is replaced only by a usable project; otherwise nothing here changes.
     if (Result r = document.load(path); !r)
         return r;
+    m_window.documentReplaced();
     document.setFileName(QFileInfo(path).absoluteFilePath());
     RepairNode(document.root());
-    m_window.setChartRoot(document.root());
-    m_window.setCurrentNode(document.root());
     m_window.editing().undoStack().clear();
     m_window.editing().forgetCut();
     if (const LanguageItem* language = findLanguageByText(attrQString(document.root(), "Language"))) {

@@ -70,6 +70,13 @@ public:
     // Makes `node` current without touching the inspector or the chart.
     void setCurrentNode(pugi::xml_node node) { m_currentNode = node; }
     void setChartRoot(pugi::xml_node node) { m_chartRoot = node; }
+    // The document was replaced: every node the window held is gone. Current node and chart root
+    // become `Root`, the inspector shows nothing until it is filled again.
+    void documentReplaced()
+    {
+        m_chartRoot = m_currentNode = m_document.root();
+        m_inspected = pugi::xml_node();
+    }
     // The element the inspector shows and edits; none when it is cleared.
     pugi::xml_node inspectedNode() const { return m_inspected; }
 
