@@ -50,11 +50,8 @@ QString positionText(const QByteArray& text, pugi::xml_node node)
 
 // The parser accepts a repeated attribute name; XML does not, and which of the values would count
 // is anybody's guess (two `Mode` values, say), so such a file is refused.
-const char* repeatedAttribute(pugi::xml_node node, std::vector<std::string_view>& names)
+const char* repeatedAttribute(const std::vector<std::string_view>& names)
 {
-    names.clear();
-    for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute())
-        names.emplace_back(a.name());
     // Elements carry a handful of attributes, compared pair by pair; sorting keeps a
     // pathological element with thousands of them from going quadratic.
     if (names.size() <= 16) {
@@ -66,19 +63,23 @@ const char* repeatedAttribute(pugi::xml_node node, std::vector<std::string_view>
         }
         return nullptr;
     }
-    std::sort(names.begin(), names.end());
-    const auto twin = std::adjacent_find(names.begin(), names.end());
-    return twin == names.end() ? nullptr : twin->data();
+    std::vector<std::string_view> sorted = names;
+    std::sort(sorted.begin(), sorted.end());
+    const auto twin = std::adjacent_find(sorted.begin(), sorted.end());
+    return twin == sorted.end() ? nullptr : twin->data();
 }
 
-// The first name of the element or of its attributes that strict XML parsers would refuse.
-const char* unusableName(pugi::xml_node node, XmlNameCheck& names)
+// Collects the names of the element's attributes into `names` and gives the first name of the
+// element or of its attributes that strict XML parsers would refuse.
+const char* unusableName(pugi::xml_node node, XmlNameCheck& check, std::vector<std::string_view>& names)
 {
-    if (!names.isName(node.name()))
+    names.clear();
+    if (!check.isName(node.name()))
         return node.name();
     for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute()) {
-        if (!names.isName(a.name()))
-            return a.name();
+        const std::string_view name = names.emplace_back(a.name());
+        if (!check.isName(name))
+            return name.data();
     }
     return nullptr;
 }
@@ -97,11 +98,11 @@ Result checkTree(pugi::xml_node root, const QByteArray& text, const QString& ori
     XmlNameCheck nameCheck;
     pugi::xml_node node = root;
     while (node) {
-        if (const char* name = unusableName(node, nameCheck)) {
+        if (const char* name = unusableName(node, nameCheck, names)) {
             return Result::failure(QStringLiteral("%1: not well-formed XML at %2: \"%3\" is not an XML name.")
                                        .arg(origin, positionText(text, node), QString::fromUtf8(name)));
         }
-        if (const char* name = repeatedAttribute(node, names)) {
+        if (const char* name = repeatedAttribute(names)) {
             return Result::failure(QStringLiteral("%1: not well-formed XML at %2: element <%3> has the attribute %4 "
                                                   "more than once.")
                                        .arg(origin, positionText(text, node), QString::fromUtf8(node.name()),

@@ -2,63 +2,19 @@
 
 #include <QXmlStreamReader>
 
-#include <cstring>
-
 namespace ostrel {
 
-namespace {
-
-bool isAsciiNameStart(unsigned char c)
+bool XmlNameCheck::closerLook(std::string_view name)
 {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
-}
-
-bool isAsciiNameChar(unsigned char c)
-{
-    return isAsciiNameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.';
-}
-
-// Every part of the name between colons starts with a letter or an underscore and goes on with
-// letters, digits, underscores, hyphens and dots; at most two parts.
-bool isAsciiName(const char* name, bool& ascii)
-{
-    ascii = true;
-    int parts = 1;
-    bool partStart = true;
-    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(name); *p; ++p) {
-        if (*p >= 0x80) {
-            ascii = false;
-            return false;
-        }
-        if (*p == ':') {
-            if (partStart || ++parts > 2)
-                return false;
-            partStart = true;
-            continue;
-        }
-        if (partStart ? !isAsciiNameStart(*p) : !isAsciiNameChar(*p))
-            return false;
-        partStart = false;
-    }
-    return !partStart;
-}
-
-} // namespace
-
-bool XmlNameCheck::isName(const char* name)
-{
-    bool ascii = true;
-    if (isAsciiName(name, ascii))
-        return true;
-    if (ascii)
-        return false;
-    const QByteArray bytes(name);
+    const QByteArray bytes(name.data(), qsizetype(name.size()));
     if (m_accepted.contains(bytes))
         return true;
+    // At most one colon, between a prefix and the name, each of them a name of its own.
+    const qsizetype colon = bytes.indexOf(':');
+    if (colon == 0 || colon == bytes.size() - 1 || bytes.indexOf(':', colon + 1) >= 0)
+        return false;
     // Beyond ASCII the rules are long tables; a strict parser holds them, so it reads the name
     // in a tag of its own. A prefix need not be declared for that.
-    if (bytes.count(':') > 1 || bytes.startsWith(':') || bytes.endsWith(':'))
-        return false;
     QXmlStreamReader probe("<" + bytes + "/>");
     probe.setNamespaceProcessing(false);
     while (!probe.atEnd())

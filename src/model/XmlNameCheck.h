@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QSet>
 
+#include <string_view>
+
 namespace ostrel {
 
 // Whether element and attribute names read from a file can be written back into a file that
@@ -14,9 +16,23 @@ class XmlNameCheck
 {
 public:
     // True for a name (optionally with one prefix, as in "x:name") that strict parsers read.
-    bool isName(const char* name);
+    bool isName(std::string_view name)
+    {
+        // The parser already holds ASCII names to the rules of XML (letters, digits, '_', '-',
+        // '.', not starting with a digit, '-' or '.'), all but where a colon may stand; only names
+        // with a colon or with bytes beyond ASCII need a closer look, and they are rare.
+        unsigned high = 0;
+        bool colon = false;
+        for (const char c : name) {
+            high |= (unsigned char)c & 0x80u;
+            colon |= c == ':';
+        }
+        return (!high && !colon) || closerLook(name);
+    }
 
 private:
+    bool closerLook(std::string_view name);
+
     QSet<QByteArray> m_accepted;
 };
 
