@@ -6,20 +6,13 @@
 #include "export/PngStreamWriter.h"
 #include "model/OutputFile.h"
 
-#include <QFile>
-#include <QFileInfo>
-
-#include <QSaveFile>
-
-
 #include <algorithm>
-#include <memory>
 #include <atomic>
 #include <condition_variable>
+#include <cstring>
 #include <deque>
 #include <mutex>
 #include <thread>
-#include <cstring>
 #include <vector>
 
 namespace ostrel {
@@ -67,55 +60,12 @@ Result drawChartBands(const FullSizeChart& chart, int bandHeight, bool bottomUp,
     return Result::success();
 }
 
-namespace {
-
-QString writeError(const QString& path, const QFileDevice& file)
-{
-    return QStringLiteral("Cannot write %1: %2").arg(path, file.errorString());
-}
-
-// Where a picture is streamed: a regular (or new) file is replaced only by a complete one; a
-// device or a pipe (also through a link) is written directly and stays what it is.
-class StreamTarget
-{
-public:
-    explicit StreamTarget(const QString& path)
-    {
-        const QString target = followSymbolicLinks(path);
-        const QFileInfo info(target);
-        if (info.exists() && !info.isFile())
-            m_direct = std::make_unique<QFile>(target);
-        else
-            m_save = std::make_unique<QSaveFile>(target);
-    }
-    QFileDevice& device() { return m_direct ? static_cast<QFileDevice&>(*m_direct) : *m_save; }
-    bool open() { return device().open(QIODevice::WriteOnly); }
-    void cancel()
-    {
-        if (m_save)
-            m_save->cancelWriting();
-    }
-    bool commit()
-    {
-        if (m_save)
-            return m_save->commit();
-        return m_direct->flush();
-    }
-
-private:
-    std::unique_ptr<QFile> m_direct;
-    std::unique_ptr<QSaveFile> m_save;
-};
-
-} // namespace
-
 Result writeFullSizePng(const FullSizeChart& chart, const QString& path, const ExportProgress& progress)
 {
-    StreamTarget target(path);
-    QFileDevice& file = target.device();
-    if (!target.open())
-        return Result::failure(writeError(path, file));
-    PngStreamWriter png(file, chart.layout.size.width(), chart.layout.size.height());
+    OutputStream out(path);
+    if (Result r = out.open(); !r)
+        return r;
+    PngStreamWriter png(out.device(), chart.layout.size.width(), chart.layout.size.height());
     std::atomic<bool> written = png.begin();
 
     // Encoding takes about as long as drawing, so a second thread encodes each band while the
@@ -173,12 +123,11 @@ Result writeFullSizePng(const FullSizeChart& chart, const QString& path, const E
     changed.notify_all();
     encoder.join();
     if (!drawn || !written || !png.finish()) {
-        target.cancel();
-        return Result::failure(!written || drawn ? writeError(path, file) : drawn.error());
+        const Result failed = !written || drawn ? out.writeFailure() : drawn;
+        out.cancel();
+        return failed;
     }
-    if (!target.commit())
-        return Result::failure(writeError(path, file));
-    return Result::success();
+    return out.commit();
 }
 
 namespace {
@@ -208,10 +157,10 @@ Result writeFullSizeBmp(const FullSizeChart& chart, const QString& path, const E
                                    .arg(path)
                                    .arg(size.width())
                                    .arg(size.height()));
-    StreamTarget target(path);
-    QFileDevice& file = target.device();
-    if (!target.open())
-        return Result::failure(writeError(path, file));
+    OutputStream out(path);
+    if (Result r = out.open(); !r)
+        return r;
+    QIODevice& file = out.device();
     // BITMAPFILEHEADER and BITMAPINFOHEADER; 24 bits per pixel, rows from the bottom up.
     std::vector<char> header(54, 0);
     header[0] = 'B';
@@ -227,8 +176,9 @@ Result writeFullSizeBmp(const FullSizeChart& chart, const QString& path, const E
     put32(header, 38, 3780); // 96 dots per inch
     put32(header, 42, 3780);
     if (file.write(header.data(), qint64(header.size())) != qint64(header.size())) {
-        target.cancel();
-        return Result::failure(writeError(path, file));
+        const Result failed = out.writeFailure();
+        out.cancel();
+        return failed;
     }
     std::vector<char> row(size_t(stride), 0);
     bool failed = false;
@@ -253,12 +203,11 @@ Result writeFullSizeBmp(const FullSizeChart& chart, const QString& path, const E
         },
         progress);
     if (!drawn) {
-        target.cancel();
-        return Result::failure(failed ? writeError(path, file) : drawn.error());
+        const Result failure = failed ? out.writeFailure() : drawn;
+        out.cancel();
+        return failure;
     }
-    if (!target.commit())
-        return Result::failure(writeError(path, file));
-    return Result::success();
+    return out.commit();
 }
 
 } // namespace ostrel

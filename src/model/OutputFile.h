@@ -3,7 +3,11 @@
 #include "model/Result.h"
 
 #include <QByteArray>
+#include <QFile>
+#include <QSaveFile>
 #include <QString>
+
+#include <memory>
 
 namespace ostrel {
 
@@ -15,6 +19,46 @@ namespace ostrel {
 // On failure the result names the file and gives the system's reason, such as "No space left on
 // device".
 Result writeOutputFile(const QString& path, const QByteArray& bytes);
+
+// The same for output written piece by piece: open(), write to device(), then commit(), or
+// cancel() to leave a regular file as it was.
+class OutputStream
+{
+public:
+    explicit OutputStream(QString path);
+
+    Result open();
+    QIODevice& device();
+    // Makes a regular file take its place; flushes a stream.
+    Result commit();
+    void cancel();
+    // The failure of the last write, naming the file and giving the system's reason.
+    Result writeFailure() const;
+
+private:
+    // Hands every write on to the file until all of it is written: the system may take part of a
+    // write (the rest of a disk) and give its reason ("No space left on device") only when asked
+    // to write again.
+    class WholeWrites : public QIODevice
+    {
+    public:
+        explicit WholeWrites(QFileDevice& file);
+
+    protected:
+        qint64 readData(char*, qint64) override { return -1; }
+        qint64 writeData(const char* data, qint64 size) override;
+
+    private:
+        QFileDevice& m_file;
+    };
+
+    QFileDevice& file() const;
+
+    QString m_path;
+    std::unique_ptr<QFile> m_direct;
+    std::unique_ptr<QSaveFile> m_save;
+    std::unique_ptr<WholeWrites> m_writes;
+};
 
 // The file a path stands for once symbolic links are followed; the path itself when it is no
 // link, and the last link reached when the links go round in a circle.

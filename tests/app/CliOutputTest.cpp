@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
+#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -62,10 +64,17 @@ TEST(CliOutput, FifosAndDevicesAreWrittenAsTheyAreAndLinksAreFollowed)
     EXPECT_EQ(received, code.out);
     EXPECT_FALSE(QFileInfo(fifo).isFile()) << "the FIFO was replaced by a regular file";
 
-    // Standard output by its name, here a pipe reached through links to a name that is no file.
+    // Standard output by its name, here a pipe reached through links to a name that is no file;
+    // also a picture streamed at full size.
     r = runOstrel({QStringLiteral("generate"), project, QStringLiteral("-o"), QStringLiteral("/dev/stdout")});
     EXPECT_EQ(r.status, 0) << r.err.toStdString();
     EXPECT_EQ(r.out, code.out);
+    const QString png = dir.filePath(QStringLiteral("chart.png"));
+    ASSERT_EQ(runOstrel({QStringLiteral("export"), project, QStringLiteral("-o"), png}).status, 0);
+    r = runOstrel({QStringLiteral("export"), project, QStringLiteral("-o"), QStringLiteral("/dev/stdout"),
+                   QStringLiteral("--format"), QStringLiteral("png"), QStringLiteral("--full-size")});
+    EXPECT_EQ(r.status, 0) << r.err.toStdString();
+    EXPECT_EQ(QImage::fromData(r.out, "PNG"), QImage(png));
 
     // A link, also one whose file does not exist yet: the file it names gets the output.
     const QString target = dir.filePath(QStringLiteral("chart.svg"));
@@ -82,10 +91,15 @@ TEST(CliOutput, FifosAndDevicesAreWrittenAsTheyAreAndLinksAreFollowed)
     const QString loop = dir.filePath(QStringLiteral("loop.svg"));
     ASSERT_TRUE(QFile::link(loop + QStringLiteral(".other"), loop));
     ASSERT_TRUE(QFile::link(loop, loop + QStringLiteral(".other")));
-    r = runOstrel({QStringLiteral("export"), project, QStringLiteral("-o"), loop});
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, QStringLiteral("Cannot write %1: Too many levels of symbolic links\n").arg(loop));
-    EXPECT_TRUE(QFileInfo(loop).isSymbolicLink());
+    for (const QString& fullSize : {QString(), QStringLiteral("--full-size")}) {
+        QStringList args{QStringLiteral("export"), project, QStringLiteral("-o"), loop};
+        if (!fullSize.isEmpty())
+            args << fullSize;
+        r = runOstrel(args);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, QStringLiteral("Cannot write %1: Too many levels of symbolic links\n").arg(loop));
+        EXPECT_TRUE(QFileInfo(loop).isSymbolicLink());
+    }
 
     // The null device, also behind a link, stays a device after every kind of output.
     const QString null = deviceLike(dir, "null", 3, "/dev/null");
@@ -122,6 +136,12 @@ TEST(CliOutput, AFullDeviceFailsWithTheSystemsReasonAndTheFile)
         {QStringLiteral("generate"), project, QStringLiteral("-o"), full},
         {QStringLiteral("export"), project, QStringLiteral("-o"), full, QStringLiteral("--format"),
          QStringLiteral("png")},
+        {QStringLiteral("export"), project, QStringLiteral("-o"), full, QStringLiteral("--format"),
+         QStringLiteral("pdf")},
+        {QStringLiteral("export"), project, QStringLiteral("-o"), full, QStringLiteral("--format"),
+         QStringLiteral("png"), QStringLiteral("--full-size")},
+        {QStringLiteral("export"), project, QStringLiteral("-o"), full, QStringLiteral("--format"),
+         QStringLiteral("bmp"), QStringLiteral("--full-size")},
         {QStringLiteral("layout"), project, QStringLiteral("-o"), full},
     };
     for (const QStringList& args : runs) {
@@ -129,6 +149,47 @@ TEST(CliOutput, AFullDeviceFailsWithTheSystemsReasonAndTheFile)
         EXPECT_EQ(r.status, 1) << args.join(QLatin1Char(' ')).toStdString();
         EXPECT_EQ(r.err, QStringLiteral("Cannot write %1: No space left on device\n").arg(full));
         EXPECT_TRUE(isCharacterDevice(full));
+    }
+}
+
+TEST(CliOutput, AFileThatCannotGrowFailsWithTheSystemsReasonAndIsLeftAlone)
+{
+    // A limit on the size of files stands in for a disk that fills up: the system takes part of
+    // a write and says why only when asked to write the rest.
+    QTemporaryDir dir;
+    QByteArray xml = "<Root Mode=\"0\" Caption=\"flat\">";
+    for (int i = 0; i < 1000; ++i)
+        xml += "<CODE Mode=\"210\" Caption=\"statement\" Source=\"work();\"/>";
+    const QString project = writeFile(dir, QStringLiteral("flat.xml"), xml + "</Root>");
+    const QString out = dir.filePath(QStringLiteral("out"));
+    const QStringList runs[] = {
+        {QStringLiteral("generate"), project, QStringLiteral("-o"), out},
+        {QStringLiteral("layout"), project, QStringLiteral("-o"), out},
+        {QStringLiteral("export"), project, QStringLiteral("-o"), out, QStringLiteral("--format"),
+         QStringLiteral("svg")},
+        {QStringLiteral("export"), project, QStringLiteral("-o"), out, QStringLiteral("--format"),
+         QStringLiteral("png"), QStringLiteral("--full-size")},
+    };
+    for (const QStringList& args : runs) {
+        SCOPED_TRACE(args.join(QLatin1Char(' ')).toStdString());
+        QFile::remove(out);
+        QStringList quoted;
+        for (const QString& a : args)
+            quoted << QLatin1Char('\'') + a + QLatin1Char('\'');
+        QProcess shell;
+        shell.start(
+            QStringLiteral("/bin/sh"),
+            {QStringLiteral("-c"), QStringLiteral("trap '' XFSZ; ulimit -f 16 && exec '%1' %2")
+                                       .arg(QStringLiteral(OSTREL_CLI), quoted.join(QLatin1Char(' ')))});
+        ASSERT_TRUE(shell.waitForFinished(60000));
+        EXPECT_EQ(shell.exitCode(), 1);
+        // (The chart of a thousand statements is shrunk, which a warning says first.)
+        const QString err = QString::fromLocal8Bit(shell.readAllStandardError());
+        EXPECT_TRUE(err.endsWith(QStringLiteral("Cannot write %1: File too large\n").arg(out)))
+            << err.toStdString();
+        EXPECT_FALSE(QFile::exists(out));
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1)
+            << "no temporary file is left";
     }
 }
 
