@@ -16,6 +16,9 @@ struct ChartCommandState
     ChartDrawing drawing;
     // Laid out at exactly the zoom asked, however large; `drawing` then has no picture.
     bool fullSize = false;
+    // Whether the output could have been drawn full size, which the warning about a shrunk chart
+    // then suggests.
+    bool fullSizePossible = false;
 };
 
 // Reads --settings, --zoom and --root, opens FILE and refreshes the chart as the window shows it

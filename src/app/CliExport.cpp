@@ -60,13 +60,16 @@ int runExport(const QStringList& rawArgs)
         if (!paper)
             return usageError(cmd, QStringLiteral("unknown paper '%1' (use A3, A4, A5, Letter, Legal or Tabloid)").arg(*name));
     }
+
     if (args.positional.size() == 1 && refuseOutputOverInput(out, args.positional.first()))
         return ExitFailure;
 
     ChartCommandState state;
     state.fullSize = args.flag(QStringLiteral("full-size"));
     const QString id = format->id;
-    if (state.fullSize && id != QLatin1String("png") && id != QLatin1String("bmp") && id != QLatin1String("svg"))
+    state.fullSizePossible =
+        id == QLatin1String("png") || id == QLatin1String("bmp") || id == QLatin1String("svg");
+    if (state.fullSize && !state.fullSizePossible)
         return usageError(cmd, QStringLiteral("--full-size applies to png, bmp and svg output"));
     if (const int status = runChartCommand(cmd, args, state); status != ExitSuccess)
         return status;

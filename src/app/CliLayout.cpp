@@ -95,11 +95,12 @@ int runChartCommand(const QString& command, const CliArguments& args, ChartComma
     if (state.drawing.scale < zoom) {
         printError(
             QStringLiteral("%1: warning: the chart is larger than %2 by %3 pixels and was drawn at scale %4; "
-                           "draw one function at a time with --root, such as --root 0")
+                           "draw one function at a time with --root, such as --root 0%5")
                 .arg(file)
                 .arg(MaxChartWidth)
                 .arg(MaxChartHeight)
-                .arg(QString::number(double(state.drawing.scale), 'g', 3)));
+                .arg(QString::number(double(state.drawing.scale), 'g', 3),
+                     state.fullSizePossible ? QStringLiteral(", or all of it with --full-size") : QString()));
     }
     return ExitSuccess;
 }
@@ -115,6 +116,7 @@ int runLayout(const QStringList& rawArgs)
         return usageError(cmd, args.error);
     ChartCommandState state;
     state.fullSize = args.flag(QStringLiteral("full-size"));
+    state.fullSizePossible = true;
     if (const int status = runChartCommand(cmd, args, state); status != ExitSuccess)
         return status;
     if (!writeOutput(args.option(QStringLiteral("o")).value_or(QString()), state.document.toText()))

@@ -200,13 +200,19 @@ TEST_F(CliChart, AChartShrunkToFitIsDrawnWithAWarningOfItsScaleAndTheRootOption)
     CliRun r = ostrel({QStringLiteral("export"), flat.fileName(), QStringLiteral("-o"), path("flat.png")});
     EXPECT_EQ(r.status, 0);
     EXPECT_TRUE(warning.match(r.err).hasMatch()) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(QLatin1String("--full-size"))) << "the picture formats can be drawn full size";
     const QImage shrunk(path("flat.png"));
     EXPECT_LE(shrunk.height(), 8000);
     EXPECT_GT(shrunk.height(), 7000);
     r = ostrel({QStringLiteral("layout"), flat.fileName(), QStringLiteral("--zoom"), QStringLiteral("2")});
     EXPECT_EQ(r.status, 0);
     EXPECT_TRUE(warning.match(r.err).hasMatch()) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(QLatin1String("--full-size")));
     EXPECT_TRUE(r.out.startsWith("<?xml"));
+    r = ostrel({QStringLiteral("export"), flat.fileName(), QStringLiteral("-o"), path("flat.docx")});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_TRUE(warning.match(r.err).hasMatch()) << r.err.toStdString();
+    EXPECT_FALSE(r.err.contains(QLatin1String("--full-size"))) << "a Word document has no full size";
 
     // Drawn in full, a chart says nothing: the small function alone, or a chart zoomed out to fit.
     for (const QStringList& args : {QStringList{QStringLiteral("--root"), QStringLiteral("1")},
