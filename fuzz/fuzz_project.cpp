@@ -1,6 +1,7 @@
 // Project bytes through everything a project file meets: loading, the repair pass, saving (which
 // must give strict XML that loads again to the same text), generation in every language, the
-// chart refresh with a selected statement, and every export format in memory.
+// chart drawn whole and band by band at full size (which must give the same pixels), the refresh
+// with a selected statement, and every export format in memory.
 #include "FuzzSupport.h"
 
 #include "chart/ChartRefresh.h"
@@ -8,11 +9,13 @@
 #include "codegen/CodeGenerator.h"
 #include "codegen/Languages.h"
 #include "export/ExportFormat.h"
+#include "export/FullSizeExport.h"
 #include "model/ProjectDocument.h"
 #include "model/RepairNode.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 using namespace ostrel;
@@ -45,8 +48,32 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         (void)GenerateCode(document.root(), languageItems()[i].unit, TCodeGenOptions(), code);
     }
 
-    // The chart as the window shows it after opening, with the last statement selected.
+    // The chart drawn whole and, where it was not shrunk, band by band at full size.
     const pugi::xml_node root = document.root();
+    SyncSubtreeExpandedAll(root);
+    ChartDrawing whole;
+    if (!DrawChart(root, TVornConfig(), {}, whole))
+        return 0;
+    if (whole.scale == 1.0f) {
+        SyncSubtreeExpandedAll(root);
+        FullSizeChart chart{root, TVornConfig(), {}};
+        if (!LayOutChartFullSize(root, chart.settings, {}, chart.layout))
+            fuzz::fail("a chart that could be drawn could not be laid out at full size");
+        if (chart.layout.size != whole.image.size())
+            fuzz::fail("the full size differs from the picture's size");
+        const Result drawn = drawChartBands(chart, 37, false, [&](const QImage& band, int rows, int top) {
+            for (int y = 0; y < rows; ++y) {
+                if (std::memcmp(band.constScanLine(y), whole.image.constScanLine(top + y),
+                                size_t(band.width()) * 4) != 0)
+                    fuzz::fail("a band differs from the picture drawn whole");
+            }
+            return true;
+        });
+        if (!drawn)
+            fuzz::fail("the bands could not be drawn");
+    }
+
+    // The chart as the window shows it after opening, with the last statement selected.
     SyncSubtreeExpandedAll(root);
     pugi::xml_node current = root;
     while (current.last_child())

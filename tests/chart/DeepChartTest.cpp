@@ -9,6 +9,7 @@
 #include "codegen/CodeGenerator.h"
 #include "codegen/Languages.h"
 #include "export/ExportFormat.h"
+#include "export/FullSizeExport.h"
 #include "model/ProjectDocument.h"
 #include "model/RepairNode.h"
 #include "model/XmlAttributes.h"
@@ -100,6 +101,18 @@ TEST(DeepChart, EveryChartCommandRunsOnASmallStackAtTheDeepestNesting)
             std::string code;
             EXPECT_TRUE(GenerateCode(document.root(), languageItems()[i].unit, TCodeGenOptions(), code).ok());
         }
+
+        // At full size, at the scale the refresh drew at: laid out again and drawn band by band.
+        SyncSubtreeExpandedAll(document.root());
+        FullSizeChart chart{document.root(), TVornConfig(), {}};
+        chart.settings.Zoom = drawing.scale;
+        ASSERT_TRUE(LayOutChartFullSize(document.root(), chart.settings, {}, chart.layout).ok());
+        int rows = 0;
+        EXPECT_TRUE(drawChartBands(chart, FullSizeBandHeight, false, [&](const QImage&, int n, int) {
+                        rows += n;
+                        return true;
+                    }).ok());
+        EXPECT_EQ(rows, chart.layout.size.height());
     });
 }
 
