@@ -1,6 +1,7 @@
 #include "chart/RecordedChart.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace ostrel {
 
@@ -26,7 +27,8 @@ std::vector<QPointF> movedUp(const std::vector<QPointF>& points, double dy)
 
 } // namespace
 
-RecordedChart::Op RecordedChart::at(Kind kind, double x, double y, bool flag, const QString& text, double w, double h)
+RecordedChart::Op RecordedChart::at(Kind kind, double x, double y, bool flag, const QString& text, double w,
+                                    double h)
 {
     Op op;
     op.kind = kind;
@@ -43,7 +45,19 @@ void RecordedChart::add(Op op, double top, double bottom)
 {
     op.top = top;
     op.bottom = bottom;
+    const auto index = std::uint32_t(m_ops.size());
     m_ops.push_back(std::move(op));
+    // Filed under every group of rows it may ink; what has no sensible extent is drawn on every band.
+    const double first = std::floor(std::max(0.0, top) / kRowGroup), last = std::floor(bottom / kRowGroup);
+    if (!(first <= last) || !(last < kMaxGroups)) {
+        if (!(last < 0))
+            m_anywhere.push_back(index);
+        return;
+    }
+    if (m_groups.size() <= size_t(last))
+        m_groups.resize(size_t(last) + 1);
+    for (auto g = size_t(first); g <= size_t(last); ++g)
+        m_groups[g].push_back(index);
 }
 
 void RecordedChart::DrawPolyline(const std::vector<QPointF>& points)
@@ -109,7 +123,22 @@ QSizeF RecordedChart::MeasureText(const QString& text)
 void RecordedChart::replay(ChartSurface& target, int top, int bottom) const
 {
     const double dy = top;
-    for (const Op& op : m_ops) {
+    // The operations filed under the groups the band covers, each once, in the order drawn.
+    std::vector<std::uint32_t> order(m_anywhere);
+    if (bottom > top && !m_groups.empty()) {
+        const size_t first = size_t(std::max(0, top) / kRowGroup);
+        const size_t last = std::min(m_groups.size() - 1, size_t(std::max(0, bottom - 1) / kRowGroup));
+        for (size_t g = first; g <= last; ++g) {
+            for (std::uint32_t i : m_groups[g]) {
+                const double opFirst = std::floor(std::max(0.0, m_ops[i].top) / kRowGroup);
+                if (g == first || size_t(opFirst) == g)
+                    order.push_back(i);
+            }
+        }
+    }
+    std::sort(order.begin(), order.end());
+    for (std::uint32_t i : order) {
+        const Op& op = m_ops[i];
         if (op.bottom < top || op.top >= bottom)
             continue;
         const double y = op.y - dy;

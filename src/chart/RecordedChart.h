@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <cstdint>
 #include <vector>
 
 namespace ostrel {
@@ -36,7 +37,18 @@ public:
     size_t size() const { return m_ops.size(); }
 
 private:
-    enum class Kind { Polyline, Polygon, Arrow, Decision, Box, TextBox, Terminator, Loop, Label };
+    enum class Kind
+    {
+        Polyline,
+        Polygon,
+        Arrow,
+        Decision,
+        Box,
+        TextBox,
+        Terminator,
+        Loop,
+        Label
+    };
     struct Op
     {
         Kind kind = Kind::Polyline;
@@ -52,9 +64,15 @@ private:
                  double h = 0);
     void add(Op op, double top, double bottom);
 
+    static constexpr int kRowGroup = 256;
+    static constexpr double kMaxGroups = double(1 << 24);
+
     ChartSurface& m_measure;
     double m_reach;
     std::vector<Op> m_ops;
+    std::vector<std::vector<std::uint32_t>>
+        m_groups;                          // per group of kRowGroup rows, the operations reaching into it
+    std::vector<std::uint32_t> m_anywhere; // operations drawn on every band
 };
 
 } // namespace ostrel

@@ -40,7 +40,8 @@ Result drawChartBands(const FullSizeChart& chart, int bandHeight, bool bottomUp,
     for (QImage& image : images) {
         image = QImage(size.width(), std::min(bandHeight, size.height()), QImage::Format_RGB32);
         if (image.isNull())
-            return Result::failure(QStringLiteral("There is not enough memory for a band of the chart picture."));
+            return Result::failure(
+                QStringLiteral("There is not enough memory for a band of the chart picture."));
     }
     const int bands = (size.height() + bandHeight - 1) / bandHeight;
     for (int i = 0; i < bands; ++i) {
@@ -68,16 +69,17 @@ Result writeFullSizePng(const FullSizeChart& chart, const QString& path, const E
     PngStreamWriter png(out.device(), chart.layout.size.width(), chart.layout.size.height());
     std::atomic<bool> written = png.begin();
 
-    // Encoding takes about as long as drawing, so a second thread encodes each band while the
-    // next one is drawn. Two band pictures take turns: the drawing waits until the encoder is done
-    // with the one it is about to draw into.
+    // Encoding takes about as long as drawing, so a second thread encodes the bands while the
+    // next ones are drawn. A few band pictures take turns, so that a band slow to draw and one slow
+    // to encode even out: the drawing waits only when the encoder still has the picture it is about
+    // to draw into.
     struct Job
     {
         const QImage* band;
         int rows;
     };
     // The pictures outlive the encoder, which may still be at the last band when the drawing ends.
-    std::vector<QImage> pictures(2);
+    std::vector<QImage> pictures(4);
     std::mutex mutex;
     std::condition_variable changed;
     std::deque<Job> jobs;
@@ -111,8 +113,8 @@ Result writeFullSizePng(const FullSizeChart& chart, const QString& path, const E
             jobs.push_back({&band, rows});
             ++handed;
             changed.notify_all();
-            // The band before this one shares its picture with the next band to draw.
-            changed.wait(lock, [&] { return finished >= handed - 1; });
+            // The next band to draw goes into the picture of the band handed this many bands ago.
+            changed.wait(lock, [&] { return finished >= handed - int(pictures.size()) + 1; });
             return bool(written);
         },
         progress, &pictures);
@@ -152,11 +154,12 @@ Result writeFullSizeBmp(const FullSizeChart& chart, const QString& path, const E
     const std::uint64_t stride = (std::uint64_t(size.width()) * 3 + 3) & ~std::uint64_t(3);
     const std::uint64_t imageBytes = stride * std::uint64_t(size.height());
     if (imageBytes + 54 > 0xFFFFFFFFull)
-        return Result::failure(QStringLiteral("Cannot write %1: a Windows bitmap cannot hold a picture of %2 by %3 "
-                                              "pixels; choose PNG instead.")
-                                   .arg(path)
-                                   .arg(size.width())
-                                   .arg(size.height()));
+        return Result::failure(
+            QStringLiteral("Cannot write %1: a Windows bitmap cannot hold a picture of %2 by %3 "
+                           "pixels; choose PNG instead.")
+                .arg(path)
+                .arg(size.width())
+                .arg(size.height()));
     OutputStream out(path);
     if (Result r = out.open(); !r)
         return r;

@@ -41,6 +41,6 @@ Result writeFullSizePng(const FullSizeChart& chart, const QString& path, const E
 Result writeFullSizeBmp(const FullSizeChart& chart, const QString& path, const ExportProgress& progress = {});
 
 // The rows drawn at a time.
-inline constexpr int FullSizeBandHeight = 256;
+inline constexpr int FullSizeBandHeight = 64;
 
 } // namespace ostrel

@@ -27,7 +27,8 @@ public:
 private:
     void bits(std::uint64_t value, int count);
     void literal(int byte);
-    void match(int length, int distance);
+    void pixel(QRgb p);
+    void repeat(std::size_t bytes, int distance);
     void encodeRow(const QRgb* row);
     void flushBytes(bool final);
     bool writeChunk(const char* type, const std::uint8_t* data, std::size_t size);
@@ -37,14 +38,14 @@ private:
     int m_height;
     int m_rows = 0;
     bool m_ok = true;
-    std::vector<std::uint8_t> m_raw;      // the row as the PNG holds it: filter byte, RGB
-    std::vector<QRgb> m_previous;         // the row above, as given
+    std::vector<QRgb> m_previous; // the row above, as given
     bool m_havePrevious = false;
-    std::uint32_t m_rowAdler = 1;         // the checksum of the row above alone
-    std::uint32_t m_adler = 1;            // the checksum of everything so far
+    std::uint32_t m_rowAdler = 1; // the checksum of the row above alone
+    std::uint32_t m_adler = 1;    // the checksum of everything so far
     std::uint64_t m_bitBuffer = 0;
     int m_bitCount = 0;
     std::vector<std::uint8_t> m_compressed; // compressed bytes waiting for their chunk
+    std::size_t m_used = 0;                 // how many of them there are
 };
 
 } // namespace ostrel
