@@ -3,8 +3,11 @@
 #include "chart/ChartNumbers.h"
 #include "chart/RecordedChart.h"
 #include "chart/ScreenSurface.h"
+#include "export/PixelRuns.h"
 #include "export/PngStreamWriter.h"
 #include "model/OutputFile.h"
+
+#include <QScopeGuard>
 
 #include <algorithm>
 #include <atomic>
@@ -17,9 +20,41 @@
 
 namespace ostrel {
 
+namespace {
+
+// Makes the picture white again, touching only the columns its last band inked where it knows them.
+void whiten(BandPicture& picture)
+{
+    QImage& image = picture.image;
+    if (picture.inked.size() != size_t(image.height())) {
+        image.fill(Qt::white);
+        return;
+    }
+    for (int y = 0; y < image.height(); ++y) {
+        const auto [first, last] = picture.inked[size_t(y)];
+        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+        if (first <= last)
+            std::fill(row + first, row + last + 1, QRgb(0xFFFFFFFF));
+    }
+    picture.inked.clear();
+}
+
+// The first and last columns of the row that are not white; first > last for a white row.
+std::pair<int, int> inkedColumns(const QRgb* row, int width)
+{
+    constexpr QRgb white = 0xFFFFFFFF;
+    const int first = row[0] == white ? runEnd(row, 0, width) : 0;
+    if (first == width)
+        return {width, -1};
+    const int last = row[width - 1] == white ? runStart(row, width - 1) - 1 : width - 1;
+    return {first, last};
+}
+
+} // namespace
+
 Result drawChartBands(const FullSizeChart& chart, int bandHeight, bool bottomUp,
                       const std::function<bool(const QImage& band, int rows, int top)>& sink,
-                      const ExportProgress& progress, std::vector<QImage>* pictures)
+                      const ExportProgress& progress, std::vector<BandPicture>* pictures)
 {
     const QSize size = chart.layout.size;
     if (!chart.chartRoot || !isLaidOut(chart.chartRoot) || size.isEmpty())
@@ -35,21 +70,23 @@ Result drawChartBands(const FullSizeChart& chart, int bandHeight, bool bottomUp,
     DrawChartFigures(chart.chartRoot, readChartBox(chart.chartRoot), recorded, l, settings);
 
     bandHeight = std::max(1, bandHeight);
-    std::vector<QImage> own(1);
-    std::vector<QImage>& images = pictures && !pictures->empty() ? *pictures : own;
-    for (QImage& image : images) {
-        image = QImage(size.width(), std::min(bandHeight, size.height()), QImage::Format_RGB32);
-        if (image.isNull())
+    std::vector<BandPicture> own(1);
+    std::vector<BandPicture>& images = pictures && !pictures->empty() ? *pictures : own;
+    for (BandPicture& picture : images) {
+        picture.image = QImage(size.width(), std::min(bandHeight, size.height()), QImage::Format_RGB32);
+        picture.inked.clear();
+        if (picture.image.isNull())
             return Result::failure(
                 QStringLiteral("There is not enough memory for a band of the chart picture."));
     }
     const int bands = (size.height() + bandHeight - 1) / bandHeight;
     for (int i = 0; i < bands; ++i) {
-        QImage& band = images[size_t(i) % images.size()];
+        BandPicture& picture = images[size_t(i) % images.size()];
+        QImage& band = picture.image;
         const int index = bottomUp ? bands - 1 - i : i;
         const int top = index * bandHeight;
         const int rows = std::min(bandHeight, size.height() - top);
-        band.fill(Qt::white);
+        whiten(picture);
         surface.begin(band);
         recorded.replay(surface, top, top + rows);
         surface.end();
@@ -75,17 +112,17 @@ Result writeFullSizePng(const FullSizeChart& chart, const QString& path, const E
     // to draw into.
     struct Job
     {
-        const QImage* band;
+        BandPicture* picture;
         int rows;
     };
     // The pictures outlive the encoder, which may still be at the last band when the drawing ends.
-    std::vector<QImage> pictures(4);
+    std::vector<BandPicture> pictures(4);
     std::mutex mutex;
     std::condition_variable changed;
     std::deque<Job> jobs;
     int finished = 0;
     bool closing = false;
-    std::thread encoder([&] {
+    std::jthread encoder([&] {
         for (;;) {
             Job job;
             {
@@ -95,8 +132,19 @@ Result writeFullSizePng(const FullSizeChart& chart, const QString& path, const E
                     return;
                 job = jobs.front();
             }
-            for (int y = 0; y < job.rows && written; ++y)
-                written = png.addRow(reinterpret_cast<const QRgb*>(job.band->constScanLine(y)));
+            const QImage& band = job.picture->image;
+            // What each row inked, so that the picture can be whitened cheaply for its next band:
+            // a row the encoder found equal to the one above inked the same columns.
+            std::vector<std::pair<int, int>> inked(size_t(band.height()), {0, band.width() - 1});
+            for (int y = 0; y < job.rows && written; ++y) {
+                const auto* row = reinterpret_cast<const QRgb*>(band.constScanLine(y));
+                written = png.addRow(row);
+                if (y > 0 && png.lastRowRepeated())
+                    inked[size_t(y)] = inked[size_t(y) - 1];
+                else
+                    inked[size_t(y)] = inkedColumns(row, band.width());
+            }
+            job.picture->inked = std::move(inked);
             {
                 std::lock_guard lock(mutex);
                 jobs.pop_front();
@@ -105,12 +153,25 @@ Result writeFullSizePng(const FullSizeChart& chart, const QString& path, const E
             changed.notify_all();
         }
     });
+    // The encoder ends with the drawing, however the drawing ends.
+    const auto finishEncoding = [&] {
+        {
+            std::lock_guard lock(mutex);
+            closing = true;
+        }
+        changed.notify_all();
+        if (encoder.joinable())
+            encoder.join();
+    };
+    const auto stopEncoder = qScopeGuard(finishEncoding);
     int handed = 0;
     const Result drawn = drawChartBands(
         chart, FullSizeBandHeight, false,
         [&](const QImage& band, int rows, int) {
+            const auto picture = std::find_if(pictures.begin(), pictures.end(),
+                                              [&](const BandPicture& p) { return &p.image == &band; });
             std::unique_lock lock(mutex);
-            jobs.push_back({&band, rows});
+            jobs.push_back({&*picture, rows});
             ++handed;
             changed.notify_all();
             // The next band to draw goes into the picture of the band handed this many bands ago.
@@ -118,12 +179,7 @@ Result writeFullSizePng(const FullSizeChart& chart, const QString& path, const E
             return bool(written);
         },
         progress, &pictures);
-    {
-        std::lock_guard lock(mutex);
-        closing = true;
-    }
-    changed.notify_all();
-    encoder.join();
+    finishEncoding();
     if (!drawn || !written || !png.finish()) {
         const Result failed = !written || drawn ? out.writeFailure() : drawn;
         out.cancel();

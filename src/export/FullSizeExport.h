@@ -9,6 +9,7 @@
 #include <pugixml.hpp>
 
 #include <functional>
+#include <utility>
 #include <vector>
 
 namespace ostrel {
@@ -25,6 +26,15 @@ struct FullSizeChart
 // Told how much of the picture is done, from 0 to 1; answers false to stop.
 using ExportProgress = std::function<bool(double done)>;
 
+// A picture that bands take turns in. `inked` may say, row by row, which columns are not white
+// (first and last; first > last for a white row): the next band drawn into it then whitens only
+// those instead of the whole picture.
+struct BandPicture
+{
+    QImage image;
+    std::vector<std::pair<int, int>> inked;
+};
+
 // Draws the whole picture band by band (each band `bandHeight` rows, the last one shorter) from
 // one walk, and hands each band to `sink` with the row its first row stands at, from the top or,
 // with `bottomUp`, from the bottom band up. Every band equals the same rows of the picture drawn
@@ -33,7 +43,7 @@ using ExportProgress = std::function<bool(double done)>;
 // untouched while the next `pictures->size() - 1` are drawn.
 Result drawChartBands(const FullSizeChart& chart, int bandHeight, bool bottomUp,
                       const std::function<bool(const QImage& band, int rows, int top)>& sink,
-                      const ExportProgress& progress = {}, std::vector<QImage>* pictures = nullptr);
+                      const ExportProgress& progress = {}, std::vector<BandPicture>* pictures = nullptr);
 
 // The full-size picture streamed into a PNG or a Windows bitmap file; the file is replaced only
 // by a complete one.

@@ -21,6 +21,8 @@ public:
     bool begin();
     // One row of `width` pixels, top to bottom.
     bool addRow(const QRgb* row);
+    // Whether the last row added equals the one before it.
+    bool lastRowRepeated() const { return m_repeated; }
     // The end of the stream and of the file.
     bool finish();
 
@@ -40,6 +42,7 @@ private:
     bool m_ok = true;
     std::vector<QRgb> m_previous; // the row above, as given
     bool m_havePrevious = false;
+    bool m_repeated = false;
     std::uint32_t m_rowAdler = 1; // the checksum of the row above alone
     std::uint32_t m_adler = 1;    // the checksum of everything so far
     std::uint64_t m_bitBuffer = 0;
