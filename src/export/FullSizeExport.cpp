@@ -3,7 +3,6 @@
 #include "chart/ChartNumbers.h"
 #include "chart/RecordedChart.h"
 #include "chart/ScreenSurface.h"
-#include "export/PixelRuns.h"
 #include "export/PngStreamWriter.h"
 #include "model/OutputFile.h"
 
@@ -39,14 +38,15 @@ void whiten(BandPicture& picture)
     picture.inked.clear();
 }
 
-// The first and last columns of the row that are not white; first > last for a white row.
-std::pair<int, int> inkedColumns(const QRgb* row, int width)
+// The first and last columns of the row that are not white, from the runs of one colour that the
+// encoder found at its ends; first > last for a white row.
+std::pair<int, int> inkedColumns(const QRgb* row, int width, const PngStreamWriter& png)
 {
     constexpr QRgb white = 0xFFFFFFFF;
-    const int first = row[0] == white ? runEnd(row, 0, width) : 0;
+    const int first = row[0] == white ? png.lastRowFirstRunEnd() : 0;
     if (first == width)
         return {width, -1};
-    const int last = row[width - 1] == white ? runStart(row, width - 1) - 1 : width - 1;
+    const int last = row[width - 1] == white ? png.lastRowLastRunStart() - 1 : width - 1;
     return {first, last};
 }
 
@@ -133,16 +133,12 @@ Result writeFullSizePng(const FullSizeChart& chart, const QString& path, const E
                 job = jobs.front();
             }
             const QImage& band = job.picture->image;
-            // What each row inked, so that the picture can be whitened cheaply for its next band:
-            // a row the encoder found equal to the one above inked the same columns.
+            // What each row inked, so that the picture can be whitened cheaply for its next band.
             std::vector<std::pair<int, int>> inked(size_t(band.height()), {0, band.width() - 1});
             for (int y = 0; y < job.rows && written; ++y) {
                 const auto* row = reinterpret_cast<const QRgb*>(band.constScanLine(y));
                 written = png.addRow(row);
-                if (y > 0 && png.lastRowRepeated())
-                    inked[size_t(y)] = inked[size_t(y) - 1];
-                else
-                    inked[size_t(y)] = inkedColumns(row, band.width());
+                inked[size_t(y)] = inkedColumns(row, band.width(), png);
             }
             job.picture->inked = std::move(inked);
             {

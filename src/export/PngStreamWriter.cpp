@@ -1,10 +1,13 @@
 #include "export/PngStreamWriter.h"
 
-#include "export/PixelRuns.h"
-
 #include <zlib.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <array>
+#include <bit>
 #include <cstring>
 
 namespace ostrel {
@@ -196,6 +199,26 @@ namespace {
 
 constexpr std::uint64_t kAdlerBase = 65521;
 
+// Where the run of pixels equal to row[x] that starts at x ends (one past its last pixel).
+int runEnd(const QRgb* row, int x, int width)
+{
+    const QRgb p = row[x];
+    int end = x + 1;
+#if defined(__SSE2__)
+    const __m128i wanted = _mm_set1_epi32(int(p));
+    while (end + 4 <= width) {
+        const __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + end));
+        const int equal = _mm_movemask_epi8(_mm_cmpeq_epi32(four, wanted));
+        if (equal != 0xFFFF)
+            return end + std::countr_one(unsigned(equal)) / 4;
+        end += 4;
+    }
+#endif
+    while (end < width && row[end] == p)
+        ++end;
+    return end;
+}
+
 // The Adler-32 sums (a, b) carried over `count` pixels of one colour: per pixel `a` grows by
 // the sum of its three bytes and `b` by three times `a` plus the bytes weighted 3, 2, 1. The sums
 // are reduced only when they grow large (the caller reduces them at the end).
@@ -245,6 +268,9 @@ void PngStreamWriter::encodeRow(const QRgb* row)
     while (x < m_width) {
         const QRgb p = row[x];
         const int end = runEnd(row, x, m_width);
+        if (x == 0)
+            m_firstRunEnd = end;
+        m_lastRunStart = x;
         pixel(p);
         if (end - x > 1)
             repeat(std::size_t(end - x - 1) * 3, 3);
@@ -259,7 +285,6 @@ bool PngStreamWriter::addRow(const QRgb* row)
     const std::size_t rowBytes = 1 + std::size_t(m_width) * 3;
     const bool same =
         m_havePrevious && std::memcmp(row, m_previous.data(), std::size_t(m_width) * sizeof(QRgb)) == 0;
-    m_repeated = same;
     if (same && rowBytes <= 32768) {
         // The whole row again: references one row back.
         repeat(rowBytes, int(rowBytes));

@@ -21,8 +21,9 @@ public:
     bool begin();
     // One row of `width` pixels, top to bottom.
     bool addRow(const QRgb* row);
-    // Whether the last row added equals the one before it.
-    bool lastRowRepeated() const { return m_repeated; }
+    // Where the first run of one colour of the last row added ends, and where its last run starts.
+    int lastRowFirstRunEnd() const { return m_firstRunEnd; }
+    int lastRowLastRunStart() const { return m_lastRunStart; }
     // The end of the stream and of the file.
     bool finish();
 
@@ -42,7 +43,8 @@ private:
     bool m_ok = true;
     std::vector<QRgb> m_previous; // the row above, as given
     bool m_havePrevious = false;
-    bool m_repeated = false;
+    int m_firstRunEnd = 0;
+    int m_lastRunStart = 0;
     std::uint32_t m_rowAdler = 1; // the checksum of the row above alone
     std::uint32_t m_adler = 1;    // the checksum of everything so far
     std::uint64_t m_bitBuffer = 0;
