@@ -190,6 +190,18 @@ QSizeF ChartFont::measure(const QString& text) const
 {
     if (m_factor <= 0)
         return {0, 0};
+    return scaled(unscaled(text));
+}
+
+QSizeF ChartFont::scaled(QSizeF unscaled) const
+{
+    if (m_factor <= 0)
+        return {0, 0};
+    return {unscaled.width() * m_factor, unscaled.height() * m_factor};
+}
+
+QSizeF ChartFont::unscaled(const QString& text) const
+{
     auto& measured = caches().measured;
     const QPair<int, QString> key(m_key, text);
     auto it = measured.constFind(key);
@@ -209,7 +221,7 @@ QSizeF ChartFont::measure(const QString& text) const
         limit(measured);
         it = measured.insert(key, bounds.size());
     }
-    return {it->width() * m_factor, it->height() * m_factor};
+    return *it;
 }
 
 void ChartFont::draw(QPainter& painter, const QRectF& rect, int flags, const QString& text) const

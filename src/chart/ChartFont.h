@@ -26,6 +26,10 @@ public:
     // The size of the tight bounding box of the glyph outlines of the text, laid out without
     // wrapping; line breaks (CR LF, CR, LF) start new lines, stacked by the font's line spacing.
     QSizeF measure(const QString& text) const;
+    // The same at the reference size, and a size at the reference size brought to this font's
+    // size: measure(text) == scaled(unscaled(text)) exactly.
+    QSizeF unscaled(const QString& text) const;
+    QSizeF scaled(QSizeF unscaled) const;
 
     // The font at its reference size, which the painter must hold when draw() is called.
     const QFont& font() const { return m_font; }

@@ -47,11 +47,10 @@ Metrics standardBox(const ScaledLengths& l)
 
 // A detailed Code element is as wide as its widest caption line (plus a margin the width of
 // "A   A") and as high as its lines plus two spare lines; it also keeps the trimmed lines in
-// `Text` for the drawing walk.
-// Makes the measuring strings of a detailed Code element and stores its `Text`.
-DetailProbes::Probes makeProbes(pugi::xml_node element)
+// `Text` for the drawing walk. Makes the measuring strings and stores `Text`.
+MetricsMemo::Text makeText(pugi::xml_node element)
 {
-    DetailProbes::Probes probes;
+    MetricsMemo::Text probes;
     QStringList lines = splitTextLines(attrQString(element, "Caption"));
     for (QString& line : lines) {
         line = trimBlanksAndControls(line);
@@ -67,19 +66,43 @@ DetailProbes::Probes makeProbes(pugi::xml_node element)
     return probes;
 }
 
-NodeWHE measureDetailedCode(pugi::xml_node element, const MetricsContext& context)
+// Measures the strings once before the surface's scale, where the surface can.
+void learnUnscaled(MetricsMemo::Text& t, ChartSurface& surface)
+{
+    std::optional<double> widest;
+    for (const QString& probe : t.widths) {
+        const std::optional<QSizeF> size = surface.UnscaledTextSize(probe);
+        if (!size)
+            return;
+        widest = widest ? std::max(*widest, size->width()) : size->width();
+    }
+    const std::optional<QSizeF> tall = surface.UnscaledTextSize(t.height);
+    if (!tall)
+        return;
+    t.widest = widest;
+    t.tallest = tall->height();
+    t.unscaled = true;
+}
+
+NodeWHE measureDetailedCode(pugi::xml_node element, const MetricsMemo::Facts& facts, const MetricsContext& context)
 {
     const ScaledLengths& l = context.lengths;
-    const DetailProbes::Probes* known = context.probes ? context.probes->find(element) : nullptr;
-    DetailProbes::Probes made;
-    if (!known) {
-        made = makeProbes(element);
-        known = context.probes ? &context.probes->add(element, std::move(made)) : &made;
-    }
+    MetricsMemo::Text made;
+    MetricsMemo::Text& t = facts.text >= 0 ? context.memo->text(facts.text) : (made = makeText(element));
+    if (!t.unscaled)
+        learnUnscaled(t, context.surface);
     double w = 2.0 * double(l.BW);
-    for (const QString& probe : known->widths)
-        w = std::max(w, context.surface.MeasureText(probe).width());
-    const double textHeight = context.surface.MeasureText(known->height).height();
+    double textHeight = 0;
+    if (t.unscaled) {
+        // Scaling keeps the order of sizes, so the widest string scaled is the widest scaled.
+        if (t.widest)
+            w = std::max(w, context.surface.ScaledTextSize(QSizeF(*t.widest, 0)).width());
+        textHeight = context.surface.ScaledTextSize(QSizeF(0, t.tallest)).height();
+    } else {
+        for (const QString& probe : t.widths)
+            w = std::max(w, context.surface.MeasureText(probe).width());
+        textHeight = context.surface.MeasureText(t.height).height();
+    }
     const double h = std::max(textHeight, double(l.BH)) + double(l.SV);
     return store(element, {roundHalfEven(w), roundHalfEven(h), 0.0}, context);
 }
@@ -90,17 +113,6 @@ bool isSection(int mode)
 }
 
 } // namespace
-
-const DetailProbes::Probes* DetailProbes::find(pugi::xml_node element) const
-{
-    const auto it = m_probes.constFind(element.internal_object());
-    return it == m_probes.constEnd() ? nullptr : &*it;
-}
-
-const DetailProbes::Probes& DetailProbes::add(pugi::xml_node element, Probes probes)
-{
-    return *m_probes.insert(element.internal_object(), std::move(probes));
-}
 
 bool IsCodeDetailed(pugi::xml_node element, bool defaultShowDetail)
 {
@@ -139,6 +151,22 @@ enum class Entered
     Failed
 };
 
+MetricsMemo::Facts factsOf(pugi::xml_node element, const MetricsContext& context, MetricsMemo* memo)
+{
+    MetricsMemo::Facts f;
+    f.element = element.internal_object();
+    f.mode = modeOf(element);
+    if (f.mode == ModeCode) {
+        f.detailed = IsCodeDetailed(element, context.defaultShowDetail);
+        if (f.detailed && memo)
+            f.text = memo->addText(makeText(element));
+        return f;
+    }
+    f.count = childCount(element);
+    f.expanded = isExpanded(element);
+    return f;
+}
+
 // The first look at an element: the memo, a leaf, a collapsed element and the faults are done at
 // once (the result in `done`, or the failure in `failure`); any other element has its children
 // to measure first and comes back as `pending`.
@@ -152,15 +180,21 @@ Entered enter(pugi::xml_node element, const MetricsContext& context, NodeWHE& do
     }
 
     const ScaledLengths& l = context.lengths;
-    const int mode = modeOf(element);
+    MetricsMemo* memo = context.memo;
+    const MetricsMemo::Facts* facts = memo ? memo->next(element, [&] { return factsOf(element, context, memo); }) : nullptr;
+    MetricsMemo::Facts own;
+    if (!facts) {
+        own = factsOf(element, context, nullptr);
+        facts = &own;
+    }
+    const int mode = facts->mode;
     if (mode == ModeCode) {
-        done = IsCodeDetailed(element, context.defaultShowDetail) ? measureDetailedCode(element, context)
-                                                                  : store(element, standardBox(l), context);
+        done = facts->detailed ? measureDetailedCode(element, *facts, context) : store(element, standardBox(l), context);
         return Entered::Done;
     }
 
-    const int count = childCount(element);
-    const bool expanded = isExpanded(element);
+    const int count = facts->count;
+    const bool expanded = facts->expanded;
     if (count == 0 && !isSection(mode)) {
         done = store(element, standardBox(l), context);
         return Entered::Done;
@@ -274,6 +308,8 @@ Result GetNodeWHE(pugi::xml_node element, const MetricsContext& context, NodeWHE
 {
     // Children before their parent, in order: the elements whose children are being measured
     // wait here rather than on the stack of calls, since charts nest thousands of levels deep.
+    if (context.memo)
+        context.memo->restart();
     std::vector<Pending> pending(1);
     Result failure = Result::success();
     NodeWHE done;

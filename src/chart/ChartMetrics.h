@@ -3,13 +3,14 @@
 #include "chart/ChartSurface.h"
 #include "model/Result.h"
 
-#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <pugixml.hpp>
 
 #include <cstdint>
 #include <functional>
+#include <optional>
+#include <vector>
 
 namespace ostrel {
 
@@ -29,29 +30,72 @@ struct NodeWHE
     bool operator==(const NodeWHE&) const = default;
 };
 
-// The strings a detailed Code element is measured by (each trimmed caption line followed by
-// "A   A", and the lines with two spare lines), made once per refresh: the fit loop measures the
-// same elements again at another scale, and building the strings is most of the work.
-class DetailProbes
+// What the metrics learn of each element that does not change with the scale: its kind, its
+// children, whether it is expanded or detailed, and for a detailed Code element the strings it
+// is measured by (each trimmed caption line followed by "A   A", and the lines with two spare
+// lines) and, where the surface scales its text by one factor, their sizes before that factor.
+// The fit loop measures the same elements again and again at other scales; every pass visits
+// them in the same order, so the first records and the others read back.
+class MetricsMemo
 {
 public:
-    struct Probes
+    struct Text
     {
         QStringList widths;
         QString height;
+        bool unscaled = false; // the sizes below are known
+        std::optional<double> widest; // none without width strings
+        double tallest = 0;
     };
-    const Probes* find(pugi::xml_node element) const;
-    const Probes& add(pugi::xml_node element, Probes probes);
+    struct Facts
+    {
+        const pugi::xml_node_struct* element = nullptr;
+        int mode = 0;
+        int count = 0;
+        bool expanded = false;
+        bool detailed = false;
+        int text = -1; // index of the element's Text, for a detailed Code element
+    };
+
+    // Starts a pass: the elements are read back from the first.
+    void restart() { m_next = 0; }
+    // The element's facts if a pass before this one recorded them at this point of the walk,
+    // else records them from `make` (and returns null once the walk strays from the recording).
+    template <typename Make> const Facts* next(pugi::xml_node element, Make make);
+    Text& text(int index) { return m_texts[size_t(index)]; }
+    int addText(Text text)
+    {
+        m_texts.push_back(std::move(text));
+        return int(m_texts.size()) - 1;
+    }
 
 private:
-    QHash<const pugi::xml_node_struct*, Probes> m_probes;
+    std::vector<Facts> m_facts;
+    std::vector<Text> m_texts;
+    size_t m_next = 0;
+    bool m_strayed = false;
 };
+
+template <typename Make> const MetricsMemo::Facts* MetricsMemo::next(pugi::xml_node element, Make make)
+{
+    if (m_strayed)
+        return nullptr;
+    if (m_next < m_facts.size()) {
+        if (m_facts[m_next].element == element.internal_object())
+            return &m_facts[m_next++];
+        m_strayed = true;
+        return nullptr;
+    }
+    m_facts.push_back(make());
+    ++m_next;
+    return &m_facts.back();
+}
 
 // What one metrics pass needs besides the tree: the scaled lengths of the drawing, the surface
 // whose regular font measures the texts of detailed Code elements, and the detail default.
 // With a layout the metrics go there (and its entries are the memo) instead of into the
-// document's attributes. With probes, an element measured before in the same refresh is measured
-// by the same strings, and its `Text` is already in place.
+// document's attributes. With a memo, what an element's metrics need besides the scale is
+// learnt once per refresh (and its `Text` is written once).
 struct MetricsContext
 {
     ChartSurface& surface;
@@ -59,7 +103,7 @@ struct MetricsContext
     bool defaultShowDetail = true;
     ChartReporter report;
     ChartLayout* layout = nullptr;
-    DetailProbes* probes = nullptr;
+    MetricsMemo* memo = nullptr;
 };
 
 // Whether a Code element shows its caption text instead of a plain box: `ShowDetailCode` 1

@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
+#include <vector>
 
 namespace ostrel {
 
@@ -35,6 +37,32 @@ ScaledLengths chartLengths(const TVornConfig& settings, float scale)
 
 namespace {
 
+// The size of the picture that one pass of the fit loop lays out.
+struct PassSize
+{
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+    bool operator==(const PassSize&) const = default;
+};
+
+// The factor the fit loop shrinks the scale by after a pass of this size: the tighter of the two
+// limits binds (for positive sizes this is the comparison of the aspect ratios 4000/8000 and
+// width/height).
+double fitFactor(PassSize size)
+{
+    double f = 1.0;
+    if (size.width > MaxChartWidth)
+        f = std::min(f, double(MaxChartWidth) / size.width);
+    if (size.height > MaxChartHeight)
+        f = std::min(f, double(MaxChartHeight) / size.height);
+    return f;
+}
+
+float shrunk(float scale, double factor)
+{
+    return float(double(scale) * factor);
+}
+
 // The layout of a refresh: every pass of the fit loop (one pass at full size), the positions of
 // the last stored into the document. On return `surface` is the last pass's surface, `settings`
 // carries its scale, and `width` and `height` are the picture's size at that scale.
@@ -42,8 +70,6 @@ Result layOutChart(pugi::xml_node root, TVornConfig& settings, const ChartReport
                    ScaledLengths& l, std::unique_ptr<ScreenSurface>& surface, ChartLayout& layout,
                    std::int32_t& width, std::int32_t& height)
 {
-    double fit = 1.0;
-    std::int32_t lastWidth = 0, lastHeight = 0;
     // Every pass of the fit loop meets the same faults; the user hears of each one once.
     QStringList reported;
     const ChartReporter reportOnce = [&](const QString& message) {
@@ -53,15 +79,16 @@ Result layOutChart(pugi::xml_node root, TVornConfig& settings, const ChartReport
         if (report)
             report(message);
     };
-    DetailProbes probes;
-    for (int pass = 0;; ++pass) {
-        settings.Zoom = float(double(settings.Zoom) * fit);
-        const float s = settings.Zoom;
+    MetricsMemo memo;
+    std::optional<float> laidOut; // the scale of the pass whose numbers `layout` holds
+    const auto pass = [&](float s, PassSize& size) {
+        settings.Zoom = s;
         l = chartLengths(settings, s);
         surface = std::make_unique<ScreenSurface>(settings, s, l);
 
         layout.clear();
-        const MetricsContext context{*surface, l, settings.DefaultShowDetail, reportOnce, &layout, &probes};
+        laidOut.reset();
+        const MetricsContext context{*surface, l, settings.DefaultShowDetail, reportOnce, &layout, &memo};
         NodeWHE whe;
         if (Result r = GetNodeWHE(root, context, whe); !r)
             return r;
@@ -72,29 +99,83 @@ Result layOutChart(pugi::xml_node root, TVornConfig& settings, const ChartReport
             layout.setMetrics(root, 2.0 * double(l.BW), double(l.BH) + double(l.SV), measured.E);
 
         const ChartBox b = layout.box(root);
-        width = roundToInt32(b.E + b.W + 2.0 * double(l.SH));
-        height = roundToInt32(b.H + 2.0 * double(l.SV) + 2.0 * (double(l.BH) + double(l.SV)));
-        if (!shrinkToFit || (width <= MaxChartWidth && height <= MaxChartHeight))
+        size.width = roundToInt32(b.E + b.W + 2.0 * double(l.SH));
+        size.height = roundToInt32(b.H + 2.0 * double(l.SV) + 2.0 * (double(l.BH) + double(l.SV)));
+        laidOut = s;
+        return Result::success();
+    };
+
+    float s = settings.Zoom;
+    PassSize size, last;
+    double lastFit = 1.0;
+    if (Result r = pass(s, size); !r)
+        return r;
+    for (int n = 0;;) {
+        if (!shrinkToFit || (size.width <= MaxChartWidth && size.height <= MaxChartHeight))
             break;
         // Lengths that fell back to their fixed defaults do not shrink with the scale, so a
         // chart may never fit; stop once a pass that shrank the scale noticeably gained nothing,
         // and crop the image instead. (A pass that shrank it only a little may gain nothing
         // because the children's metrics are rounded to integers; the next one will.)
-        if (pass > 0 && fit < 0.99 && width >= lastWidth && height >= lastHeight)
+        if (n > 0 && lastFit < 0.99 && size.width >= last.width && size.height >= last.height)
             break;
-        if (pass + 1 >= kMaxFitPasses)
+        if (n + 1 >= kMaxFitPasses)
             break;
-        lastWidth = width;
-        lastHeight = height;
-        // The tighter of the two limits binds (for positive sizes this is the comparison of
-        // the aspect ratios 4000/8000 and width/height).
-        double f = 1.0;
-        if (width > MaxChartWidth)
-            f = std::min(f, double(MaxChartWidth) / width);
-        if (height > MaxChartHeight)
-            f = std::min(f, double(MaxChartHeight) / height);
-        fit = f;
+        const double fit = fitFactor(size);
+        last = size;
+        lastFit = fit;
+        if (fit < 0.99) {
+            s = shrunk(s, fit);
+            ++n;
+            if (Result r = pass(s, size); !r)
+                return r;
+            continue;
+        }
+        // A chart just over the limit crawls: while the rounded metrics hold its size, every
+        // pass shrinks the scale by the same factor and gains nothing. Every metric grows with
+        // the scale, so the size can only change once and stay changed: the first pass of the
+        // crawl that changes it is found by doubling the step and then halving the interval,
+        // and the passes in between are skipped with the same scales they would have had.
+        const int room = kMaxFitPasses - 1 - n; // passes left before the loop gives up
+        std::vector<float> scales{s};
+        for (int j = 1; j <= room; ++j)
+            scales.push_back(shrunk(scales.back(), fit));
+        int same = 0, changed = room + 1; // the crawl holds at `same`, not at `changed`
+        PassSize changedSize;
+        const auto probe = [&](int j) {
+            PassSize at;
+            Result r = pass(scales[size_t(j)], at);
+            if (at == size) {
+                same = j;
+            } else {
+                changed = j;
+                changedSize = at;
+            }
+            return r;
+        };
+        for (int step = 1; changed > room && same < room; step *= 2) {
+            if (Result r = probe(std::min(same + step, room)); !r)
+                return r;
+        }
+        while (changed - same > 1) {
+            if (Result r = probe(same + (changed - same) / 2); !r)
+                return r;
+        }
+        if (changed <= room) {
+            n += changed;
+            s = scales[size_t(changed)];
+            size = changedSize;
+        } else {
+            n += room;
+            s = scales[size_t(room)];
+        }
     }
+    if (laidOut != s) {
+        if (Result r = pass(s, size); !r)
+            return r;
+    }
+    width = size.width;
+    height = size.height;
     // Only the pass that is drawn needs positions below the root: the image size comes from the
     // root's metrics alone.
     SetNodeXY(root, l, &layout);

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace ostrel {
@@ -45,6 +46,11 @@ public:
     virtual void DrawLabel(const QString& text, double x, double y, double w, double h) = 0;
     // Tight bounds of the text in the regular chart font; line breaks start new lines.
     virtual QSizeF MeasureText(const QString& text) = 0;
+    // A surface whose text is one shape scaled by one factor gives the size before that factor,
+    // so that text measured once serves at every scale: MeasureText(text) is exactly
+    // ScaledTextSize(*UnscaledTextSize(text)). Other surfaces give nothing.
+    virtual std::optional<QSizeF> UnscaledTextSize(const QString&) { return std::nullopt; }
+    virtual QSizeF ScaledTextSize(QSizeF unscaled) const { return unscaled; }
 };
 
 } // namespace ostrel

@@ -304,4 +304,14 @@ QSizeF ScreenSurface::MeasureText(const QString& text)
     return m_regular.measure(text);
 }
 
+std::optional<QSizeF> ScreenSurface::UnscaledTextSize(const QString& text)
+{
+    return m_regular.unscaled(text);
+}
+
+QSizeF ScreenSurface::ScaledTextSize(QSizeF unscaled) const
+{
+    return m_regular.scaled(unscaled);
+}
+
 } // namespace ostrel

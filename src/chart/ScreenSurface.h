@@ -46,6 +46,8 @@ public:
     void DrawLoopShape(const QString& text, LoopShapeKind kind, bool bar, double x, double y) override;
     void DrawLabel(const QString& text, double x, double y, double w, double h) override;
     QSizeF MeasureText(const QString& text) override;
+    std::optional<QSizeF> UnscaledTextSize(const QString& text) override;
+    QSizeF ScaledTextSize(QSizeF unscaled) const override;
 
 private:
     // Strokes the polyline in the line colour: lines along an axis and slanted runs (diamonds,

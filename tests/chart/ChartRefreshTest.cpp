@@ -13,6 +13,10 @@
 
 #include <QColor>
 
+#include <random>
+#include <string>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 namespace ostrel {
@@ -124,6 +128,108 @@ TEST(DrawChart, FitLoopEndsWhenFixedFallbackLengthsStopItShrinking)
     EXPECT_EQ(d.lengths.BH, 30.0f);
     EXPECT_EQ(d.lengths.SV, 20.0f);
     EXPECT_EQ(d.image.height(), MaxChartHeight) << "the picture is cropped to the largest image";
+}
+
+// The fit loop done the plain way, one full pass after another, with the full-size layout as
+// the measure of each pass: the final scale and the number of passes that gained nothing.
+struct PlainFit
+{
+    float scale = 0;
+    QSize size;
+    int longestCrawl = 0;
+};
+
+PlainFit fitPassByPass(pugi::xml_node root, TVornConfig settings)
+{
+    PlainFit fit{settings.Zoom, {}, 0};
+    QSize last;
+    double lastFactor = 1.0;
+    int crawl = 0;
+    for (int pass = 0;; ++pass) {
+        settings.Zoom = fit.scale;
+        ChartDrawing d;
+        EXPECT_TRUE(LayOutChartFullSize(root, settings, {}, d).ok());
+        fit.size = d.size;
+        crawl = fit.size == last ? crawl + 1 : 0;
+        fit.longestCrawl = std::max(fit.longestCrawl, crawl);
+        if (fit.size.width() <= MaxChartWidth && fit.size.height() <= MaxChartHeight)
+            break;
+        if (pass > 0 && lastFactor < 0.99 && fit.size.width() >= last.width() && fit.size.height() >= last.height())
+            break;
+        if (pass + 1 >= 64)
+            break;
+        double f = 1.0;
+        if (fit.size.width() > MaxChartWidth)
+            f = std::min(f, double(MaxChartWidth) / fit.size.width());
+        if (fit.size.height() > MaxChartHeight)
+            f = std::min(f, double(MaxChartHeight) / fit.size.height());
+        last = fit.size;
+        lastFactor = f;
+        fit.scale = float(double(fit.scale) * f);
+    }
+    return fit;
+}
+
+// Statements of every kind that changes the metrics, nested, with captions of many lengths.
+std::string mixedProgram(int count, unsigned seed)
+{
+    std::mt19937 random(seed);
+    std::string xml = "<Root Mode=\"0\">";
+    std::vector<std::string> closing;
+    for (int i = 0; i < count; ++i) {
+        const std::string caption(size_t(1 + random() % 40), char('a' + random() % 26));
+        switch (random() % 6) {
+        case 0:
+            if (closing.size() < 5) {
+                xml += "<W Mode=\"601\" Caption=\"" + caption + "\"><B Mode=\"217\">";
+                closing.push_back("</B></W>");
+                break;
+            }
+            [[fallthrough]];
+        case 1:
+            if (!closing.empty()) {
+                xml += closing.back();
+                closing.pop_back();
+                break;
+            }
+            [[fallthrough]];
+        case 2:
+            xml += "<I Mode=\"301\" Caption=\"" + caption + "\"><Y Mode=\"303\"><C Mode=\"210\" Caption=\"" +
+                   caption + "\"/></Y><N Mode=\"304\"/></I>";
+            break;
+        default:
+            xml += "<C Mode=\"210\" Caption=\"" + caption + "\"/>";
+            break;
+        }
+    }
+    for (auto it = closing.rbegin(); it != closing.rend(); ++it)
+        xml += *it;
+    return xml + "</Root>";
+}
+
+TEST(DrawChart, FitLoopEndsWhereShrinkingPassByPassEnds)
+{
+    // Charts just over the limit shrink by a hair per pass until the rounded metrics give way;
+    // the refresh must land on the very scale that passing through every one of them gives.
+    // Programs found to crawl for 11, 8, 6 and 62 passes (the last one until the loop gives up
+    // and the picture is cropped), and one that does not.
+    int longestCrawl = 0;
+    for (const auto& [count, seed] : {std::pair{263, 2u}, {371, 1u}, {587, 1u}, {677, 1u}, {300, 1u}}) {
+        auto doc = parseChart(mixedProgram(count, seed).c_str());
+        pugi::xml_node root = doc->document_element();
+        SyncSubtreeExpandedAll(root);
+        for (const float zoom : {1.0f, 1.37f}) {
+            TVornConfig settings;
+            settings.Zoom = zoom;
+            const PlainFit expected = fitPassByPass(root, settings);
+            longestCrawl = std::max(longestCrawl, expected.longestCrawl);
+            ChartDrawing d;
+            ASSERT_TRUE(DrawChart(root, settings, {}, d).ok());
+            EXPECT_EQ(d.scale, expected.scale) << count << " statements, seed " << seed << ", zoom " << zoom;
+            EXPECT_EQ(d.size, expected.size.boundedTo(QSize(MaxChartWidth, MaxChartHeight)));
+        }
+    }
+    EXPECT_GE(longestCrawl, 60) << "no chart here crawled, so the test shows nothing";
 }
 
 TEST(DrawChart, ZeroLengthsFallBackToTheirDefaults)
