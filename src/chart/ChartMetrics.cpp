@@ -45,9 +45,6 @@ Metrics standardBox(const ScaledLengths& l)
     return {2.0 * double(l.BW), double(l.BH) + double(l.SV), 0.0};
 }
 
-// A detailed Code element is as wide as its widest caption line (plus a margin the width of
-// "A   A") and as high as its lines plus two spare lines; it also keeps the trimmed lines in
-// `Text` for the drawing walk.
 // Makes the measuring strings of a detailed Code element and stores its `Text`.
 DetailProbes::Probes makeProbes(pugi::xml_node element)
 {
@@ -67,6 +64,8 @@ DetailProbes::Probes makeProbes(pugi::xml_node element)
     return probes;
 }
 
+// A detailed Code element is as wide as its widest caption line (plus a margin the width of
+// "A   A") and as high as its lines plus two spare lines.
 NodeWHE measureDetailedCode(pugi::xml_node element, const MetricsContext& context)
 {
     const ScaledLengths& l = context.lengths;

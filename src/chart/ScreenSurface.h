@@ -34,8 +34,6 @@ public:
     // The painter of the drawing in progress, for a transform or a clip of the caller's.
     QPainter& painter() { return m_painter; }
 
-    const ChartFont& regularFont() const { return m_regular; }
-
     void DrawPolyline(const std::vector<QPointF>& points) override;
     void FillPolygon(const std::vector<QPointF>& points, std::int32_t colour) override;
     void DrawArrowHead(double x, double y, bool down) override;

@@ -26,8 +26,8 @@ public:
     SvgSurface(pugi::xml_node svgRoot, const ScaledLengths& lengths, const TVornConfig& settings);
 
     // `BaseWidth`, `BaseHeight`, `SpaceHorz` and `SpaceVert` times `Zoom` in single precision; a
-    // product of 0 is replaced by 50, 30, 20 and 20. The export keeps these fallbacks apart from
-    // the screen's so that files written before stay the same.
+    // product of 0 is replaced by 50, 30, 20 and 20. These fallbacks are the SVG export's own; the
+    // screen's width falls back to 80 instead (see chartLengths).
     static ScaledLengths exportLengths(const TVornConfig& settings);
 
     // Half-to-even rounding of an extended-precision value, as every integer coordinate is
