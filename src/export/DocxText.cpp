@@ -1,13 +1,12 @@
 #include "export/DocxText.h"
 
+#include "chart/ChartText.h"
+
 namespace ostrel {
 
 QStringList splitDocxParagraphs(const QString& text)
 {
-    QString normalised = text;
-    normalised.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    normalised.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    QStringList lines = normalised.split(QLatin1Char('\n'));
+    QStringList lines = splitTextLines(text);
     if (lines.size() > 1 && lines.last().isEmpty())
         lines.removeLast();
     return lines;

@@ -1,11 +1,10 @@
 #include "export/ExportSvg.h"
 
 #include "chart/DrawNode.h"
+#include "export/StoredChartBox.h"
 #include "export/SvgSurface.h"
 #include "model/OutputFile.h"
-#include "model/XmlAttributes.h"
 
-#include <array>
 #include <string>
 
 namespace ostrel {
@@ -21,43 +20,12 @@ struct ByteWriter : pugi::xml_writer
     }
 };
 
-// The chart attributes the export starts from, read from the chart root.
-struct RootBox
-{
-    double X = 0, Y = 0, W = 0, H = 0, E = 0;
-};
-
-Result readRootBox(pugi::xml_node chartRoot, RootBox& box)
-{
-    if (!chartRoot || chartRoot.type() != pugi::node_element)
-        return Result::failure(QStringLiteral("There is no chart to export."));
-    const std::array<std::pair<const char*, double*>, 5> fields{
-        {{"X", &box.X}, {"Y", &box.Y}, {"W", &box.W}, {"H", &box.H}, {"E", &box.E}}};
-    for (const auto& [name, target] : fields) {
-        const std::optional<std::string_view> text = attrText(chartRoot, name);
-        if (!text) {
-            return Result::failure(QStringLiteral("The chart has not been laid out: its root element has no "
-                                                  "%1 attribute. Refresh the chart, then export it again.")
-                                       .arg(QLatin1String(name)));
-        }
-        const std::optional<double> value = parseDouble(*text);
-        if (!value) {
-            return Result::failure(
-                QStringLiteral("The chart cannot be exported: the %1 attribute of its root "
-                               "element, \"%2\", is not a number.")
-                    .arg(QLatin1String(name), toQString(*text)));
-        }
-        *target = *value;
-    }
-    return Result::success();
-}
-
 } // namespace
 
 Result BuildChartSVG(pugi::xml_node chartRoot, const TVornConfig& settings, QByteArray& svg)
 {
-    RootBox box;
-    if (Result read = readRootBox(chartRoot, box); !read)
+    ChartBox box;
+    if (Result read = readStoredChartBox(chartRoot, box); !read)
         return read;
 
     const TVornConfig config = settings;

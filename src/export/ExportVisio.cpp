@@ -1,41 +1,13 @@
 #include "export/ExportVisio.h"
 
+#include "chart/ChartNumbers.h"
+#include "chart/ChartRefresh.h"
 #include "chart/DrawNode.h"
+#include "export/StoredChartBox.h"
 #include "export/VisioSurface.h"
 #include "export/VsdxWriter.h"
-#include "model/XmlAttributes.h"
-
-#include <cmath>
 
 namespace ostrel {
-
-namespace {
-
-// The walk's lengths: the settings times the zoom, with the chart's own defaults where that
-// product is zero.
-ScaledLengths walkLengths(const TVornConfig& settings)
-{
-    auto scaled = [&](std::int32_t value, float fallback) {
-        const float product = float(value) * settings.Zoom;
-        return product == 0.0f ? fallback : product;
-    };
-    ScaledLengths lengths;
-    lengths.BW = scaled(settings.BaseWidth, 80);
-    lengths.BH = scaled(settings.BaseHeight, 30);
-    lengths.SH = scaled(settings.SpaceHorz, 20);
-    lengths.SV = scaled(settings.SpaceVert, 20);
-    return lengths;
-}
-
-Result missingPosition(const char* attribute)
-{
-    return Result::failure(
-        QStringLiteral("The chart root has no stored %1: the chart has to be drawn before it "
-                       "can be exported.")
-            .arg(QLatin1String(attribute)));
-}
-
-} // namespace
 
 QString visioMissingMessage()
 {
@@ -45,6 +17,11 @@ QString visioMissingMessage()
 Result ExportChartVisio(TForm_ExportVisio& exporter, pugi::xml_node chartRoot, const QString& fileName,
                         const TVornConfig& settings)
 {
+    // A chart that was never laid out is refused before anything is created.
+    ChartBox box;
+    if (Result checked = readStoredChartBox(chartRoot, box); !checked)
+        return checked;
+
     exporter.drawing = nullptr;
     exporter.application = exporter.factory ? exporter.factory() : nullptr;
     if (!exporter.application)
@@ -56,20 +33,13 @@ Result ExportChartVisio(TForm_ExportVisio& exporter, pugi::xml_node chartRoot, c
     exporter.drawing = drawing.get();
 
     exporter.settings = settings;
-    const ScaledLengths lengths = walkLengths(exporter.settings);
+    const ScaledLengths lengths = chartLengths(exporter.settings, exporter.settings.Zoom);
 
-    for (const char* name : {"X", "Y", "W", "H", "E"}) {
-        if (!attrDouble(chartRoot, name))
-            return missingPosition(name);
-    }
     VisioSurface surface(*exporter.application, exporter.settings);
-    const double x = *attrDouble(chartRoot, "X");
-    surface.DrawTerminator(QStringLiteral("START"), x, lengths.SV);
-    surface.DrawPolyline({{x, double(lengths.SV) + lengths.BH}, {x, 2.0 * lengths.SV + lengths.BH}});
-
-    const double endTop =
-        std::nearbyint(*attrDouble(chartRoot, "Y")) + std::nearbyint(*attrDouble(chartRoot, "H"));
-    surface.DrawTerminator(QStringLiteral("END"), *attrDouble(chartRoot, "X"), endTop);
+    surface.DrawTerminator(QStringLiteral("START"), box.X, lengths.SV);
+    surface.DrawPolyline(
+        {{box.X, double(lengths.SV) + lengths.BH}, {box.X, 2.0 * lengths.SV + lengths.BH}});
+    surface.DrawTerminator(QStringLiteral("END"), box.X, roundHalfEven(box.Y) + roundHalfEven(box.H));
 
     DrawNode(chartRoot, surface, lengths, exporter.settings);
     if (!surface.status())

@@ -1,59 +1,26 @@
 #include "export/ExportWord.h"
 
+#include "chart/ChartNumbers.h"
+#include "chart/ChartRefresh.h"
 #include "chart/DrawNode.h"
 #include "export/DocxWriter.h"
+#include "export/StoredChartBox.h"
 #include "export/WordSurface.h"
-#include "model/XmlAttributes.h"
-
-#include <cmath>
 
 namespace ostrel {
-
-namespace {
-
-// Nearest integer, a half going to the even neighbour.
-double roundHalfEven(double value)
-{
-    return std::nearbyint(value);
-}
-
-// The walk's lengths carry the screen's defaults for a product of 0.
-float scaledOr(std::int32_t value, float zoom, float fallback)
-{
-    const float product = float(value) * zoom;
-    return product == 0.0f ? fallback : product;
-}
-
-Result checkChartAttributes(pugi::xml_node chartRoot)
-{
-    if (!chartRoot)
-        return Result::failure(QStringLiteral("There is no chart to export."));
-    for (const char* name : {"X", "Y", "W", "H", "E"}) {
-        if (!attrDouble(chartRoot, name))
-            return Result::failure(QStringLiteral("The chart has no stored layout (attribute %1 of the chart "
-                                                  "root is missing or not a number).")
-                                       .arg(QString::fromLatin1(name)));
-    }
-    return Result::success();
-}
-
-} // namespace
 
 Result ExportChartWord(TForm_ExportWord& exportWord, pugi::xml_node chartRoot, const QString& fileName,
                        const TVornConfig& settings)
 {
     // Refuse a chart that was never laid out before a document exists, so nothing half-drawn is
     // left behind.
-    if (Result checked = checkChartAttributes(chartRoot); !checked)
+    ChartBox box;
+    if (Result checked = readStoredChartBox(chartRoot, box); !checked)
         return checked;
 
     exportWord.settings = settings;
     const TVornConfig& s = exportWord.settings;
-    ScaledLengths lengths;
-    lengths.BW = scaledOr(s.BaseWidth, s.Zoom, 80);
-    lengths.BH = scaledOr(s.BaseHeight, s.Zoom, 30);
-    lengths.SH = scaledOr(s.SpaceHorz, s.Zoom, 20);
-    lengths.SV = scaledOr(s.SpaceVert, s.Zoom, 20);
+    const ScaledLengths lengths = chartLengths(s, s.Zoom);
 
     exportWord.document.reset();
     exportWord.anchor = nullptr;
@@ -78,13 +45,10 @@ Result ExportChartWord(TForm_ExportWord& exportWord, pugi::xml_node chartRoot, c
     WordSurface surface(document, exportWord.anchor, s);
     DrawNode(chartRoot, surface, lengths, s);
 
-    const double x = *attrDouble(chartRoot, "X");
-    surface.DrawTerminator(QStringLiteral("START"), x, lengths.SV);
-    surface.DrawPolyline({{x, double(lengths.SV) + lengths.BH}, {x, 2.0 * lengths.SV + lengths.BH}});
-    const double xAgain = *attrDouble(chartRoot, "X");
-    const double yEnd =
-        roundHalfEven(*attrDouble(chartRoot, "Y")) + roundHalfEven(*attrDouble(chartRoot, "H"));
-    surface.DrawTerminator(QStringLiteral("END"), xAgain, yEnd);
+    surface.DrawTerminator(QStringLiteral("START"), box.X, lengths.SV);
+    surface.DrawPolyline(
+        {{box.X, double(lengths.SV) + lengths.BH}, {box.X, 2.0 * lengths.SV + lengths.BH}});
+    surface.DrawTerminator(QStringLiteral("END"), box.X, roundHalfEven(box.Y) + roundHalfEven(box.H));
     if (!surface.status())
         return surface.status();
 

@@ -1,5 +1,6 @@
 #include "export/SvgSurface.h"
 
+#include "chart/ChartText.h"
 #include "model/XmlAttributes.h"
 
 #include <charconv>
@@ -34,24 +35,13 @@ std::string toUtf8(const QString& text)
     return std::string(bytes.constData(), std::size_t(bytes.size()));
 }
 
-// Splits at CR LF, CR or LF; a line break at the very end does not start another line, and an
-// empty text has no lines at all.
-std::vector<QString> splitLines(const QString& text)
+// The lines of a text as the export writes them: a line break at the very end does not start
+// another line, and an empty text has no lines at all.
+QStringList exportLines(const QString& text)
 {
-    std::vector<QString> lines;
-    qsizetype start = 0;
-    const qsizetype n = text.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const QChar c = text.at(i);
-        if (c != QLatin1Char('\r') && c != QLatin1Char('\n'))
-            continue;
-        lines.push_back(text.mid(start, i - start));
-        if (c == QLatin1Char('\r') && i + 1 < n && text.at(i + 1) == QLatin1Char('\n'))
-            ++i;
-        start = i + 1;
-    }
-    if (start < n)
-        lines.push_back(text.mid(start));
+    QStringList lines = splitTextLines(text);
+    if (lines.last().isEmpty())
+        lines.removeLast();
     return lines;
 }
 
@@ -132,8 +122,8 @@ void SvgSurface::appendText(long double x, long double y, long double fontSize, 
     // SVG renderers ignore line breaks inside a text element, so a caption of several lines is
     // written as one text element per line, stacked one font size apart about the caption's own
     // baseline; a caption of one line stays a single element.
-    const std::vector<QString> lines = splitLines(text);
-    const size_t n = lines.size();
+    const QStringList lines = exportLines(text);
+    const size_t n = size_t(lines.size());
     const auto one = [&](long double lineY, const QString& line) {
         pugi::xml_node t = appendElement("text");
         setInt(t, "x", r(x));
@@ -243,7 +233,7 @@ void SvgSurface::DrawTextBox(const QString& text, double x, double y, double w, 
     setInt(e, "height", r(h));
     appendStroke(e);
 
-    const std::vector<QString> lines = splitLines(text);
+    const QStringList lines = exportLines(text);
     if (lines.empty())
         return;
     const long double f = 0.4L * m_lengths.BH;

@@ -1,5 +1,6 @@
 #include "export/VsdxShapeXml.h"
 
+#include "chart/ChartText.h"
 #include "export/VsdxShape.h"
 
 #include <QString>
@@ -145,9 +146,7 @@ void geometrySection(XmlStreamWriter& out, const VsdxShape& s, double w, double 
 // Visio keeps paragraph breaks as line feeds; characters XML cannot carry are dropped.
 std::string shapeText(const QString& text)
 {
-    QString t = text;
-    t.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    t.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    const QString t = splitTextLines(text).join(QLatin1Char('\n'));
     QString clean;
     clean.reserve(t.size());
     for (QChar c : t) {

@@ -112,6 +112,9 @@ TEST(ExportChartVisio, FailuresStopTheExportWithoutSaving)
         if (c.noTemplate) {
             EXPECT_EQ(visio.calls, QStringList({QStringLiteral("AddEx(basflo_m.vst,0,4)")}));
         }
+        if (c.removedAttribute) {
+            EXPECT_TRUE(visio.calls.isEmpty()) << "nothing is created for a chart that was never laid out";
+        }
     }
 }
 
