@@ -1,8 +1,8 @@
 #include "app/CliChart.h"
 #include "app/CliCommands.h"
 #include "export/ExportFormat.h"
-#include "export/FullSizeExport.h"
-#include "export/PdfExport.h"
+#include "export/bitmap/FullSizeExport.h"
+#include "export/pdf/PdfExport.h"
 
 #include <cstdio>
 #include <unistd.h>

@@ -3,8 +3,8 @@
 #include "ui/MainWindow.h"
 #include "ui/WindowPrompts.h"
 
-#include "export/FullSizeExport.h"
-#include "export/PdfExport.h"
+#include "export/bitmap/FullSizeExport.h"
+#include "export/pdf/PdfExport.h"
 #include "ui/NodeIcons.h"
 
 #include <QAction>

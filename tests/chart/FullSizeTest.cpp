@@ -5,7 +5,7 @@
 #include "chart/ChartNumbers.h"
 #include "chart/ChartRefresh.h"
 #include "chart/ChartSync.h"
-#include "export/FullSizeExport.h"
+#include "export/bitmap/FullSizeExport.h"
 #include "model/ProjectDocument.h"
 #include "model/RepairNode.h"
 #include "model/XmlAttributes.h"

@@ -1,7 +1,7 @@
 #include "RecordingVisio.h"
 #include "VisioTestSupport.h"
 
-#include "export/ExportVisio.h"
+#include "export/visio/ExportVisio.h"
 #include "model/XmlAttributes.h"
 
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #include "VisioTestSupport.h"
 
-#include "export/ExportVisio.h"
-#include "export/VsdxWriter.h"
+#include "export/visio/ExportVisio.h"
+#include "export/visio/VsdxWriter.h"
 #include "export/ZipPackage.h"
 #include "model/XmlAttributes.h"
 

@@ -4,7 +4,7 @@
 #include "RecordingWord.h"
 #include "WordTestSupport.h"
 
-#include "export/ExportWord.h"
+#include "export/word/ExportWord.h"
 #include "model/XmlAttributes.h"
 
 #include <QTemporaryDir>

@@ -3,7 +3,7 @@
 // wheel and moving through the tree with the keys.
 #include "WindowTestSupport.h"
 
-#include "export/PdfExport.h"
+#include "export/pdf/PdfExport.h"
 #include "model/XmlAttributes.h"
 #include "ui/ChartView.h"
 #include "ui/DocumentActions.h"
