@@ -2,7 +2,7 @@
 // are refused with a message instead of being read until memory runs out, and the deepest
 // nesting a project may have works on a small stack.
 #include "../common/DeepProject.h"
-#include "CliTestSupport.h"
+#include "../common/CliTestSupport.h"
 
 #include <QImage>
 #include <QProcess>

@@ -2,7 +2,7 @@
 
 #include "chart/ChartMetrics.h"
 #include "chart/ChartPlacement.h"
-#include "chart/ChartText.h"
+#include "../common/FixedPitchLayout.h"
 #include "model/XmlAttributes.h"
 
 #include <gtest/gtest.h>
@@ -131,11 +131,7 @@ void RecordingSurface::DrawLabel(const QString& text, double x, double y, double
 QSizeF RecordingSurface::MeasureText(const QString& text)
 {
     measured << text;
-    qsizetype longest = 0;
-    const QStringList lines = splitTextLines(text);
-    for (const QString& l : lines)
-        longest = std::max(longest, l.size());
-    return {7.0 * double(longest), 10.0 * double(lines.size())};
+    return fixedPitchSize(text);
 }
 
 } // namespace ostrel::test

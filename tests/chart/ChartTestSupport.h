@@ -45,7 +45,7 @@ pugi::xml_node nodeAt(const pugi::xml_document& doc, std::initializer_list<int> 
 void layOut(pugi::xml_node root, double x, double y, ScaledLengths lengths = defaultLengths());
 
 // A surface that records every call as one line of text, numbers in their shortest form, and
-// measures text with a fixed pitch: 7 pixels per character of the longest line, 10 per line.
+// measures text with the fixed pitch of fixedPitchSize.
 class RecordingSurface : public ChartSurface
 {
 public:

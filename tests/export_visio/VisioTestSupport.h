@@ -1,5 +1,6 @@
 #pragma once
 
+#include "../common/FixedPitchLayout.h"
 #include "settings/TVornConfig.h"
 
 #include <QString>
@@ -13,11 +14,6 @@ namespace ostrel::test {
 // does not parse.
 std::unique_ptr<pugi::xml_document> parseChart(const char* xml);
 std::unique_ptr<pugi::xml_document> loadFixture(const char* fileName);
-
-// Lays the chart out the way the refresh does at scale settings.Zoom (metrics with the chart's
-// defaults for zero lengths, the root at (SH + E + BW, 2·SV + BH), placement), keeping the
-// elements' own `Expanded`. Texts measure 7 units per character and 10 per line.
-void layOut(pugi::xml_node root, const TVornConfig& settings);
 
 // A fresh empty folder for files a test writes.
 QString scratchFolder(const char* name);

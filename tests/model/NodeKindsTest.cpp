@@ -1,4 +1,5 @@
-// The kind table: names shown to the user, tree images and the kind sets.
+// The kinds' images in the tree, the names only the inspector shows, and the kind sets. (The
+// names the chart shows are checked where the chart draws them.)
 #include "model/NodeKinds.h"
 
 #include <gtest/gtest.h>
@@ -6,36 +7,25 @@
 namespace ostrel {
 namespace {
 
-TEST(NodeKinds, NameAndImageOfEveryKnownKind)
+TEST(NodeKinds, TreeImageOfEveryKind)
 {
-    struct Kind
-    {
-        int mode;
-        const char* name;
-        int image;
+    const std::pair<int, int> kinds[] = {
+        {-1, 0},   {0, -1},   {210, 6},  {214, 16}, {216, 2},  {217, 2},   {301, 3},    {302, -1},
+        {303, 4},  {304, 5},  {305, 5},  {501, 7},  {503, 2},  {601, 12},  {602, -1},   {603, 2},
+        {701, 11}, {702, 2},  {801, 8},  {804, 9},  {805, 10}, {901, 13},  {902, 16},   {903, 14},
+        {905, 14}, {906, 15}, {1002, -1}, {1003, 17}, {1004, 18}, {1005, 19}, {1201, 1},
     };
-    const Kind kinds[] = {
-        {-1, "FILE", 0},           {0, "FILE", -1},      {210, "Code", 6},        {214, "UNDEF 214", 16},
-        {216, "Set", 2},           {217, "Set", 2},      {301, "IF", 3},          {302, "IF_EXPR", -1},
-        {303, "YES", 4},           {304, "ELSE", 5},     {305, "NO", 5},          {501, "FOR", 7},
-        {503, "Circle", 2},        {601, "WHILE", 12},   {602, "WHILE_Expr", -1}, {603, "Circle", 2},
-        {701, "DO-WHILE", 11},     {702, "Circle", 2},   {801, "SWITCH", 8},      {804, "Case_Item", 9},
-        {805, "Case_Default", 10}, {901, "TRY", 13},     {902, "TRY-BODY", 16},   {903, "CATCH", 14},
-        {905, "UNDEF 905", 14},    {906, "FINALLY", 15}, {1002, "Goto", -1},      {1003, "Break", 17},
-        {1004, "Continue", 18},    {1005, "Return", 19}, {1201, "Function", 1},
-    };
-    for (const Kind& k : kinds) {
-        EXPECT_EQ(GetModeName(k.mode), QString::fromLatin1(k.name)) << k.mode;
-        EXPECT_EQ(GetModeImageIndex(k.mode), k.image) << k.mode;
-    }
+    for (const auto& [mode, image] : kinds)
+        EXPECT_EQ(GetModeImageIndex(mode), image) << mode;
+    for (int mode : {1, 2, 209, 300, 1000, 1202, -2, 2147483647})
+        EXPECT_EQ(GetModeImageIndex(mode), -1) << mode;
 }
 
-TEST(NodeKinds, AnyOtherValueIsUndefWithItsNumberAndNoImage)
+TEST(NodeKinds, CaseItemsAreNamedForTheInspector)
 {
-    for (int mode : {1, 2, 209, 300, 1000, 1202, -2, 2147483647}) {
-        EXPECT_EQ(GetModeName(mode), QStringLiteral("UNDEF ") + QString::number(mode));
-        EXPECT_EQ(GetModeImageIndex(mode), -1) << mode;
-    }
+    // The chart shows a CASE item by its diamond only; the inspector names its kind.
+    EXPECT_EQ(GetModeName(804), QStringLiteral("Case_Item"));
+    EXPECT_EQ(GetModeName(805), QStringLiteral("Case_Default"));
 }
 
 TEST(NodeKinds, KindSets)

@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+// Shared by every test program: the fixture and example projects, small file helpers, and runs
+// of the ostrel program.
 namespace ostrel::test {
 
 // One run of the ostrel program: exit status (-1 when it crashed or hung), standard output and
