@@ -38,9 +38,9 @@ void blendSpan(QRgb* p, int count, const Blend& b)
     int i = 0;
 #if defined(__SSE2__)
     const __m128i rest = _mm_set1_epi16(short(b.rest));
-    const __m128i add = _mm_setr_epi16(short(b.rb & 0xFFFF), short(b.ag & 0xFFFF), short(b.rb >> 16),
-                                       short(b.ag >> 16), short(b.rb & 0xFFFF), short(b.ag & 0xFFFF),
-                                       short(b.rb >> 16), short(b.ag >> 16));
+    const __m128i add =
+        _mm_setr_epi16(short(b.rb & 0xFFFF), short(b.ag & 0xFFFF), short(b.rb >> 16), short(b.ag >> 16),
+                       short(b.rb & 0xFFFF), short(b.ag & 0xFFFF), short(b.rb >> 16), short(b.ag >> 16));
     const __m128i zero = _mm_setzero_si128();
     for (; i + 4 <= count; i += 4) {
         const __m128i px = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
@@ -64,7 +64,8 @@ void blendPairs(uchar* p, int count, qsizetype bytesPerLine, const Blend& left, 
     // Two pixels as eight 16-bit channels (blue, green, red, alpha, twice); per channel
     // pixel * (256 - alpha) + colour * alpha stays below 65536, as in the scalar blend.
     const auto products = [](const Blend& b) {
-        return std::array<short, 4>{short(b.rb & 0xFFFF), short(b.ag & 0xFFFF), short(b.rb >> 16), short(b.ag >> 16)};
+        return std::array<short, 4>{short(b.rb & 0xFFFF), short(b.ag & 0xFFFF), short(b.rb >> 16),
+                                    short(b.ag >> 16)};
     };
     const std::array<short, 4> l = products(left), r = products(right);
     const __m128i add = _mm_setr_epi16(l[0], l[1], l[2], l[3], r[0], r[1], r[2], r[3]);
@@ -84,7 +85,6 @@ void blendPairs(uchar* p, int count, qsizetype bytesPerLine, const Blend& left, 
     }
 #endif
 }
-
 
 } // namespace
 

@@ -2,8 +2,8 @@
 
 #include "chart/AxisLines.h"
 #include "chart/ChartFont.h"
-#include "chart/ShapeRaster.h"
 #include "chart/ChartSurface.h"
+#include "chart/ShapeRaster.h"
 #include "settings/TVornConfig.h"
 
 #include <QBrush>

@@ -1,10 +1,10 @@
 #include "export/ExportFormat.h"
 
 #include "export/bitmap/BitmapExport.h"
+#include "export/pdf/PdfExport.h"
 #include "export/svg/ExportSvg.h"
 #include "export/visio/ExportVisio.h"
 #include "export/word/ExportWord.h"
-#include "export/pdf/PdfExport.h"
 
 #include <QFileInfo>
 

@@ -8,7 +8,8 @@
 namespace ostrel {
 
 // Node kinds: the integer `Mode` attribute of every element is the kind and nothing else.
-enum NodeMode : int {
+enum NodeMode : int
+{
     ModeFileAlt = -1,
     ModeFile = 0,
     ModeCode = 210,

@@ -9,8 +9,7 @@ namespace ostrel {
 // alike, wherever they are read: captions, code, chart texts. This is the one place that says so.
 // The length of the line break that starts at `i`: 2 for CR LF, 1 for a lone CR or LF, 0 where no
 // line break starts.
-template <typename Char>
-constexpr std::size_t lineBreakAt(std::basic_string_view<Char> text, std::size_t i)
+template <typename Char> constexpr std::size_t lineBreakAt(std::basic_string_view<Char> text, std::size_t i)
 {
     if (text[i] == Char('\n'))
         return 1;

@@ -47,7 +47,7 @@ protected:
     CliResult generate(QStringList args)
     {
         return runOstrel(QStringList{QStringLiteral("generate")} + args +
-                      QStringList{QStringLiteral("--settings"), settings});
+                         QStringList{QStringLiteral("--settings"), settings});
     }
 
     QTemporaryDir dir;
@@ -112,7 +112,7 @@ TEST_F(CliGenerate, WritesToOutputFileInsteadOfStandardOutput)
 {
     const QString out = dir.filePath(QStringLiteral("code.pas"));
     const CliResult r = generate({fixturePath("function-with-if.xml"), QStringLiteral("-o"), out,
-                               QStringLiteral("--language"), QStringLiteral("Delphi")});
+                                  QStringLiteral("--language"), QStringLiteral("Delphi")});
     EXPECT_EQ(r.status, 0);
     EXPECT_TRUE(r.out.isEmpty());
     EXPECT_EQ(readFile(out), kDelphi);
@@ -156,8 +156,8 @@ TEST_F(CliGenerate, DeeplyNestedProjectsGenerate)
     for (int i = 0; i < 600; ++i)
         xml += "</circle></WHILE>";
     xml += "</Root>";
-    const CliResult r = generate({writeFile(dir, QStringLiteral("deep.xml"), xml), QStringLiteral("--language"),
-                               QStringLiteral("Delphi")});
+    const CliResult r = generate({writeFile(dir, QStringLiteral("deep.xml"), xml),
+                                  QStringLiteral("--language"), QStringLiteral("Delphi")});
     EXPECT_EQ(r.status, 0) << r.err.toStdString();
     EXPECT_TRUE(r.out.contains("\r\n" + QByteArray(600 * 5, ' ') + "work();\r\n"));
     EXPECT_TRUE(r.out.endsWith("end;  //end of WHILE []\r\n\r\n"));
@@ -199,8 +199,8 @@ TEST_F(CliGenerate, OutputAndSettingsThatCannotBeUsedFailWithStatusOne)
     EXPECT_TRUE(r.err.contains(unwritable)) << r.err.toStdString();
 
     const QString missingIni = dir.filePath(QStringLiteral("nope.ini"));
-    r = runOstrel({QStringLiteral("generate"), fixturePath("function-with-if.xml"), QStringLiteral("--settings"),
-                missingIni});
+    r = runOstrel({QStringLiteral("generate"), fixturePath("function-with-if.xml"),
+                   QStringLiteral("--settings"), missingIni});
     EXPECT_EQ(r.status, 1);
     EXPECT_TRUE(r.out.isEmpty());
     EXPECT_TRUE(r.err.contains(missingIni)) << r.err.toStdString();
@@ -262,9 +262,10 @@ TEST(CliExamples, EveryExampleGeneratesInEveryLanguage)
     for (const QString& name : files) {
         for (const char* language : {"Java", "C/Cpp", "CSharp", "Delphi", "JavaScript"}) {
             SCOPED_TRACE(name.toStdString() + " " + language);
-            const CliResult r = runOstrel({QStringLiteral("generate"), QStringLiteral(OSTREL_EXAMPLES "/") + name,
-                                     QStringLiteral("--language"), QString::fromLatin1(language),
-                                     QStringLiteral("--settings"), settings});
+            const CliResult r =
+                runOstrel({QStringLiteral("generate"), QStringLiteral(OSTREL_EXAMPLES "/") + name,
+                           QStringLiteral("--language"), QString::fromLatin1(language),
+                           QStringLiteral("--settings"), settings});
             EXPECT_EQ(r.status, 0) << r.err.toStdString();
             EXPECT_TRUE(r.err.isEmpty());
             // Each example is a whole Pascal program: its main block closes it.
@@ -275,8 +276,9 @@ TEST(CliExamples, EveryExampleGeneratesInEveryLanguage)
         }
     }
     // Without --language the examples' own language, Delphi, is used.
-    const CliResult r = runOstrel({QStringLiteral("generate"), QStringLiteral(OSTREL_EXAMPLES "/factorial.xml"),
-                             QStringLiteral("--settings"), settings});
+    const CliResult r =
+        runOstrel({QStringLiteral("generate"), QStringLiteral(OSTREL_EXAMPLES "/factorial.xml"),
+                   QStringLiteral("--settings"), settings});
     EXPECT_TRUE(r.out.contains("for i := 2 to n do begin\r\n")) << r.out.toStdString();
 }
 

@@ -1,8 +1,8 @@
 #include "ChartTestSupport.h"
 
+#include "../common/FixedPitchLayout.h"
 #include "chart/ChartMetrics.h"
 #include "chart/ChartPlacement.h"
-#include "../common/FixedPitchLayout.h"
 #include "model/XmlAttributes.h"
 
 #include <gtest/gtest.h>

@@ -29,8 +29,8 @@ protected:
 TEST_F(CliChart, ExportWritesTheChartPictureAsBmpOrPng)
 {
     const QString bmp = path("chart.bmp");
-    CliResult r = runOstrel({QStringLiteral("export"), fixturePath("chart-lone-code.xml"), QStringLiteral("-o"), bmp,
-                       QStringLiteral("--root"), QStringLiteral("0")});
+    CliResult r = runOstrel({QStringLiteral("export"), fixturePath("chart-lone-code.xml"),
+                             QStringLiteral("-o"), bmp, QStringLiteral("--root"), QStringLiteral("0")});
     ASSERT_EQ(r.status, 0) << r.err.toStdString();
     QFile f(bmp);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
@@ -41,8 +41,8 @@ TEST_F(CliChart, ExportWritesTheChartPictureAsBmpOrPng)
     // --format decides over the name; the PNG holds the same picture.
     const QString png = path("chart.picture");
     r = runOstrel({QStringLiteral("export"), fixturePath("chart-lone-code.xml"), QStringLiteral("--root"),
-                QStringLiteral("0"), QStringLiteral("-o"), png, QStringLiteral("--format"),
-                QStringLiteral("PNG")});
+                   QStringLiteral("0"), QStringLiteral("-o"), png, QStringLiteral("--format"),
+                   QStringLiteral("PNG")});
     ASSERT_EQ(r.status, 0) << r.err.toStdString();
     const QImage fromPng(png, "PNG");
     EXPECT_EQ(fromPng.convertToFormat(QImage::Format_RGB32), picture.convertToFormat(QImage::Format_RGB32));
@@ -51,8 +51,8 @@ TEST_F(CliChart, ExportWritesTheChartPictureAsBmpOrPng)
 TEST_F(CliChart, ExportZoomsAndGoesThroughTheFormatRegistry)
 {
     const QString png = path("zoomed.png");
-    CliResult r = runOstrel({QStringLiteral("export"), fixturePath("chart-all-kinds.xml"), QStringLiteral("-o"), png,
-                       QStringLiteral("--zoom"), QStringLiteral("1.2")});
+    CliResult r = runOstrel({QStringLiteral("export"), fixturePath("chart-all-kinds.xml"),
+                             QStringLiteral("-o"), png, QStringLiteral("--zoom"), QStringLiteral("1.2")});
     ASSERT_EQ(r.status, 0) << r.err.toStdString();
     const QImage at12(png);
     r = runOstrel({QStringLiteral("export"), fixturePath("chart-all-kinds.xml"), QStringLiteral("-o"), png});
@@ -73,7 +73,7 @@ TEST_F(CliChart, ExportZoomsAndGoesThroughTheFormatRegistry)
 TEST_F(CliChart, LayoutWritesThePositionsOfTheRefresh)
 {
     const CliResult r = runOstrel({QStringLiteral("layout"), fixturePath("chart-lone-code.xml"),
-                             QStringLiteral("--root"), QStringLiteral("0")});
+                                   QStringLiteral("--root"), QStringLiteral("0")});
     ASSERT_EQ(r.status, 0) << r.err.toStdString();
     pugi::xml_document doc;
     ASSERT_TRUE(doc.load_buffer(r.out.constData(), size_t(r.out.size())));
@@ -90,8 +90,9 @@ TEST_F(CliChart, LayoutWritesThePositionsOfTheRefresh)
 
     // The whole tree from Root, into a file, at a zoom that makes fractions.
     const QString out = path("layout.xml");
-    const CliResult z = runOstrel({QStringLiteral("layout"), fixturePath("chart-lone-code.xml"), QStringLiteral("-o"),
-                             out, QStringLiteral("--zoom"), QStringLiteral("1.2")});
+    const CliResult z =
+        runOstrel({QStringLiteral("layout"), fixturePath("chart-lone-code.xml"), QStringLiteral("-o"), out,
+                   QStringLiteral("--zoom"), QStringLiteral("1.2")});
     ASSERT_EQ(z.status, 0) << z.err.toStdString();
     EXPECT_TRUE(z.out.isEmpty());
     ASSERT_TRUE(doc.load_file(out.toLocal8Bit().constData()));
@@ -141,7 +142,8 @@ TEST_F(CliChart, BadInputAndOutputExitWithOne)
     broken.write("<Root Mode=\"0\"><CODE Mode=\"210\"></Root>");
     broken.close();
 
-    CliResult r = runOstrel({QStringLiteral("export"), broken.fileName(), QStringLiteral("-o"), path("x.png")});
+    CliResult r =
+        runOstrel({QStringLiteral("export"), broken.fileName(), QStringLiteral("-o"), path("x.png")});
     EXPECT_EQ(r.status, 1);
     EXPECT_TRUE(r.err.contains(broken.fileName())) << r.err.toStdString();
     EXPECT_FALSE(QFile::exists(path("x.png")));
@@ -150,13 +152,13 @@ TEST_F(CliChart, BadInputAndOutputExitWithOne)
     EXPECT_EQ(r.status, 1);
 
     r = runOstrel({QStringLiteral("export"), fixturePath("chart-lone-code.xml"), QStringLiteral("-o"),
-                path("no/such/folder/x.bmp")});
+                   path("no/such/folder/x.bmp")});
     EXPECT_EQ(r.status, 1);
     EXPECT_TRUE(r.err.contains(QLatin1String("x.bmp"))) << r.err.toStdString();
 
     // An IF with one branch cannot be laid out: the message, and no file.
-    r = runOstrel(
-        {QStringLiteral("export"), fixturePath("chart-if-one-branch.xml"), QStringLiteral("-o"), path("if.png")});
+    r = runOstrel({QStringLiteral("export"), fixturePath("chart-if-one-branch.xml"), QStringLiteral("-o"),
+                   path("if.png")});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err.count(QStringLiteral("GetNodeWHE error! IF ChildCount = 1")), 1) << r.err.toStdString();
     EXPECT_FALSE(QFile::exists(path("if.png")));
@@ -176,7 +178,8 @@ TEST_F(CliChart, AChartShrunkToFitIsDrawnWithAWarningOfItsScaleAndTheRootOption)
     const QRegularExpression warning(
         QStringLiteral("^%1: warning: .* drawn at scale 0\\.[0-9]+; .*--root.*\n$")
             .arg(QRegularExpression::escape(flat.fileName())));
-    CliResult r = runOstrel({QStringLiteral("export"), flat.fileName(), QStringLiteral("-o"), path("flat.png")});
+    CliResult r =
+        runOstrel({QStringLiteral("export"), flat.fileName(), QStringLiteral("-o"), path("flat.png")});
     EXPECT_EQ(r.status, 0);
     EXPECT_TRUE(warning.match(r.err).hasMatch()) << r.err.toStdString();
     EXPECT_TRUE(r.err.contains(QLatin1String("--full-size"))) << "the picture formats can be drawn full size";
@@ -221,7 +224,8 @@ TEST_F(CliChart, AFaultTheRefreshReportsFailsExportAndLayoutAndWritesNothing)
         faulty.close();
         for (const char* format : {"png", "svg", "docx"}) {
             const QString out = path("faulty.") + QLatin1String(format);
-            const CliResult r = runOstrel({QStringLiteral("export"), faulty.fileName(), QStringLiteral("-o"), out});
+            const CliResult r =
+                runOstrel({QStringLiteral("export"), faulty.fileName(), QStringLiteral("-o"), out});
             EXPECT_EQ(r.status, 1) << format;
             EXPECT_EQ(r.err, QStringLiteral("%1: %2\n").arg(faulty.fileName(), QLatin1String(message)));
             EXPECT_FALSE(QFile::exists(out)) << format;
@@ -254,9 +258,11 @@ TEST_F(CliChart, FullSizeDrawsTheWholeChartAtItsZoomWhereTheDefaultShrinksIt)
 
     const QString shrunk = path("shrunk.png"), full = path("full.png"), bmp = path("full.bmp");
     ASSERT_EQ(runOstrel({QStringLiteral("export"), project, QStringLiteral("-o"), shrunk}).status, 0);
-    CliResult r = runOstrel({QStringLiteral("export"), project, QStringLiteral("-o"), full, QStringLiteral("--full-size")});
+    CliResult r = runOstrel(
+        {QStringLiteral("export"), project, QStringLiteral("-o"), full, QStringLiteral("--full-size")});
     ASSERT_EQ(r.status, 0) << r.err.toStdString();
-    r = runOstrel({QStringLiteral("export"), project, QStringLiteral("-o"), bmp, QStringLiteral("--full-size")});
+    r = runOstrel(
+        {QStringLiteral("export"), project, QStringLiteral("-o"), bmp, QStringLiteral("--full-size")});
     ASSERT_EQ(r.status, 0) << r.err.toStdString();
     QImageReader reader(full);
     reader.setAllocationLimit(0);
@@ -265,7 +271,8 @@ TEST_F(CliChart, FullSizeDrawsTheWholeChartAtItsZoomWhereTheDefaultShrinksIt)
     EXPECT_GT(big.height(), 8000);
     QImageReader bmpReader(bmp);
     bmpReader.setAllocationLimit(0);
-    EXPECT_EQ(bmpReader.read().convertToFormat(QImage::Format_RGB32), big.convertToFormat(QImage::Format_RGB32));
+    EXPECT_EQ(bmpReader.read().convertToFormat(QImage::Format_RGB32),
+              big.convertToFormat(QImage::Format_RGB32));
 
     // The layout at full size places every statement one box and one gap below the last.
     r = runOstrel({QStringLiteral("layout"), project, QStringLiteral("--full-size")});
@@ -277,7 +284,8 @@ TEST_F(CliChart, FullSizeDrawsTheWholeChartAtItsZoomWhereTheDefaultShrinksIt)
     EXPECT_NEAR(last.attribute("Y").as_double() - first.attribute("Y").as_double(), 399 * 44.0, 1.0);
 
     // Only the picture formats and SVG have a full size.
-    r = runOstrel({QStringLiteral("export"), project, QStringLiteral("-o"), path("x.docx"), QStringLiteral("--full-size")});
+    r = runOstrel({QStringLiteral("export"), project, QStringLiteral("-o"), path("x.docx"),
+                   QStringLiteral("--full-size")});
     EXPECT_EQ(r.status, 2);
     EXPECT_TRUE(r.err.contains(QStringLiteral("--full-size"))) << r.err.toStdString();
 }

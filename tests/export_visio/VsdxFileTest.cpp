@@ -1,8 +1,8 @@
 #include "VisioTestSupport.h"
 
+#include "export/ZipPackage.h"
 #include "export/visio/ExportVisio.h"
 #include "export/visio/VsdxWriter.h"
-#include "export/ZipPackage.h"
 #include "model/XmlAttributes.h"
 
 #include <QDir>

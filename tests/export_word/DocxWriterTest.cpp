@@ -4,8 +4,8 @@
 #include "RecordingWord.h"
 #include "WordTestSupport.h"
 
-#include "export/word/DocxWriter.h"
 #include "export/ExportFormat.h"
+#include "export/word/DocxWriter.h"
 #include "export/word/ExportWord.h"
 
 #include <QDir>

@@ -1,7 +1,7 @@
 // Where pasted and dropped nodes go, what a new statement holds, and subtrees as text.
+#include "model/Placement.h"
 #include "model/NodeFactory.h"
 #include "model/NodeKinds.h"
-#include "model/Placement.h"
 #include "model/SubtreeXml.h"
 #include "model/XmlAttributes.h"
 
@@ -19,10 +19,10 @@ TEST(GetPlacement, FollowsTheRowsFromTheTop)
         bool ctrl, shift;
         Placement expected;
     } cases[] = {
-        {ModeYes, ModeFunction, false, false, {true, I}},   // a part on a container: a SET inside
-        {ModeFile, ModeSet, false, false, {true, I}},       // on a SET: inside,
-        {ModeElse, ModeSet, true, false, {true, A}},        // after with Ctrl,
-        {ModeCircleSet, ModeSet, false, true, {true, B}},   // before with Shift
+        {ModeYes, ModeFunction, false, false, {true, I}},    // a part on a container: a SET inside
+        {ModeFile, ModeSet, false, false, {true, I}},        // on a SET: inside,
+        {ModeElse, ModeSet, true, false, {true, A}},         // after with Ctrl,
+        {ModeCircleSet, ModeSet, false, true, {true, B}},    // before with Shift
         {ModeCaseDefault, ModeFor, false, false, {true, A}}, // beside a statement
         {ModeCaseDefault, ModeFor, false, true, {true, B}},
         {ModeCaseItem, ModeSwitch, false, false, {false, N}},
@@ -32,9 +32,9 @@ TEST(GetPlacement, FollowsTheRowsFromTheTop)
         {ModeCaseItem, ModeFunction, false, false, {true, I}},
         {ModeCaseItem, ModeSet, true, false, {true, A}},
         {ModeCaseItem, ModeIf, false, true, {true, B}},
-        {ModeIf, ModeCircleSet, false, false, {false, I}},  // a statement on a body: inside
+        {ModeIf, ModeCircleSet, false, false, {false, I}}, // a statement on a body: inside
         {ModeIf, ModeSet, false, false, {false, I}},
-        {ModeIf, ModeSet, true, true, {false, A}},          // Ctrl wins over Shift on a SET
+        {ModeIf, ModeSet, true, true, {false, A}}, // Ctrl wins over Shift on a SET
         {ModeCode, ModeWhile, false, false, {false, A}},
         {ModeCode, ModeWhile, true, true, {false, B}},
     };
@@ -58,12 +58,12 @@ TEST(CanDrop, RefusesPinnedKindsOwnSubtreesAndMisplacedCasesAndFunctions)
     EXPECT_TRUE(canDrop(code, ifNode.first_child()));
     EXPECT_TRUE(canDrop(f1, f2));
     EXPECT_TRUE(canDrop(f2, root));
-    EXPECT_FALSE(canDrop(f1, code));            // a function only on the file or a function
+    EXPECT_FALSE(canDrop(f1, code));                   // a function only on the file or a function
     EXPECT_FALSE(canDrop(ifNode.first_child(), code)); // a branch cannot be dragged
     EXPECT_FALSE(canDrop(root, f1));
     EXPECT_FALSE(canDrop(ifNode, ifNode.last_child())); // into itself
     EXPECT_FALSE(canDrop(ifNode, ifNode));
-    EXPECT_FALSE(canDrop(item, code));          // a CASE item only among SWITCH parts
+    EXPECT_FALSE(canDrop(item, code)); // a CASE item only among SWITCH parts
     EXPECT_TRUE(canDrop(item, sw.first_child()));
     EXPECT_TRUE(canDrop(item, sw));
 }
@@ -91,7 +91,8 @@ TEST(NodeFactory, NewStatementsComeWholeWithTheirAttributesInOrder)
               "TRY(Mode=901;Caption=Try;Source=;Comment=;EXCEPT[217]EXCEPT[903])");
     EXPECT_EQ(shape(appendNewStatement(root, NewStatement::Case)),
               "CODE(Mode=804;Caption=value;Source=value;Comment=;code[210])");
-    EXPECT_EQ(shape(appendNewStatement(root, NewStatement::Exit)), "RETURN(Mode=1005;Caption=return;;Source=return;;Comment=;)");
+    EXPECT_EQ(shape(appendNewStatement(root, NewStatement::Exit)),
+              "RETURN(Mode=1005;Caption=return;;Source=return;;Comment=;)");
 }
 
 TEST(SubtreeXml, ValuesSurviveTheRoundTripExactly)

@@ -194,7 +194,8 @@ TEST_F(EditingTest, CutMovesOnTheFirstPasteOnly)
     // Into itself: refused, the loop stays.
     select(f, kBodyCode);
     ed().paste(false, false);
-    EXPECT_EQ(f.prompts->informations.value(0), QStringLiteral("Cannot paste from source node to dest node!"));
+    EXPECT_EQ(f.prompts->informations.value(0),
+              QStringLiteral("Cannot paste from source node to dest node!"));
     EXPECT_EQ(attrQString(f.at(kFor), "Caption"), QStringLiteral("loop"));
 
     select(f, kHelper);
@@ -250,7 +251,8 @@ TEST_F(EditingTest, DeleteAsksRefusesFixedPartsAndLeavesTheChartRootCurrent)
     select(f, kIf);
     f.prompts->answers = {WindowPrompts::Answer::No};
     ed().deleteCurrent();
-    EXPECT_EQ(f.prompts->questions.last(), QStringLiteral("\rAre you really want to delete the node named \"cond\" ?\r"));
+    EXPECT_EQ(f.prompts->questions.last(),
+              QStringLiteral("\rAre you really want to delete the node named \"cond\" ?\r"));
     EXPECT_EQ(childCaptions(f.at(kMain)), "loop,cond,group,sw");
     f.prompts->answers = {WindowPrompts::Answer::Yes};
     ed().deleteCurrent();

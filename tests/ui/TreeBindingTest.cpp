@@ -1,7 +1,7 @@
 // The positional binding between tree items and elements.
+#include "ui/TreeBinding.h"
 #include "model/ProjectDocument.h"
 #include "model/XmlAttributes.h"
-#include "ui/TreeBinding.h"
 
 #include <QTreeWidget>
 

@@ -25,7 +25,8 @@ constexpr double kPaperMarginMillimetres = 10.0;
 Result checkChartLaidOut(const ExportInput& input)
 {
     if (!input.chartRoot || !isLaidOut(input.chartRoot) || input.image.isNull())
-        return Result::failure(QStringLiteral("The chart has not been laid out. Refresh the chart, then export it again."));
+        return Result::failure(
+            QStringLiteral("The chart has not been laid out. Refresh the chart, then export it again."));
     return Result::success();
 }
 
@@ -35,8 +36,9 @@ std::optional<QPageSize> paperSizeNamed(const QString& name)
     {
         const char* name;
         QPageSize::PageSizeId id;
-    } papers[] = {{"A3", QPageSize::A3}, {"A4", QPageSize::A4}, {"A5", QPageSize::A5},
-                  {"Letter", QPageSize::Letter}, {"Legal", QPageSize::Legal}, {"Tabloid", QPageSize::Tabloid}};
+    } papers[] = {{"A3", QPageSize::A3},       {"A4", QPageSize::A4},
+                  {"A5", QPageSize::A5},       {"Letter", QPageSize::Letter},
+                  {"Legal", QPageSize::Legal}, {"Tabloid", QPageSize::Tabloid}};
     for (const auto& p : papers) {
         if (name.compare(QLatin1String(p.name), Qt::CaseInsensitive) == 0)
             return QPageSize(p.id);
@@ -44,8 +46,8 @@ std::optional<QPageSize> paperSizeNamed(const QString& name)
     return std::nullopt;
 }
 
-void paintChartPages(const ExportInput& input, QPaintDevice& device, const QRectF& pageRect, double dotsPerPixel,
-                     bool fit, const std::function<bool()>& newPage)
+void paintChartPages(const ExportInput& input, QPaintDevice& device, const QRectF& pageRect,
+                     double dotsPerPixel, bool fit, const std::function<bool()>& newPage)
 {
     const QSizeF chart = input.image.size();
     const float scale = input.settings.Zoom;
@@ -65,8 +67,7 @@ void paintChartPages(const ExportInput& input, QPaintDevice& device, const QRect
     };
 
     if (fit) {
-        const double factor =
-            std::min(pageRect.width() / chart.width(), pageRect.height() / chart.height());
+        const double factor = std::min(pageRect.width() / chart.width(), pageRect.height() / chart.height());
         QTransform placed;
         placed.translate(pageRect.left() + (pageRect.width() - chart.width() * factor) / 2, pageRect.top());
         placed.scale(factor, factor);
@@ -81,7 +82,8 @@ void paintChartPages(const ExportInput& input, QPaintDevice& device, const QRect
                 if ((row || column) && !newPage())
                     return;
                 QTransform placed;
-                placed.translate(pageRect.left() - column * tileW * dotsPerPixel, pageRect.top() - row * tileH * dotsPerPixel);
+                placed.translate(pageRect.left() - column * tileW * dotsPerPixel,
+                                 pageRect.top() - row * tileH * dotsPerPixel);
                 placed.scale(dotsPerPixel, dotsPerPixel);
                 draw(placed, pageRect);
             }
@@ -105,8 +107,8 @@ Result renderChartPdf(const ExportInput& input, const std::optional<QPageSize>& 
         pdf.setResolution(int(kPixelsPerInch));
         if (paper) {
             pdf.setPageSize(*paper);
-            pdf.setPageMargins(QMarginsF(kPaperMarginMillimetres, kPaperMarginMillimetres, kPaperMarginMillimetres,
-                                         kPaperMarginMillimetres),
+            pdf.setPageMargins(QMarginsF(kPaperMarginMillimetres, kPaperMarginMillimetres,
+                                         kPaperMarginMillimetres, kPaperMarginMillimetres),
                                QPageLayout::Millimeter);
         } else {
             const QSizeF points = QSizeF(input.image.size()) * (72.0 / kPixelsPerInch);

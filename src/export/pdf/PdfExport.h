@@ -33,7 +33,7 @@ Result checkChartLaidOut(const ExportInput& input);
 // printable area in device units and `dotsPerPixel` how many device units one chart pixel takes.
 // Fitted, the chart is scaled into one page; otherwise it is cut into as many pages as it needs,
 // row by row. `newPage` starts the next page.
-void paintChartPages(const ExportInput& input, QPaintDevice& device, const QRectF& pageRect, double dotsPerPixel,
-                     bool fit, const std::function<bool()>& newPage);
+void paintChartPages(const ExportInput& input, QPaintDevice& device, const QRectF& pageRect,
+                     double dotsPerPixel, bool fit, const std::function<bool()>& newPage);
 
 } // namespace ostrel

@@ -37,8 +37,7 @@ Result ExportChartVisio(TForm_ExportVisio& exporter, pugi::xml_node chartRoot, c
 
     VisioSurface surface(*exporter.application, exporter.settings);
     surface.DrawTerminator(QStringLiteral("START"), box.X, lengths.SV);
-    surface.DrawPolyline(
-        {{box.X, double(lengths.SV) + lengths.BH}, {box.X, 2.0 * lengths.SV + lengths.BH}});
+    surface.DrawPolyline({{box.X, double(lengths.SV) + lengths.BH}, {box.X, 2.0 * lengths.SV + lengths.BH}});
     surface.DrawTerminator(QStringLiteral("END"), box.X, roundHalfEven(box.Y) + roundHalfEven(box.H));
 
     DrawNode(chartRoot, surface, lengths, exporter.settings);

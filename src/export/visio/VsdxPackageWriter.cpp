@@ -1,9 +1,9 @@
 #include "export/visio/VsdxPackageWriter.h"
 
-#include "export/visio/VsdxDrawing.h"
-#include "export/visio/VsdxShapeXml.h"
 #include "export/XmlStreamWriter.h"
 #include "export/ZipPackage.h"
+#include "export/visio/VsdxDrawing.h"
+#include "export/visio/VsdxShapeXml.h"
 
 #include <QUuid>
 

@@ -1,11 +1,11 @@
 #include "export/word/DocxPackageWriter.h"
 
+#include "export/ZipPackage.h"
 #include "export/word/DocxDocument.h"
 #include "export/word/DocxDrawingWriter.h"
 #include "export/word/DocxPageLayout.h"
 #include "export/word/DocxRunWriter.h"
 #include "export/word/DocxXml.h"
-#include "export/ZipPackage.h"
 
 #include <algorithm>
 

@@ -3,8 +3,8 @@
 #include "chart/ChartNumbers.h"
 #include "chart/ChartRefresh.h"
 #include "chart/DrawNode.h"
-#include "export/word/DocxWriter.h"
 #include "export/StoredChartBox.h"
+#include "export/word/DocxWriter.h"
 #include "export/word/WordSurface.h"
 
 namespace ostrel {
@@ -46,8 +46,7 @@ Result ExportChartWord(TForm_ExportWord& exportWord, pugi::xml_node chartRoot, c
     DrawNode(chartRoot, surface, lengths, s);
 
     surface.DrawTerminator(QStringLiteral("START"), box.X, lengths.SV);
-    surface.DrawPolyline(
-        {{box.X, double(lengths.SV) + lengths.BH}, {box.X, 2.0 * lengths.SV + lengths.BH}});
+    surface.DrawPolyline({{box.X, double(lengths.SV) + lengths.BH}, {box.X, 2.0 * lengths.SV + lengths.BH}});
     surface.DrawTerminator(QStringLiteral("END"), box.X, roundHalfEven(box.Y) + roundHalfEven(box.H));
     if (!surface.status())
         return surface.status();
