@@ -142,7 +142,7 @@ TEST_F(CliGenerate, RunsWithoutAReachableDisplay)
                                          QStringLiteral("--settings"), settings});
     ASSERT_TRUE(p.waitForFinished(60000));
     EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(p.status(), 0) << p.readAllStandardError().toStdString();
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
     EXPECT_EQ(p.readAllStandardOutput(), kCpp);
 }
 

@@ -159,8 +159,8 @@ TEST(DrawNode, AnEmptyFigureShowsTheNameOfItsKind)
     }
     EXPECT_EQ(walk(R"(<C Mode="210" ShowDetailCode="2"/>)", false).value(0),
               QStringLiteral("box 'Code' 65,64 100x44"));
-    EXPECT_EQ(walk(R"(<x Mode="903"/>)", false).value(0), QStringLiteral("loop 'CATCH' notched 65,64"));
-    EXPECT_EQ(walk(R"(<x Mode="906"/>)", false).value(0), QStringLiteral("loop 'FINALLY' notched 65,64"));
+    EXPECT_EQ(walk(R"(<x Mode="903"/>)", false).value(0), QStringLiteral("loop 'CATCH' notched bar 65,64"));
+    EXPECT_EQ(walk(R"(<x Mode="906"/>)", false).value(0), QStringLiteral("loop 'FINALLY' notched bar 65,64"));
 }
 
 TEST(DrawNode, ForInExportStyleOutlinesTheHeaderAndPrefixesFor)
