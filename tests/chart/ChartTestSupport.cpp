@@ -9,14 +9,6 @@
 
 namespace ostrel::test {
 
-std::unique_ptr<pugi::xml_document> parseChart(const char* xml)
-{
-    auto doc = std::make_unique<pugi::xml_document>();
-    const pugi::xml_parse_result r = doc->load_string(xml);
-    EXPECT_TRUE(r) << r.description();
-    return doc;
-}
-
 QImage whiteImage(int width, int height, QImage::Format format)
 {
     QImage image(width, height, format);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "../common/TestDocuments.h"
 #include "chart/ChartSurface.h"
 #include "settings/TVornConfig.h"
 
@@ -20,9 +21,6 @@ inline void PrintTo(const QString& text, std::ostream* os)
 }
 
 namespace ostrel::test {
-
-// A chart document built from XML text; fails the test when the text does not parse.
-std::unique_ptr<pugi::xml_document> parseChart(const char* xml);
 
 // The scaled lengths of the default settings at scale 1.
 inline ScaledLengths defaultLengths()

@@ -8,15 +8,6 @@
 
 namespace ostrel::test {
 
-std::unique_ptr<pugi::xml_document> loadFixture(const char* name)
-{
-    auto doc = std::make_unique<pugi::xml_document>();
-    const std::string path = std::string(OSTREL_FIXTURES) + "/" + name;
-    const pugi::xml_parse_result parsed = doc->load_file(path.c_str());
-    EXPECT_TRUE(parsed) << path << ": " << parsed.description();
-    return doc;
-}
-
 std::map<QString, QByteArray> readPackage(const QString& path)
 {
     std::vector<std::pair<QString, QByteArray>> parts;

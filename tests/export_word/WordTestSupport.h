@@ -1,6 +1,7 @@
 #pragma once
 
 #include "../common/FixedPitchLayout.h"
+#include "../common/TestDocuments.h"
 #include "settings/TVornConfig.h"
 
 #include <QByteArray>
@@ -11,9 +12,6 @@
 #include <memory>
 
 namespace ostrel::test {
-
-// A project file from tests/fixtures; fails the test when it does not load.
-std::unique_ptr<pugi::xml_document> loadFixture(const char* name);
 
 // Every part of a written package by name; fails the test when the package does not open.
 std::map<QString, QByteArray> readPackage(const QString& path);

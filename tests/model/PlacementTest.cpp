@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 namespace ostrel {
 namespace {
 
@@ -41,6 +43,22 @@ TEST(GetPlacement, FollowsTheRowsFromTheTop)
     for (const auto& c : cases) {
         EXPECT_EQ(GetPlacement(c.moved, c.target, c.ctrl, c.shift), c.expected)
             << c.moved << " on " << c.target << " ctrl " << c.ctrl << " shift " << c.shift;
+    }
+}
+
+TEST(GetPlacement, ContainersTakeAStatementInsideWhateverKeysAreHeld)
+{
+    // Sequences (the file, a function, branches, bodies, parts) hold statements; on any other
+    // statement a drop goes beside it. A SET is neither: it follows the keys.
+    for (int target : {0, 1201, 303, 304, 903, 902, 906, 804, 805, 503, 217}) {
+        for (const auto& [ctrl, shift] :
+             {std::pair{false, false}, {true, false}, {false, true}, {true, true}})
+            EXPECT_EQ(GetPlacement(ModeCode, target, ctrl, shift), (Placement{false, Place::Inside}))
+                << target;
+    }
+    for (int target : {-1, 210, 301, 305, 501, 801, 901, 1003}) {
+        EXPECT_EQ(GetPlacement(ModeCode, target, false, false), (Placement{false, Place::After})) << target;
+        EXPECT_EQ(GetPlacement(ModeCode, target, false, true), (Placement{false, Place::Before})) << target;
     }
 }
 
