@@ -6,8 +6,8 @@
 #include "BenchSupport.h"
 #include "chart/ChartRefresh.h"
 #include "chart/ChartSync.h"
-#include "export/FullSizeExport.h"
-#include "export/PngStreamWriter.h"
+#include "export/bitmap/FullSizeExport.h"
+#include "export/bitmap/PngStreamWriter.h"
 #include "model/ProjectXmlWriter.h"
 
 #include <QBuffer>

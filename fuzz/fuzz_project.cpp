@@ -9,7 +9,7 @@
 #include "codegen/CodeGenerator.h"
 #include "codegen/Languages.h"
 #include "export/ExportFormat.h"
-#include "export/FullSizeExport.h"
+#include "export/bitmap/FullSizeExport.h"
 #include "model/ProjectDocument.h"
 #include "model/RepairNode.h"
 

@@ -1,8 +1,8 @@
 #include "app/CliChart.h"
 #include "app/CliCommands.h"
 #include "export/ExportFormat.h"
-#include "export/FullSizeExport.h"
-#include "export/PdfExport.h"
+#include "export/bitmap/FullSizeExport.h"
+#include "export/pdf/PdfExport.h"
 
 #include <cstdio>
 #include <unistd.h>
@@ -58,7 +58,9 @@ int runExport(const QStringList& rawArgs)
             return usageError(cmd, QStringLiteral("--paper applies to PDF output only"));
         paper = paperSizeNamed(*name);
         if (!paper)
-            return usageError(cmd, QStringLiteral("unknown paper '%1' (use A3, A4, A5, Letter, Legal or Tabloid)").arg(*name));
+            return usageError(
+                cmd,
+                QStringLiteral("unknown paper '%1' (use A3, A4, A5, Letter, Legal or Tabloid)").arg(*name));
     }
 
     if (args.positional.size() == 1 && refuseOutputOverInput(out, args.positional.first()))

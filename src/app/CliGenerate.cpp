@@ -9,8 +9,8 @@ namespace ostrel {
 int runGenerate(const QStringList& rawArgs)
 {
     const QString cmd = QStringLiteral("generate");
-    const CliArguments args =
-        parseCliArguments(rawArgs, {QStringLiteral("language"), QStringLiteral("settings"), QStringLiteral("o")});
+    const CliArguments args = parseCliArguments(
+        rawArgs, {QStringLiteral("language"), QStringLiteral("settings"), QStringLiteral("o")});
     if (!args.error.isEmpty())
         return usageError(cmd, args.error);
     if (args.positional.size() != 1)

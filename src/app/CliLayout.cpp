@@ -78,9 +78,10 @@ int runChartCommand(const QString& command, const CliArguments& args, ChartComma
         reported << message;
         printError(QStringLiteral("%1: %2").arg(file, message));
     };
-    const Result r = state.fullSize ? LayOutChartFullSize(state.chartRoot, state.settings, report, state.drawing)
-                                    : RefreshChart(state.chartRoot, pugi::xml_node(), state.settings, report,
-                                                   state.drawing);
+    const Result r =
+        state.fullSize
+            ? LayOutChartFullSize(state.chartRoot, state.settings, report, state.drawing)
+            : RefreshChart(state.chartRoot, pugi::xml_node(), state.settings, report, state.drawing);
     if (!r) {
         if (!reported.contains(r.error()))
             printError(QStringLiteral("%1: %2").arg(file, r.error()));
@@ -108,10 +109,10 @@ int runChartCommand(const QString& command, const CliArguments& args, ChartComma
 int runLayout(const QStringList& rawArgs)
 {
     const QString cmd = QStringLiteral("layout");
-    const CliArguments args =
-        parseCliArguments(rawArgs,
-                          {QStringLiteral("zoom"), QStringLiteral("root"), QStringLiteral("settings"), QStringLiteral("o")},
-                          {QStringLiteral("full-size")});
+    const CliArguments args = parseCliArguments(
+        rawArgs,
+        {QStringLiteral("zoom"), QStringLiteral("root"), QStringLiteral("settings"), QStringLiteral("o")},
+        {QStringLiteral("full-size")});
     if (!args.error.isEmpty())
         return usageError(cmd, args.error);
     ChartCommandState state;

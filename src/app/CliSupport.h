@@ -11,7 +11,12 @@
 
 namespace ostrel {
 
-enum ExitStatus { ExitSuccess = 0, ExitFailure = 1, ExitUsage = 2 };
+enum ExitStatus
+{
+    ExitSuccess = 0,
+    ExitFailure = 1,
+    ExitUsage = 2
+};
 
 // The arguments of one subcommand: positional arguments and "--name value" / "-o value" options.
 struct CliArguments

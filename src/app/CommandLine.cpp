@@ -17,7 +17,8 @@ namespace {
 const char kUsage[] =
     "Usage: ostrel [FILE]\n"
     "       ostrel generate FILE [--language NAME] [--settings INI] [-o OUT]\n"
-    "       ostrel export FILE -o OUT [--format svg|bmp|png|docx|vsdx|pdf] [--paper P] [--full-size] [--zoom Z]\n"
+    "       ostrel export FILE -o OUT [--format svg|bmp|png|docx|vsdx|pdf] [--paper P] [--full-size] [--zoom "
+    "Z]\n"
     "                     [--root PATH] [--settings INI]\n"
     "       ostrel layout FILE [-o OUT] [--full-size] [--zoom Z] [--root PATH] [--settings INI]\n"
     "\n"

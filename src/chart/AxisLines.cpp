@@ -20,6 +20,16 @@ namespace {
 // time: 64 rows of a picture 4,000 pixels wide are 1 MB.
 constexpr int kBandRows = 64;
 
+// Asks for the cache line at `address` ahead of a write to it. Only a hint: where the compiler
+// has no way to give it, nothing is done and the drawing is the same, only slower.
+inline void prefetchForWrite(const void* address)
+{
+#if defined(__GNUC__) || defined(__clang__)
+    __builtin_prefetch(address, 1);
+#else
+    (void)address;
+#endif
+}
 
 // Blends `count` pixels in a row with one weight: the inner pixels of a horizontal line that
 // straddles two rows.
@@ -28,9 +38,9 @@ void blendSpan(QRgb* p, int count, const Blend& b)
     int i = 0;
 #if defined(__SSE2__)
     const __m128i rest = _mm_set1_epi16(short(b.rest));
-    const __m128i add = _mm_setr_epi16(short(b.rb & 0xFFFF), short(b.ag & 0xFFFF), short(b.rb >> 16),
-                                       short(b.ag >> 16), short(b.rb & 0xFFFF), short(b.ag & 0xFFFF),
-                                       short(b.rb >> 16), short(b.ag >> 16));
+    const __m128i add =
+        _mm_setr_epi16(short(b.rb & 0xFFFF), short(b.ag & 0xFFFF), short(b.rb >> 16), short(b.ag >> 16),
+                       short(b.rb & 0xFFFF), short(b.ag & 0xFFFF), short(b.rb >> 16), short(b.ag >> 16));
     const __m128i zero = _mm_setzero_si128();
     for (; i + 4 <= count; i += 4) {
         const __m128i px = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
@@ -54,7 +64,8 @@ void blendPairs(uchar* p, int count, qsizetype bytesPerLine, const Blend& left, 
     // Two pixels as eight 16-bit channels (blue, green, red, alpha, twice); per channel
     // pixel * (256 - alpha) + colour * alpha stays below 65536, as in the scalar blend.
     const auto products = [](const Blend& b) {
-        return std::array<short, 4>{short(b.rb & 0xFFFF), short(b.ag & 0xFFFF), short(b.rb >> 16), short(b.ag >> 16)};
+        return std::array<short, 4>{short(b.rb & 0xFFFF), short(b.ag & 0xFFFF), short(b.rb >> 16),
+                                    short(b.ag >> 16)};
     };
     const std::array<short, 4> l = products(left), r = products(right);
     const __m128i add = _mm_setr_epi16(l[0], l[1], l[2], l[3], r[0], r[1], r[2], r[3]);
@@ -74,7 +85,6 @@ void blendPairs(uchar* p, int count, qsizetype bytesPerLine, const Blend& left, 
     }
 #endif
 }
-
 
 } // namespace
 
@@ -207,12 +217,14 @@ void AxisLines::drawKept()
     // takes the lower half of the rows. Below a few hundred thousand rows a thread costs more
     // than it saves.
     constexpr qint64 kRowsWorthAThread = 200000;
-    std::thread lower;
+    // A jthread joins when it goes out of scope, also when this thread's half throws: the lower
+    // half never outlives the lines it reads.
+    std::jthread lower;
     int middle = bottom;
     if (rows >= kRowsWorthAThread && std::thread::hardware_concurrency() > 1) {
         middle = top + (bottom - top) / 2;
         try {
-            lower = std::thread([this, middle, bottom] { drawKeptRows(middle + 1, bottom); });
+            lower = std::jthread([this, middle, bottom] { drawKeptRows(middle + 1, bottom); });
         } catch (const std::system_error&) {
             middle = bottom; // no thread to be had: this one draws all rows
         }
@@ -269,8 +281,8 @@ void AxisLines::warmBand(const std::vector<const Area*>& active, int top, int bo
     for (int r = top; r <= bottom; ++r) {
         const uchar* row = m_bits + qsizetype(r) * m_bytesPerLine;
         for (int c = left; c <= right; c += 16)
-            __builtin_prefetch(row + qsizetype(c) * 4, 1);
-        __builtin_prefetch(row + qsizetype(right) * 4, 1);
+            prefetchForWrite(row + qsizetype(c) * 4);
+        prefetchForWrite(row + qsizetype(right) * 4);
     }
 }
 

@@ -31,7 +31,12 @@ public:
 
     // What a line leaves out where it meets the line before it, so that the shared corner is
     // inked once: either end can start one pixel beyond the point it shares with its neighbour.
-    enum Trim { None = 0, TrimStart = 1, TrimEnd = 2 };
+    enum Trim
+    {
+        None = 0,
+        TrimStart = 1,
+        TrimEnd = 2
+    };
 
     // Draws the line from a to b when it is horizontal or vertical (and not a single point) and
     // returns true; returns false, drawing nothing, for any other line or when inactive.

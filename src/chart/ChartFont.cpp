@@ -275,12 +275,14 @@ void ChartFont::draw(QPainter& painter, const QRectF& rect, int flags, const QSt
     // A layout is shared by widths that agree to 1/64 of a reference pixel, so overflows below a
     // reference pixel (1/256 of the font size) are rounding, not text outside the rectangle.
     constexpr double kTolerance = 1.0;
-    const bool clip = size.width() > local.width() + kTolerance || size.height() > local.height() + kTolerance;
+    const bool clip =
+        size.width() > local.width() + kTolerance || size.height() > local.height() + kTolerance;
     // A clip is the rectangle rounded to whole pixels, as a rectangular clip on the painter is.
     const QRect deviceRect(0, 0, painter.device()->width(), painter.device()->height());
     const QRect clipRect = clip ? placed.mapRect(rect).toRect() & deviceRect : deviceRect;
 
-    QImage* image = painter.device()->devType() == QInternal::Image ? static_cast<QImage*>(painter.device()) : nullptr;
+    QImage* image =
+        painter.device()->devType() == QInternal::Image ? static_cast<QImage*>(painter.device()) : nullptr;
     if (image && isBlendable(*image) && placed.type() <= QTransform::TxTranslate) {
         const QRgb colour = painter.pen().color().rgb();
         const auto originOf = [&](double shift) {

@@ -45,9 +45,7 @@ Metrics standardBox(const ScaledLengths& l)
     return {2.0 * double(l.BW), double(l.BH) + double(l.SV), 0.0};
 }
 
-// A detailed Code element is as wide as its widest caption line (plus a margin the width of
-// "A   A") and as high as its lines plus two spare lines; it also keeps the trimmed lines in
-// `Text` for the drawing walk. Makes the measuring strings and stores `Text`.
+// Makes the measuring strings of a detailed Code element and stores its `Text`.
 MetricsMemo::Text makeText(pugi::xml_node element)
 {
     MetricsMemo::Text probes;
@@ -84,7 +82,10 @@ void learnUnscaled(MetricsMemo::Text& t, ChartSurface& surface)
     t.unscaled = true;
 }
 
-NodeWHE measureDetailedCode(pugi::xml_node element, const MetricsMemo::Facts& facts, const MetricsContext& context)
+// A detailed Code element is as wide as its widest caption line (plus a margin the width of
+// "A   A") and as high as its lines plus two spare lines.
+NodeWHE measureDetailedCode(pugi::xml_node element, const MetricsMemo::Facts& facts,
+                            const MetricsContext& context)
 {
     const ScaledLengths& l = context.lengths;
     MetricsMemo::Text made;
@@ -181,7 +182,8 @@ Entered enter(pugi::xml_node element, const MetricsContext& context, NodeWHE& do
 
     const ScaledLengths& l = context.lengths;
     MetricsMemo* memo = context.memo;
-    const MetricsMemo::Facts* facts = memo ? memo->next(element, [&] { return factsOf(element, context, memo); }) : nullptr;
+    const MetricsMemo::Facts* facts =
+        memo ? memo->next(element, [&] { return factsOf(element, context, memo); }) : nullptr;
     MetricsMemo::Facts own;
     if (!facts) {
         own = factsOf(element, context, nullptr);
@@ -189,7 +191,8 @@ Entered enter(pugi::xml_node element, const MetricsContext& context, NodeWHE& do
     }
     const int mode = facts->mode;
     if (mode == ModeCode) {
-        done = facts->detailed ? measureDetailedCode(element, *facts, context) : store(element, standardBox(l), context);
+        done = facts->detailed ? measureDetailedCode(element, *facts, context)
+                               : store(element, standardBox(l), context);
         return Entered::Done;
     }
 

@@ -20,7 +20,12 @@ struct ScaledLengths
     float SV = 0;
 };
 
-enum class LoopShapeKind { TopSlant, Notched, BottomSlant };
+enum class LoopShapeKind
+{
+    TopSlant,
+    Notched,
+    BottomSlant
+};
 
 // The drawing operations the chart walk issues. The screen, SVG, Word and Visio each realise
 // them; a new output format is a new surface. Coordinates are chart pixels, origin top left,

@@ -1,21 +1,27 @@
 #include "chart/ChartText.h"
 
+#include "model/TextLines.h"
+
+#include <QStringView>
+
+#include <string_view>
+
 namespace ostrel {
 
 QStringList splitTextLines(const QString& text)
 {
     QStringList lines;
-    qsizetype start = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        if (c != QLatin1Char('\r') && c != QLatin1Char('\n'))
+    const std::u16string_view units(QStringView(text).utf16(), std::size_t(text.size()));
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < units.size(); ++i) {
+        const std::size_t lineBreak = lineBreakAt(units, i);
+        if (lineBreak == 0)
             continue;
-        lines << text.mid(start, i - start);
-        if (c == QLatin1Char('\r') && i + 1 < text.size() && text[i + 1] == QLatin1Char('\n'))
-            ++i;
+        lines << text.mid(qsizetype(start), qsizetype(i - start));
+        i += lineBreak - 1;
         start = i + 1;
     }
-    lines << text.mid(start);
+    lines << text.mid(qsizetype(start));
     return lines;
 }
 

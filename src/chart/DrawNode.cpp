@@ -19,8 +19,8 @@ class Walk
 public:
     Walk(ChartSurface& surface, const ScaledLengths& lengths, const TVornConfig& settings,
          const ChartLayout* layout)
-        : s(surface), cfg(settings), numbers(layout), exportStyle(surface.ExportStyle()), BW(lengths.BW), BH(lengths.BH),
-          SH(lengths.SH), SV(lengths.SV)
+        : s(surface), cfg(settings), numbers(layout), exportStyle(surface.ExportStyle()), BW(lengths.BW),
+          BH(lengths.BH), SH(lengths.SH), SV(lengths.SV)
     {
     }
 

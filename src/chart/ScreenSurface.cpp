@@ -5,8 +5,8 @@
 
 #include <QPainterPath>
 
-#include <cmath>
 #include <QPen>
+#include <cmath>
 
 namespace ostrel {
 
@@ -39,8 +39,7 @@ QPointF snapped(const QPointF& p)
 ScreenSurface::ScreenSurface(const TVornConfig& settings, float scale, const ScaledLengths& lengths)
     : m_regular(settings.FontName, double(settings.FontSize) * double(scale), false),
       m_bold(settings.FontName, double(settings.FontSize) * double(scale), true),
-      m_linePen(linePen(chartColor(settings.LineColor))),
-      m_textPen(chartColor(settings.FontColor)),
+      m_linePen(linePen(chartColor(settings.LineColor))), m_textPen(chartColor(settings.FontColor)),
       m_decisionBrush(chartColor(settings.IFColor)), m_noBrush(Qt::NoBrush), m_l(lengths), m_scale(scale)
 {
 }

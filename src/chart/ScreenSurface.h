@@ -2,8 +2,8 @@
 
 #include "chart/AxisLines.h"
 #include "chart/ChartFont.h"
-#include "chart/ShapeRaster.h"
 #include "chart/ChartSurface.h"
+#include "chart/ShapeRaster.h"
 #include "settings/TVornConfig.h"
 
 #include <QBrush>
@@ -33,8 +33,6 @@ public:
     void end();
     // The painter of the drawing in progress, for a transform or a clip of the caller's.
     QPainter& painter() { return m_painter; }
-
-    const ChartFont& regularFont() const { return m_regular; }
 
     void DrawPolyline(const std::vector<QPointF>& points) override;
     void FillPolygon(const std::vector<QPointF>& points, std::int32_t colour) override;

@@ -17,7 +17,6 @@ namespace {
 // nearest whole pixel.
 constexpr int kPhases = 4;
 
-
 // The coverage of one glyph: `width` by `height` values from 0 to 256, with the glyph's origin
 // at (`originX`, `originY`) of the mask.
 struct Mask
@@ -32,7 +31,8 @@ struct Mask
 // A mask's key packed into 64 bits: glyph index, font, scale and phase.
 quint64 maskKey(quint32 glyph, int font, int scale, int phase)
 {
-    return quint64(glyph) | quint64(font & 0xFFF) << 32 | quint64(scale & 0xFFFF) << 44 | quint64(phase) << 60;
+    return quint64(glyph) | quint64(font & 0xFFF) << 32 | quint64(scale & 0xFFFF) << 44 |
+           quint64(phase) << 60;
 }
 
 // The masks by key, in an open-addressing table whose slots hold the masks' sizes and whose
@@ -173,7 +173,8 @@ int fontIndex(Caches& c, const QRawFont& font)
 Mask makeMask(Caches& c, const QRawFont& font, quint32 glyph, double scale, int phase)
 {
     const QRectF bounds = font.boundingRect(glyph);
-    const QRectF scaled(bounds.x() * scale, bounds.y() * scale, bounds.width() * scale, bounds.height() * scale);
+    const QRectF scaled(bounds.x() * scale, bounds.y() * scale, bounds.width() * scale,
+                        bounds.height() * scale);
     // A margin for anti-aliasing and for bounds that are a little off.
     constexpr int kMargin = 2;
     Mask m;
@@ -187,8 +188,9 @@ Mask makeMask(Caches& c, const QRawFont& font, quint32 glyph, double scale, int 
     if (c.scratch.width() < m.width || c.scratch.height() < m.height) {
         if (c.painter.isActive())
             c.painter.end();
-        c.scratch = QImage(std::max(c.scratch.width(), std::max(m.width, 64)),
-                           std::max(c.scratch.height(), std::max(m.height, 64)), QImage::Format_ARGB32_Premultiplied);
+        c.scratch =
+            QImage(std::max(c.scratch.width(), std::max(m.width, 64)),
+                   std::max(c.scratch.height(), std::max(m.height, 64)), QImage::Format_ARGB32_Premultiplied);
     }
     if (!c.painter.isActive()) {
         if (c.scratch.isNull() || !c.painter.begin(&c.scratch))
@@ -242,8 +244,8 @@ Mask makeMask(Caches& c, const QRawFont& font, quint32 glyph, double scale, int 
 
 } // namespace
 
-void TextRaster::draw(QImage& image, const QList<QGlyphRun>& runs, double scale, QPointF origin, const QRect& clip,
-                      QRgb colour)
+void TextRaster::draw(QImage& image, const QList<QGlyphRun>& runs, double scale, QPointF origin,
+                      const QRect& clip, QRgb colour)
 {
     const QRect area = clip & image.rect();
     if (area.isEmpty() || !(scale > 0) || !isBlendable(image))

@@ -21,8 +21,8 @@ class TextRaster
 public:
     // Draws the glyph runs (laid out at their raw fonts' own size) scaled by `scale`, with the
     // layout's point (0, 0) at `origin` in device pixels, clipped to `clip`, in an opaque colour.
-    static void draw(QImage& image, const QList<QGlyphRun>& runs, double scale, QPointF origin, const QRect& clip,
-                     QRgb colour);
+    static void draw(QImage& image, const QList<QGlyphRun>& runs, double scale, QPointF origin,
+                     const QRect& clip, QRgb colour);
 };
 
 } // namespace ostrel

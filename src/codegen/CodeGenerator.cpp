@@ -1,6 +1,7 @@
 #include "codegen/CodeGenerator.h"
 
 #include "model/NodeKinds.h"
+#include "model/TextLines.h"
 #include "model/XmlAttributes.h"
 
 #include <QStringList>
@@ -18,12 +19,9 @@ size_t lineCountOf(std::string_view text)
 {
     size_t n = 1;
     for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\n') {
+        if (const size_t lineBreak = lineBreakAt(text, i)) {
             ++n;
-        } else if (text[i] == '\r') {
-            ++n;
-            if (i + 1 < text.size() && text[i + 1] == '\n')
-                ++i;
+            i += lineBreak - 1;
         }
     }
     return n;
@@ -173,13 +171,13 @@ public:
             for (;;) {
                 out.append(size_t(e.level * m_indentWidth), ' ');
                 size_t i = start;
-                while (i < t.size() && t[i] != '\r' && t[i] != '\n')
+                while (i < t.size() && lineBreakAt(t, i) == 0)
                     ++i;
                 out.append(t.substr(start, i - start));
                 out += "\r\n";
                 if (i >= t.size())
                     break;
-                start = i + ((t[i] == '\r' && i + 1 < t.size() && t[i + 1] == '\n') ? 2 : 1);
+                start = i + lineBreakAt(t, i);
             }
         }
         return out;

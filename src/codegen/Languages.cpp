@@ -19,8 +19,8 @@ struct Alias
 };
 
 constexpr Alias kAliases[] = {
-    {"c", 1},      {"cpp", 1},    {"c++", 1},        {"cs", 2},     {"c#", 2},
-    {"pascal", 3}, {"pas", 3},    {"js", 4},         {"ecmascript", 4},
+    {"c", 1},      {"cpp", 1}, {"c++", 1}, {"cs", 2},         {"c#", 2},
+    {"pascal", 3}, {"pas", 3}, {"js", 4},  {"ecmascript", 4},
 };
 
 } // namespace

@@ -9,13 +9,19 @@ namespace ostrel {
 
 // The generator units. C/Cpp and CSharp share one; Java and JavaScript write the same text with
 // their own unit, JavaScript inside a script element.
-enum class GeneratorUnit { XMLJava, XMLCpp, XMLPascal, XMLJavaScript };
+enum class GeneratorUnit
+{
+    XMLJava,
+    XMLCpp,
+    XMLPascal,
+    XMLJavaScript
+};
 
 struct LanguageItem
 {
-    int index;         // position in the language list, remembered as "LanguageID"
-    const char* text;  // the item text, stored in the project's `Language`
-    int generatorId;   // the number by which Generate picks the unit
+    int index;        // position in the language list, remembered as "LanguageID"
+    const char* text; // the item text, stored in the project's `Language`
+    int generatorId;  // the number by which Generate picks the unit
     GeneratorUnit unit;
 };
 

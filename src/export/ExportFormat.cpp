@@ -1,10 +1,10 @@
 #include "export/ExportFormat.h"
 
-#include "export/BitmapExport.h"
-#include "export/ExportSvg.h"
-#include "export/ExportVisio.h"
-#include "export/ExportWord.h"
-#include "export/PdfExport.h"
+#include "export/bitmap/BitmapExport.h"
+#include "export/pdf/PdfExport.h"
+#include "export/svg/ExportSvg.h"
+#include "export/visio/ExportVisio.h"
+#include "export/word/ExportWord.h"
 
 #include <QFileInfo>
 

@@ -25,9 +25,9 @@ struct ExportInput
 // One export format. The window, the command line and the tests look formats up here.
 struct ExportFormat
 {
-    QString id;        // "svg", "bmp", "png", "docx", "vsdx"
-    QString filter;    // file-dialog filter, such as "SVG document(*.svg)"
-    QString extension; // default extension with its dot, such as ".svg"
+    QString id;             // "svg", "bmp", "png", "docx", "vsdx"
+    QString filter;         // file-dialog filter, such as "SVG document(*.svg)"
+    QString extension;      // default extension with its dot, such as ".svg"
     QString successMessage; // shown after a successful export; empty for none
     // Writes the file completely or not at all.
     Result (*write)(const ExportInput& input, const QString& path);

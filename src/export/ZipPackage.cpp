@@ -82,7 +82,8 @@ Result ZipPackage::toBytes(QByteArray& out, const QString& path) const
     }
     zip_source_free(buffer);
     if (bytes.isEmpty())
-        return Result::failure(QStringLiteral("Cannot build %1: the package could not be assembled.").arg(path));
+        return Result::failure(
+            QStringLiteral("Cannot build %1: the package could not be assembled.").arg(path));
     out = std::move(bytes);
     return Result::success();
 }
@@ -108,14 +109,16 @@ Result ZipPackage::read(const QString& path, std::vector<std::pair<QString, QByt
         zip_file_t* f = zip_fopen_index(archive, zip_uint64_t(i), 0);
         if (!f) {
             zip_close(archive);
-            return Result::failure(QStringLiteral("Cannot read %1 in %2").arg(QString::fromUtf8(st.name), path));
+            return Result::failure(
+                QStringLiteral("Cannot read %1 in %2").arg(QString::fromUtf8(st.name), path));
         }
         QByteArray data(qsizetype(st.size), Qt::Uninitialized);
         const zip_int64_t got = zip_fread(f, data.data(), st.size);
         zip_fclose(f);
         if (got != zip_int64_t(st.size)) {
             zip_close(archive);
-            return Result::failure(QStringLiteral("Cannot read %1 in %2").arg(QString::fromUtf8(st.name), path));
+            return Result::failure(
+                QStringLiteral("Cannot read %1 in %2").arg(QString::fromUtf8(st.name), path));
         }
         parts.emplace_back(QString::fromUtf8(st.name), data);
     }

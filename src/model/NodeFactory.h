@@ -7,7 +7,22 @@
 namespace ostrel {
 
 // The statements the insertion commands create, each complete with the parts it needs.
-enum class NewStatement { Function, Code, If, For, While, Repeat, Switch, Case, Try, Set, Break, Continue, Exit };
+enum class NewStatement
+{
+    Function,
+    Code,
+    If,
+    For,
+    While,
+    Repeat,
+    Switch,
+    Case,
+    Try,
+    Set,
+    Break,
+    Continue,
+    Exit
+};
 
 // Appends a new statement of that kind, with its fixed parts (branches, body, default part,
 // EXCEPT part), as the last child of `parent`, and returns it. Every created element carries, in

@@ -8,7 +8,8 @@
 namespace ostrel {
 
 // Node kinds: the integer `Mode` attribute of every element is the kind and nothing else.
-enum NodeMode : int {
+enum NodeMode : int
+{
     ModeFileAlt = -1,
     ModeFile = 0,
     ModeCode = 210,
@@ -42,7 +43,7 @@ enum NodeMode : int {
     ModeFunction = 1201,
 };
 
-// Kinds that take a new statement as their last child. The list keeps 0 twice, as it always had.
+// Kinds that take a new statement as their last child. 0 is listed twice; only membership counts.
 inline constexpr std::array<int, 12> ContainerModes{0, 1201, 303, 304, 903, 902, 906, 804, 805, 503, 217, 0};
 // Fixed parts of a compound statement that cannot be deleted on their own.
 inline constexpr std::array<int, 6> StructuralModes{303, 304, 503, 902, 903, 906};

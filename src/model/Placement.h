@@ -12,7 +12,13 @@ inline constexpr std::array<int, 9> BodyModes{303, 304, 503, 902, 903, 906, 217,
 inline constexpr std::array<int, 7> PinnedModes{0, 303, 304, 902, 903, 217, 805};
 
 // Where a pasted or dropped node goes relative to the target node.
-enum class Place { None, After, Inside, Before };
+enum class Place
+{
+    None,
+    After,
+    Inside,
+    Before
+};
 
 struct Placement
 {

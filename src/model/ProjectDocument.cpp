@@ -103,15 +103,16 @@ Result checkTree(pugi::xml_node root, const QByteArray& text, const QString& ori
                                        .arg(origin, positionText(text, node), QString::fromUtf8(name)));
         }
         if (const char* name = repeatedAttribute(names)) {
-            return Result::failure(QStringLiteral("%1: not well-formed XML at %2: element <%3> has the attribute %4 "
-                                                  "more than once.")
-                                       .arg(origin, positionText(text, node), QString::fromUtf8(node.name()),
-                                            QString::fromUtf8(name)));
+            return Result::failure(
+                QStringLiteral("%1: not well-formed XML at %2: element <%3> has the attribute %4 "
+                               "more than once.")
+                    .arg(origin, positionText(text, node), QString::fromUtf8(node.name()),
+                         QString::fromUtf8(name)));
         }
         if (auto mode = attrText(node, "Mode"); mode && !parseInt(*mode)) {
-            return Result::failure(QStringLiteral("%1: element <%2> at %3 has Mode \"%4\", which is not an integer.")
-                                       .arg(origin, QString::fromUtf8(node.name()), positionText(text, node),
-                                            toQString(*mode)));
+            return Result::failure(
+                QStringLiteral("%1: element <%2> at %3 has Mode \"%4\", which is not an integer.")
+                    .arg(origin, QString::fromUtf8(node.name()), positionText(text, node), toQString(*mode)));
         }
         // Remove what carries no meaning below the document element.
         for (pugi::xml_node c = node.first_child(); c;) {
@@ -204,10 +205,11 @@ Result ProjectDocument::loadFromText(const QByteArray& text, const QString& orig
     // The parser takes a second top-level element silently; everything in it would be lost.
     for (pugi::xml_node c = root.next_sibling(); c; c = c.next_sibling()) {
         if (c.type() == pugi::node_element) {
-            return Result::failure(QStringLiteral("%1: not well-formed XML at %2: a second document element <%3> "
-                                                  "follows <%4>.")
-                                       .arg(origin, positionText(text, c), QString::fromUtf8(c.name()),
-                                            QString::fromUtf8(root.name())));
+            return Result::failure(
+                QStringLiteral("%1: not well-formed XML at %2: a second document element <%3> "
+                               "follows <%4>.")
+                    .arg(origin, positionText(text, c), QString::fromUtf8(c.name()),
+                         QString::fromUtf8(root.name())));
         }
     }
     if (Result r = checkTree(root, text, origin); !r)

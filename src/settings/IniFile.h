@@ -25,8 +25,6 @@ public:
     // Writes the whole file; false with a reason when it cannot be written.
     bool write(const QString& path, QString* error = nullptr) const;
 
-    const QStringList& lines() const { return m_lines; }
-
 private:
     // Index of the section header line, or -1.
     int findSection(const QString& section) const;

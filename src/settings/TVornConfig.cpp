@@ -108,7 +108,9 @@ TVornConfig ReadSettings(const IniFile& ini)
 bool WriteSettings(const QString& path, const TVornConfig& c)
 {
     IniFile ini = IniFile::read(path);
-    auto put = [&](const char* key, long long v) { ini.setValue(kSection, QString::fromLatin1(key), QString::number(v)); };
+    auto put = [&](const char* key, long long v) {
+        ini.setValue(kSection, QString::fromLatin1(key), QString::number(v));
+    };
     put("Indent", c.Indent);
     put("BaseWidth", c.BaseWidth);
     put("BaseHeight", c.BaseHeight);

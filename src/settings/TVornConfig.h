@@ -13,7 +13,7 @@ class IniFile;
 // Colours are Windows colour values, 0x00BBGGRR.
 struct TVornConfig
 {
-    // Never set by anything; kept so the record's layout and its readers stay as they were.
+    // Part of the record but read by nothing: the chosen language is kept by LanguageSetting.
     std::uint8_t LanguageByte = 0;
     std::uint8_t Indent = 5;
     std::int32_t BaseWidth = 50;

@@ -16,7 +16,7 @@ namespace ostrel {
 
 namespace {
 
-const char* const kLanguages[] = {"Java", "C",      "PHP",  "Cpp",  "VB",     "C#",
+const char* const kLanguages[] = {"Java",   "C",          "PHP",  "Cpp",  "VB",     "C#",
                                   "Python", "JavaScript", "Perl", "Ruby", "Delphi", "PLSQL"};
 // The languages the generator writes: Java, C, Cpp, C#, JavaScript and Delphi.
 constexpr int kTicked[] = {0, 1, 3, 5, 7, 10};
@@ -83,9 +83,10 @@ TForm_About::TForm_About(QWidget* parent) : QDialog(parent)
     layout->addWidget(m_languages);
 
     layout->addWidget(new QLabel(QStringLiteral("Thanks"), this));
-    auto* credit = new QLabel(QStringLiteral("To everyone who draws before they code, and to the Qt, pugixml, "
-                                             "libzip and QScintilla projects."),
-                              this);
+    auto* credit =
+        new QLabel(QStringLiteral("To everyone who draws before they code, and to the Qt, pugixml, "
+                                  "libzip and QScintilla projects."),
+                   this);
     credit->setWordWrap(true);
     layout->addWidget(credit);
 
@@ -103,7 +104,8 @@ void TForm_About::showEvent(QShowEvent* event)
     for (int i : kTicked)
         m_languages->item(i)->setCheckState(Qt::Checked);
     m_site->setText(QStringLiteral("<a href=\"%1\" style=\"color:#0000ff\">%1</a>").arg(makerSiteAddress()));
-    m_support->setText(QStringLiteral("<a href=\"mailto:%1\" style=\"color:#0000ff\">%1</a>").arg(supportAddress()));
+    m_support->setText(
+        QStringLiteral("<a href=\"mailto:%1\" style=\"color:#0000ff\">%1</a>").arg(supportAddress()));
     QDialog::showEvent(event);
 }
 

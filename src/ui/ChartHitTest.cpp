@@ -9,8 +9,8 @@ namespace {
 bool boxContains(pugi::xml_node element, QPoint p, int boxWidth)
 {
     const ChartBox b = readChartBox(element);
-    const double X = roundHalfEven(b.X), Y = roundHalfEven(b.Y), W = roundHalfEven(b.W), H = roundHalfEven(b.H),
-                 E = roundHalfEven(b.E);
+    const double X = roundHalfEven(b.X), Y = roundHalfEven(b.Y), W = roundHalfEven(b.W),
+                 H = roundHalfEven(b.H), E = roundHalfEven(b.E);
     const double left = X - E - boxWidth;
     return p.x() >= left && p.x() <= left + W + E && p.y() >= Y && p.y() <= Y + H;
 }

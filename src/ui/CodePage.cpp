@@ -82,8 +82,8 @@ QsciLexer* makeCppFamilyLexer(QsciLexerCPP* lexer, const QFont& font)
     setStyle(lexer, QsciLexerCPP::PreProcessorComment, kComment, italic);
     setStyle(lexer, QsciLexerCPP::PreProcessorCommentLineDoc, kDocComment, italic);
     setStyle(lexer, QsciLexerCPP::TaskMarker, kComment, styled(font, true, true));
-    for (int style : {QsciLexerCPP::DoubleQuotedString, QsciLexerCPP::SingleQuotedString, QsciLexerCPP::UnclosedString,
-                      QsciLexerCPP::VerbatimString, QsciLexerCPP::RawString,
+    for (int style : {QsciLexerCPP::DoubleQuotedString, QsciLexerCPP::SingleQuotedString,
+                      QsciLexerCPP::UnclosedString, QsciLexerCPP::VerbatimString, QsciLexerCPP::RawString,
                       QsciLexerCPP::TripleQuotedVerbatimString, QsciLexerCPP::HashQuotedString,
                       QsciLexerCPP::UUID, QsciLexerCPP::Regex, QsciLexerCPP::EscapeSequence})
         setStyle(lexer, style, kString, plain);
@@ -104,10 +104,11 @@ QsciLexer* makePascalLexer(QsciLexerPascal* lexer, const QFont& font)
     const QFont plain = font;
     const QFont italic = styled(font, false, true);
     setStyle(lexer, QsciLexerPascal::Keyword, kKeyword, styled(font, true, false));
-    for (int style : {QsciLexerPascal::Comment, QsciLexerPascal::CommentParenthesis, QsciLexerPascal::CommentLine})
+    for (int style :
+         {QsciLexerPascal::Comment, QsciLexerPascal::CommentParenthesis, QsciLexerPascal::CommentLine})
         setStyle(lexer, style, kComment, italic);
-    for (int style : {QsciLexerPascal::SingleQuotedString, QsciLexerPascal::UnclosedString,
-                      QsciLexerPascal::Character})
+    for (int style :
+         {QsciLexerPascal::SingleQuotedString, QsciLexerPascal::UnclosedString, QsciLexerPascal::Character})
         setStyle(lexer, style, kString, plain);
     setStyle(lexer, QsciLexerPascal::Number, kNumber, plain);
     setStyle(lexer, QsciLexerPascal::HexNumber, kNumber, plain);
@@ -286,8 +287,8 @@ bool CodePage::isBlank() const
 Result CodePage::saveText(const QString& path) const
 {
     const auto length = qsizetype(m_editor->SendScintilla(QsciScintillaBase::SCI_GETLENGTH));
-    const auto* text =
-        static_cast<const char*>(m_editor->SendScintillaPtrResult(QsciScintillaBase::SCI_GETCHARACTERPOINTER));
+    const auto* text = static_cast<const char*>(
+        m_editor->SendScintillaPtrResult(QsciScintillaBase::SCI_GETCHARACTERPOINTER));
     // Every line break, whatever the editor holds (CR LF, a lone CR or LF), is written as CR LF.
     QByteArray out;
     out.reserve(length + length / 16);

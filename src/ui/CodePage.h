@@ -29,7 +29,8 @@ public:
     // Generates the code of the whole tree below `documentElement` with the language's generator
     // and the code options of `settings`, and replaces the editor's text with it. On failure the
     // text stays and the result says why.
-    Result generate(pugi::xml_node documentElement, const LanguageItem& language, const TVornConfig& settings);
+    Result generate(pugi::xml_node documentElement, const LanguageItem& language,
+                    const TVornConfig& settings);
 
     // True when the text holds nothing but blanks, line breaks and other control characters.
     bool isBlank() const;

@@ -1,9 +1,9 @@
 #include "ui/DocumentActions.h"
 
 #include "codegen/Languages.h"
+#include "editing/TreeEditing.h"
 #include "model/RepairNode.h"
 #include "model/XmlAttributes.h"
-#include "editing/TreeEditing.h"
 #include "ui/ChartView.h"
 #include "ui/MainWindow.h"
 #include "ui/NodeTreeView.h"
@@ -17,7 +17,8 @@ bool DocumentActions::ConfirmDiscard()
 {
     if (!m_window.document().isModified())
         return true;
-    switch (m_window.prompts().askYesNoCancel(&m_window, QStringLiteral("The file has been modified, do you save it ?"))) {
+    switch (m_window.prompts().askYesNoCancel(
+        &m_window, QStringLiteral("The file has been modified, do you save it ?"))) {
     case WindowPrompts::Answer::Yes:
         // Going on after a save that was cancelled or failed would lose the changes after all.
         return SaveDocument();

@@ -3,18 +3,18 @@
 #include "ui/MainWindow.h"
 #include "ui/WindowPrompts.h"
 
-#include "export/FullSizeExport.h"
-#include "export/PdfExport.h"
+#include "export/bitmap/FullSizeExport.h"
+#include "export/pdf/PdfExport.h"
 #include "ui/NodeIcons.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QFileInfo>
 #include <QPrintPreviewDialog>
-#include <QProgressDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
+#include <QProgressDialog>
 #include <QToolBar>
-#include <QFileInfo>
 
 namespace ostrel {
 
@@ -44,7 +44,8 @@ void ExportActions::SaveToPdf()
         {chartSize, QStringLiteral("A4"), QStringLiteral("A3"), QStringLiteral("Letter")});
     if (paper.isEmpty())
         return;
-    const QString path = m_window.prompts().saveFileName(&m_window, QStringLiteral("PDF document (*.pdf)"), QStringLiteral("pdf"));
+    const QString path = m_window.prompts().saveFileName(&m_window, QStringLiteral("PDF document (*.pdf)"),
+                                                         QStringLiteral("pdf"));
     if (path.isEmpty())
         return;
     const std::optional<QPageSize> size = paper == chartSize ? std::nullopt : paperSizeNamed(paper);
@@ -65,7 +66,8 @@ void ExportActions::Print()
     preview.setWindowTitle(QStringLiteral("Print chart"));
     // Small charts fit one page; big ones are printed at full size over several pages unless the
     // user asks otherwise.
-    auto* fit = new QAction(actionIcon(QStringLiteral("zoom-out")), QStringLiteral("Fit to one page"), &preview);
+    auto* fit =
+        new QAction(actionIcon(QStringLiteral("zoom-out")), QStringLiteral("Fit to one page"), &preview);
     fit->setCheckable(true);
     const double dotsPerPixel = printer.resolution() / 96.0;
     const QRectF page = printer.pageRect(QPrinter::DevicePixel);
@@ -99,7 +101,8 @@ std::optional<bool> ExportActions::askFullSize(const QString& title)
         return false;
     const QString shown = QStringLiteral("As shown (%1%)").arg(qRound(100.0 * m_window.drawing().scale));
     const QString full = QStringLiteral("Full size (%1%)").arg(qRound(100.0 * m_window.settings().Zoom));
-    const QString choice = m_window.prompts().chooseItem(&m_window, title, QStringLiteral("Size:"), {shown, full});
+    const QString choice =
+        m_window.prompts().chooseItem(&m_window, title, QStringLiteral("Size:"), {shown, full});
     if (choice.isEmpty())
         return std::nullopt;
     return choice == full;
@@ -111,8 +114,8 @@ Result ExportActions::writeFullSize(const QString& path, const QString& formatId
     Result r = LayOutChartFullSize(chart.chartRoot, chart.settings, {}, chart.layout);
     if (r) {
         // A big picture takes a while: after a second the user sees how far it is and may stop.
-        QProgressDialog progress(QStringLiteral("Drawing the chart at full size..."), QStringLiteral("Cancel"), 0, 1000,
-                                 &m_window);
+        QProgressDialog progress(QStringLiteral("Drawing the chart at full size..."),
+                                 QStringLiteral("Cancel"), 0, 1000, &m_window);
         progress.setWindowModality(Qt::WindowModal);
         progress.setMinimumDuration(1000);
         const ExportProgress step = [&progress](double done) {

@@ -38,20 +38,23 @@ const KindHelp kKinds[] = {
 
 QString HelpDialog::helpHtml()
 {
-    QString html = QStringLiteral("<h2>%1</h2>"
-                                  "<p>Design the control flow of a program as a tree of statements. The chart and "
-                                  "the source code follow the tree.</p>"
-                                  "<h3>Statements</h3><table cellspacing=\"4\">")
-                       .arg(productTitle());
+    QString html =
+        QStringLiteral("<h2>%1</h2>"
+                       "<p>Design the control flow of a program as a tree of statements. The chart and "
+                       "the source code follow the tree.</p>"
+                       "<h3>Statements</h3><table cellspacing=\"4\">")
+            .arg(productTitle());
     for (const KindHelp& k : kKinds) {
-        html += QStringLiteral("<tr><td><img src=\":/icons/%1.svg\" width=\"16\" height=\"16\"></td>"
-                               "<td><b>%2</b></td><td>%3</td></tr>")
-                    .arg(QString::fromLatin1(k.icon), QString::fromLatin1(k.name), QString::fromLatin1(k.text));
+        html +=
+            QStringLiteral("<tr><td><img src=\":/icons/%1.svg\" width=\"16\" height=\"16\"></td>"
+                           "<td><b>%2</b></td><td>%3</td></tr>")
+                .arg(QString::fromLatin1(k.icon), QString::fromLatin1(k.name), QString::fromLatin1(k.text));
     }
     html += QStringLiteral(
         "</table>"
         "<h3>Mouse</h3><ul>"
-        "<li>Click a node in the tree or a figure in the chart to select it; the inspector below the tree shows "
+        "<li>Click a node in the tree or a figure in the chart to select it; the inspector below the tree "
+        "shows "
         "its Caption, Source, Enabled state and Comment.</li>"
         "<li>Double-click a figure in the chart to expand or collapse it.</li>"
         "<li>Drag on the chart to move it around.</li>"
@@ -60,7 +63,8 @@ QString HelpDialog::helpHtml()
         "<li>A new statement goes to the end of the selected container (a function, a branch, a loop body, a "
         "CASE item), or after the last statement beside the selected one.</li>"
         "<li>Drag a node in the tree onto another to move it there: into a container, after a statement.</li>"
-        "<li>Paste puts the node into a container or after a statement; hold Shift to put it before, and Ctrl "
+        "<li>Paste puts the node into a container or after a statement; hold Shift to put it before, and "
+        "Ctrl "
         "to put it after a SET instead of into it.</li></ul>"
         "<h3>Inspector</h3><ul>"
         "<li>Changes apply as you type; a new Caption shows in the tree and the chart at once.</li>"
@@ -71,12 +75,14 @@ QString HelpDialog::helpHtml()
         "<tr><td><b>Ctrl+S</b></td><td>Save</td></tr>"
         "<tr><td><b>Ctrl+Z</b></td><td>Undo</td></tr>"
         "<tr><td><b>Ctrl+Shift+Z, Ctrl+Y</b></td><td>Redo</td></tr>"
-        "<tr><td><b>Ctrl+C, Ctrl+X, Ctrl+V</b></td><td>Copy, cut and paste the selected node (in the tree)</td></tr>"
+        "<tr><td><b>Ctrl+C, Ctrl+X, Ctrl+V</b></td><td>Copy, cut and paste the selected node (in the "
+        "tree)</td></tr>"
         "<tr><td><b>Delete</b></td><td>Delete the selected node (in the tree)</td></tr>"
         "<tr><td><b>F2</b></td><td>Edit the caption of the selected node</td></tr>"
         "<tr><td><b>F1</b></td><td>This help</td></tr></table>"
         "<h3>Output</h3><p>Choose the language in the tool bar and press <i>Generate Code</i>; the Code page "
-        "shows the result. The tool bar also exports the chart as a picture (BMP or PNG), SVG, Word and Visio "
+        "shows the result. The tool bar also exports the chart as a picture (BMP or PNG), SVG, Word and "
+        "Visio "
         "file.</p>");
     return html;
 }

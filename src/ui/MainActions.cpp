@@ -42,34 +42,39 @@ void MainActions::build(QMainWindow* window)
         toolAction(window, QStringLiteral("Undo"), QStringLiteral("undo"), QStringLiteral("ToolButton_Undo"));
     ToolButton_Redo =
         toolAction(window, QStringLiteral("Redo"), QStringLiteral("redo"), QStringLiteral("ToolButton_Redo"));
-    ToolButton_GenerateCode = toolAction(window, QStringLiteral("Generate Code"), QStringLiteral("generate-code"),
-                                         QStringLiteral("ToolButton_GenerateCode"));
+    ToolButton_GenerateCode =
+        toolAction(window, QStringLiteral("Generate Code"), QStringLiteral("generate-code"),
+                   QStringLiteral("ToolButton_GenerateCode"));
     ToolButton_Expand = toolAction(window, QStringLiteral("Expand current node"), QStringLiteral("expand"),
                                    QStringLiteral("ToolButton_Expand"));
-    ToolButton_Collapse = toolAction(window, QStringLiteral("Collapse current node"), QStringLiteral("collapse"),
-                                     QStringLiteral("ToolButton_Collapse"));
-    ToolButton_ZoomIn =
-        toolAction(window, QStringLiteral("Zoom in"), QStringLiteral("zoom-in"), QStringLiteral("ToolButton_ZoomIn"));
+    ToolButton_Collapse = toolAction(window, QStringLiteral("Collapse current node"),
+                                     QStringLiteral("collapse"), QStringLiteral("ToolButton_Collapse"));
+    ToolButton_ZoomIn = toolAction(window, QStringLiteral("Zoom in"), QStringLiteral("zoom-in"),
+                                   QStringLiteral("ToolButton_ZoomIn"));
     ToolButton_ZoomOut = toolAction(window, QStringLiteral("Zoom out"), QStringLiteral("zoom-out"),
                                     QStringLiteral("ToolButton_ZoomOut"));
-    ToolButton_Up =
-        toolAction(window, QStringLiteral("Move up"), QStringLiteral("move-up"), QStringLiteral("ToolButton_Up"));
-    ToolButton_Down =
-        toolAction(window, QStringLiteral("Move down"), QStringLiteral("move-down"), QStringLiteral("ToolButton_Down"));
-    ToolButton_ExportToFile = toolAction(window, QStringLiteral("Export to source code file"),
-                                         QStringLiteral("export-source"), QStringLiteral("ToolButton_ExportToFile"));
-    ToolButton_SaveToWord = toolAction(window, QStringLiteral("Export chart as Word"), QStringLiteral("export-word"),
-                                       QStringLiteral("ToolButton_SaveToWord"));
-    ToolButton_SaveToVisio = toolAction(window, QStringLiteral("Export chart as Visio"),
-                                        QStringLiteral("export-visio"), QStringLiteral("ToolButton_SaveToVisio"));
-    ToolButton_SaveToSVG = toolAction(window, QStringLiteral("Export chart as SVG"), QStringLiteral("export-svg"),
-                                      QStringLiteral("ToolButton_SaveToSVG"));
-    ToolButton_SaveToBmp = toolAction(window, QStringLiteral("Export chart to Bmp"), QStringLiteral("export-bitmap"),
-                                      QStringLiteral("ToolButton_SaveToBmp"));
-    ToolButton_SaveToPdf = toolAction(window, QStringLiteral("Export chart as PDF"), QStringLiteral("export-pdf"),
-                                      QStringLiteral("ToolButton_SaveToPdf"));
-    ToolButton_Option =
-        toolAction(window, QStringLiteral("Options"), QStringLiteral("options"), QStringLiteral("ToolButton_Option"));
+    ToolButton_Up = toolAction(window, QStringLiteral("Move up"), QStringLiteral("move-up"),
+                               QStringLiteral("ToolButton_Up"));
+    ToolButton_Down = toolAction(window, QStringLiteral("Move down"), QStringLiteral("move-down"),
+                                 QStringLiteral("ToolButton_Down"));
+    ToolButton_ExportToFile =
+        toolAction(window, QStringLiteral("Export to source code file"), QStringLiteral("export-source"),
+                   QStringLiteral("ToolButton_ExportToFile"));
+    ToolButton_SaveToWord =
+        toolAction(window, QStringLiteral("Export chart as Word"), QStringLiteral("export-word"),
+                   QStringLiteral("ToolButton_SaveToWord"));
+    ToolButton_SaveToVisio =
+        toolAction(window, QStringLiteral("Export chart as Visio"), QStringLiteral("export-visio"),
+                   QStringLiteral("ToolButton_SaveToVisio"));
+    ToolButton_SaveToSVG = toolAction(window, QStringLiteral("Export chart as SVG"),
+                                      QStringLiteral("export-svg"), QStringLiteral("ToolButton_SaveToSVG"));
+    ToolButton_SaveToBmp =
+        toolAction(window, QStringLiteral("Export chart to Bmp"), QStringLiteral("export-bitmap"),
+                   QStringLiteral("ToolButton_SaveToBmp"));
+    ToolButton_SaveToPdf = toolAction(window, QStringLiteral("Export chart as PDF"),
+                                      QStringLiteral("export-pdf"), QStringLiteral("ToolButton_SaveToPdf"));
+    ToolButton_Option = toolAction(window, QStringLiteral("Options"), QStringLiteral("options"),
+                                   QStringLiteral("ToolButton_Option"));
     ToolButton_Help =
         toolAction(window, QStringLiteral("Help"), QStringLiteral("help"), QStringLiteral("ToolButton_Help"));
 
@@ -91,48 +96,58 @@ void MainActions::build(QMainWindow* window)
     toolBar->addAction(ToolButton_GenerateCode);
     toolBar->addWidget(ComboBox_Language);
     toolBar->addSeparator();
-    toolBar->addActions(
-        {ToolButton_Expand, ToolButton_Collapse, ToolButton_ZoomIn, ToolButton_ZoomOut, ToolButton_Up, ToolButton_Down});
+    toolBar->addActions({ToolButton_Expand, ToolButton_Collapse, ToolButton_ZoomIn, ToolButton_ZoomOut,
+                         ToolButton_Up, ToolButton_Down});
     toolBar->addSeparator();
-    toolBar->addActions({ToolButton_ExportToFile, ToolButton_SaveToWord, ToolButton_SaveToVisio, ToolButton_SaveToSVG,
-                         ToolButton_SaveToBmp, ToolButton_SaveToPdf});
+    toolBar->addActions({ToolButton_ExportToFile, ToolButton_SaveToWord, ToolButton_SaveToVisio,
+                         ToolButton_SaveToSVG, ToolButton_SaveToBmp, ToolButton_SaveToPdf});
     toolBar->addSeparator();
     toolBar->addAction(ToolButton_Option);
     toolBar->addSeparator();
     toolBar->addAction(ToolButton_Help);
 
-    menuNewFile = makeAction(window, QStringLiteral("&New file"), QStringLiteral("new-file"), QStringLiteral("N1"));
+    menuNewFile =
+        makeAction(window, QStringLiteral("&New file"), QStringLiteral("new-file"), QStringLiteral("N1"));
     menuNewFile->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
-    menuOpenFile = makeAction(window, QStringLiteral("Open file"), QStringLiteral("open-file"), QStringLiteral("O1"));
+    menuOpenFile =
+        makeAction(window, QStringLiteral("Open file"), QStringLiteral("open-file"), QStringLiteral("O1"));
     menuOpenFile->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
     menuSave = makeAction(window, QStringLiteral("&Save"), QStringLiteral("save-file"), QStringLiteral("S1"));
     menuSave->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
-    menuPrint = makeAction(window, QStringLiteral("&Print..."), QStringLiteral("print"), QStringLiteral("Print1"));
+    menuPrint =
+        makeAction(window, QStringLiteral("&Print..."), QStringLiteral("print"), QStringLiteral("Print1"));
     menuPrint->setShortcut(QKeySequence::Print);
     menuExit = makeAction(window, QStringLiteral("&Exit"), QStringLiteral("exit"), QStringLiteral("Exit1"));
     menuUndo = makeAction(window, QStringLiteral("&Undo"), QStringLiteral("undo"), QStringLiteral("Undo1"));
     menuUndo->setShortcut(QKeySequence::Undo);
     menuRedo = makeAction(window, QStringLiteral("&Redo"), QStringLiteral("redo"), QStringLiteral("Redo1"));
-    menuRedo->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
+    menuRedo->setShortcuts(
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
     menuCopy = makeAction(window, QStringLiteral("&Copy"), QStringLiteral("copy"), QStringLiteral("Copy1"));
     menuCut = makeAction(window, QStringLiteral("Cut"), QStringLiteral("cut"), QStringLiteral("Cut1"));
-    menuPaste = makeAction(window, QStringLiteral("&Paste"), QStringLiteral("paste"), QStringLiteral("Paste1"));
-    menuDelete = makeAction(window, QStringLiteral("&Delete"), QStringLiteral("delete"), QStringLiteral("Delete1"));
-    menuExpandAll =
-        makeAction(window, QStringLiteral("&Expand all"), QStringLiteral("expand"), QStringLiteral("ExpandAll1"));
-    menuCollapseAll =
-        makeAction(window, QStringLiteral("C&ollapse all"), QStringLiteral("collapse"), QStringLiteral("CollapseAll1"));
-    menuResetZoom = makeAction(window, QStringLiteral("Actual size"), QString(), QStringLiteral("ResetZoom1"));
+    menuPaste =
+        makeAction(window, QStringLiteral("&Paste"), QStringLiteral("paste"), QStringLiteral("Paste1"));
+    menuDelete =
+        makeAction(window, QStringLiteral("&Delete"), QStringLiteral("delete"), QStringLiteral("Delete1"));
+    menuExpandAll = makeAction(window, QStringLiteral("&Expand all"), QStringLiteral("expand"),
+                               QStringLiteral("ExpandAll1"));
+    menuCollapseAll = makeAction(window, QStringLiteral("C&ollapse all"), QStringLiteral("collapse"),
+                                 QStringLiteral("CollapseAll1"));
+    menuResetZoom =
+        makeAction(window, QStringLiteral("Actual size"), QString(), QStringLiteral("ResetZoom1"));
     menuResetZoom->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_0));
     window->addAction(menuResetZoom);
     menuGenerateFile = makeAction(window, QStringLiteral("Generate file"), QStringLiteral("generate-code"),
                                   QStringLiteral("GenerateFile1"));
-    menuContent = makeAction(window, QStringLiteral("&Content"), QStringLiteral("help"), QStringLiteral("Content1"));
+    menuContent =
+        makeAction(window, QStringLiteral("&Content"), QStringLiteral("help"), QStringLiteral("Content1"));
     menuContent->setShortcut(QKeySequence(Qt::Key_F1));
-    menuOption = makeAction(window, QStringLiteral("Option"), QStringLiteral("options"), QStringLiteral("Option1"));
-    menuHomePage =
-        makeAction(window, QStringLiteral("&Home Page"), QStringLiteral("home-page"), QStringLiteral("HomePage1"));
-    menuAbout = makeAction(window, QStringLiteral("About"), QStringLiteral("about"), QStringLiteral("About1"));
+    menuOption =
+        makeAction(window, QStringLiteral("Option"), QStringLiteral("options"), QStringLiteral("Option1"));
+    menuHomePage = makeAction(window, QStringLiteral("&Home Page"), QStringLiteral("home-page"),
+                              QStringLiteral("HomePage1"));
+    menuAbout =
+        makeAction(window, QStringLiteral("About"), QStringLiteral("about"), QStringLiteral("About1"));
 
     QMenuBar* bar = window->menuBar();
     QMenu* file = bar->addMenu(QStringLiteral("&File"));
@@ -170,20 +185,25 @@ void MainActions::build(QMainWindow* window)
     PopupMenu_TreeView->addSeparator();
 
     const auto insertion = [&](const char* text, const char* icon, const char* name, NewStatement kind) {
-        QAction* action =
-            makeAction(window, QString::fromLatin1(text), QString::fromLatin1(icon), QString::fromLatin1(name));
+        QAction* action = makeAction(window, QString::fromLatin1(text), QString::fromLatin1(icon),
+                                     QString::fromLatin1(name));
         insertions.emplace_back(action, kind);
         return action;
     };
-    PopupMenu_TreeView->addAction(insertion("New Function", "node-function", "PopMenu_NewFunction", NewStatement::Function));
+    PopupMenu_TreeView->addAction(
+        insertion("New Function", "node-function", "PopMenu_NewFunction", NewStatement::Function));
     PopupMenu_TreeView->addAction(insertion("New CODE", "node-code", "PopMenu_NewCode", NewStatement::Code));
     PopupMenu_TreeView->addSeparator();
     PopupMenu_TreeView->addAction(insertion("New IF", "node-if", "PopMenu_NewIF", NewStatement::If));
     PopupMenu_TreeView->addAction(insertion("New FOR", "node-for", "PopMenu_NewFor", NewStatement::For));
-    PopupMenu_TreeView->addAction(insertion("New WHILE", "node-while", "PopMenu_NewWhile", NewStatement::While));
-    PopupMenu_TreeView->addAction(insertion("New REPEAT", "node-repeat", "PopMenu_NewRepeat", NewStatement::Repeat));
-    PopupMenu_TreeView->addAction(insertion("New SWITCH", "node-switch", "PopMenu_NewSwitch", NewStatement::Switch));
-    popNewCase = makeAction(window, QStringLiteral("New CASE"), QStringLiteral("node-case"), QStringLiteral("PopMenu_NewCase"));
+    PopupMenu_TreeView->addAction(
+        insertion("New WHILE", "node-while", "PopMenu_NewWhile", NewStatement::While));
+    PopupMenu_TreeView->addAction(
+        insertion("New REPEAT", "node-repeat", "PopMenu_NewRepeat", NewStatement::Repeat));
+    PopupMenu_TreeView->addAction(
+        insertion("New SWITCH", "node-switch", "PopMenu_NewSwitch", NewStatement::Switch));
+    popNewCase = makeAction(window, QStringLiteral("New CASE"), QStringLiteral("node-case"),
+                            QStringLiteral("PopMenu_NewCase"));
     PopupMenu_TreeView->addAction(popNewCase);
     PopupMenu_TreeView->addSeparator();
     QMenu* other = PopupMenu_TreeView->addMenu(QStringLiteral("Other"));
@@ -191,13 +211,17 @@ void MainActions::build(QMainWindow* window)
     other->addAction(insertion("New SET", "node-set", "PopMenu_NewSet", NewStatement::Set));
     other->addSeparator();
     other->addAction(insertion("New BREAK", "node-break", "PopMenu_NewBreak", NewStatement::Break));
-    other->addAction(insertion("New CONTINUE", "node-continue", "PopMenu_NewContinue", NewStatement::Continue));
+    other->addAction(
+        insertion("New CONTINUE", "node-continue", "PopMenu_NewContinue", NewStatement::Continue));
     other->addAction(insertion("New EXIT", "node-return", "PopMenu_NewExit", NewStatement::Exit));
     PopupMenu_TreeView->addSeparator();
-    popCopy = makeAction(window, QStringLiteral("Copy"), QStringLiteral("copy"), QStringLiteral("PopMenu_Copy"));
+    popCopy =
+        makeAction(window, QStringLiteral("Copy"), QStringLiteral("copy"), QStringLiteral("PopMenu_Copy"));
     popCut = makeAction(window, QStringLiteral("Cut"), QStringLiteral("cut"), QStringLiteral("PopMenu_Cut"));
-    popPaste = makeAction(window, QStringLiteral("Paste"), QStringLiteral("paste"), QStringLiteral("PopMenu_Paste"));
-    popDelete = makeAction(window, QStringLiteral("Delete"), QStringLiteral("delete"), QStringLiteral("PopMenu_Delete"));
+    popPaste =
+        makeAction(window, QStringLiteral("Paste"), QStringLiteral("paste"), QStringLiteral("PopMenu_Paste"));
+    popDelete = makeAction(window, QStringLiteral("Delete"), QStringLiteral("delete"),
+                           QStringLiteral("PopMenu_Delete"));
     PopupMenu_TreeView->addActions({popCopy, popCut, popPaste, popDelete});
 }
 

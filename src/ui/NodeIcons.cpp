@@ -23,10 +23,10 @@ namespace {
 
 // One picture per image index of the node kinds.
 constexpr std::array<const char*, 20> kNodeImages = {
-    "node-file",    "node-function",     "node-set",    "node-if",     "node-yes",
-    "node-no",      "node-code",         "node-for",    "node-switch", "node-case",
-    "node-case-default", "node-repeat",  "node-while",  "node-try",    "node-catch",
-    "node-finally", "node-try-body",     "node-break",  "node-continue", "node-return",
+    "node-file",         "node-function", "node-set",   "node-if",       "node-yes",
+    "node-no",           "node-code",     "node-for",   "node-switch",   "node-case",
+    "node-case-default", "node-repeat",   "node-while", "node-try",      "node-catch",
+    "node-finally",      "node-try-body", "node-break", "node-continue", "node-return",
 };
 
 QIcon loadIcon(const QString& name)

@@ -119,8 +119,8 @@ void NodeInspector::clearAndDisable()
 
 NodeInspector::Values NodeInspector::values() const
 {
-    return {m_nodeType->text(), m_caption->toPlainText(), m_source->toPlainText(), m_enabled->currentText() != kFalse,
-            m_comment->text()};
+    return {m_nodeType->text(), m_caption->toPlainText(), m_source->toPlainText(),
+            m_enabled->currentText() != kFalse, m_comment->text()};
 }
 
 QList<QWidget*> NodeInspector::rowEditors() const

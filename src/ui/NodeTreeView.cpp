@@ -153,7 +153,8 @@ void NodeItemDelegate::initStyleOption(QStyleOptionViewItem* option, const QMode
     }
 }
 
-void NodeItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+void NodeItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                             const QModelIndex& index) const
 {
     const QTreeWidgetItem* item = m_tree->itemOf(index);
     if (item && m_tree->m_isChartRoot && m_tree->m_isChartRoot(item)) {

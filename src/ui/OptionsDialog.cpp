@@ -149,10 +149,10 @@ void TForm_Options::buildControls()
         connect(list, &ColorComboBox::colorValueChanged, this, redraw);
     connect(m_fontName, &QComboBox::currentIndexChanged, this, redraw);
 
-    const QList<QWidget*> order{m_baseWidth,  m_baseHeight, m_spaceHorz,  m_spaceVert,  m_lineColor,
-                                m_ifColor,    m_selectedColor, m_fontName, m_fontColor, m_fontSize,
-                                m_indent,     m_addCaption, m_addComment, m_defaultButton, m_okButton,
-                                m_cancelButton};
+    const QList<QWidget*> order{m_baseWidth,  m_baseHeight,    m_spaceHorz,     m_spaceVert,
+                                m_lineColor,  m_ifColor,       m_selectedColor, m_fontName,
+                                m_fontColor,  m_fontSize,      m_indent,        m_addCaption,
+                                m_addComment, m_defaultButton, m_okButton,      m_cancelButton};
     for (qsizetype i = 1; i < order.size(); ++i)
         setTabOrder(order[i - 1], order[i]);
 }
@@ -185,11 +185,16 @@ QWidget* TForm_Options::buildOptionsPage()
     grid->setHorizontalSpacing(10);
     grid->setVerticalSpacing(6);
     const std::pair<const char*, QWidget*> rows[] = {
-        {"Base Width :", m_baseWidth},       {"Base Height :", m_baseHeight},
-        {"Horizontal Spacing :", m_spaceHorz}, {"Vertical Spacing :", m_spaceVert},
-        {"Line Color :", m_lineColor},       {"IF Color :", m_ifColor},
-        {"Selected Color :", m_selectedColor}, {"Font Name :", m_fontName},
-        {"Font Color :", m_fontColor},       {"Font Size :", m_fontSize},
+        {"Base Width :", m_baseWidth},
+        {"Base Height :", m_baseHeight},
+        {"Horizontal Spacing :", m_spaceHorz},
+        {"Vertical Spacing :", m_spaceVert},
+        {"Line Color :", m_lineColor},
+        {"IF Color :", m_ifColor},
+        {"Selected Color :", m_selectedColor},
+        {"Font Name :", m_fontName},
+        {"Font Color :", m_fontColor},
+        {"Font Size :", m_fontSize},
         {"Indent", m_indent},
     };
     int row = 0;
@@ -358,8 +363,8 @@ bool TForm_Options::ask(const QString& text)
 {
     if (m_ask)
         return m_ask(text);
-    QMessageBox box(QMessageBox::Question, dialogTitle(), displayText(text), QMessageBox::Yes | QMessageBox::No,
-                    this);
+    QMessageBox box(QMessageBox::Question, dialogTitle(), displayText(text),
+                    QMessageBox::Yes | QMessageBox::No, this);
     box.setDefaultButton(QMessageBox::No);
     return box.exec() == QMessageBox::Yes;
 }

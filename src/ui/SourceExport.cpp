@@ -2,7 +2,6 @@
 
 #include "ui/CodePage.h"
 
-
 #include <memory>
 
 namespace ostrel {
@@ -12,7 +11,8 @@ QString onlyOneNodeMessage()
     return QStringLiteral("Can not export to file when only one node! ");
 }
 
-SourceExportOutcome exportToSourceFile(int treeNodeCount, const CodePage& page, const AskSourceFileName& askFileName,
+SourceExportOutcome exportToSourceFile(int treeNodeCount, const CodePage& page,
+                                       const AskSourceFileName& askFileName,
                                        const GenerateSourceCode& generate)
 {
     SourceExportOutcome outcome;

@@ -15,7 +15,8 @@ class CodePage;
 // How "Export to source code file" ended.
 struct SourceExportOutcome
 {
-    enum Kind {
+    enum Kind
+    {
         OnlyOneNode, // nothing to export: `message` is the text to show
         Cancelled,   // the user closed the file dialog
         Saved,       // the text is in `path`
@@ -39,7 +40,8 @@ QString onlyOneNodeMessage();
 // Exports the Code page's text. The tree must hold more than its top node. A blank editor is
 // filled by `generate` first; any other text, edited by hand or generated for another language,
 // is saved exactly as it stands.
-SourceExportOutcome exportToSourceFile(int treeNodeCount, const CodePage& page, const AskSourceFileName& askFileName,
+SourceExportOutcome exportToSourceFile(int treeNodeCount, const CodePage& page,
+                                       const AskSourceFileName& askFileName,
                                        const GenerateSourceCode& generate);
 
 // The file name of the export comes from a save dialog with the one filter "Ostrel file(*.*)" and

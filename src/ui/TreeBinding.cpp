@@ -102,7 +102,8 @@ void SyncTreeToDocument(QTreeWidgetItem* item, pugi::xml_node element, const Cha
         // The view may keep leaves marked as expanded (expanding a whole subtree does); a leaf
         // has nothing to show either way and counts as collapsed.
         const bool expanded = p.item->childCount() > 0 && p.item->isExpanded();
-        if (attrTextOrEmpty(p.element, "Expanded") != (expanded ? std::string_view("True") : std::string_view("False")))
+        if (attrTextOrEmpty(p.element, "Expanded") !=
+            (expanded ? std::string_view("True") : std::string_view("False")))
             setAttrBool(p.element, "Expanded", expanded);
         removeSingleLetterAttrs(p.element, "XYEWH");
 

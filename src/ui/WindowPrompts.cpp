@@ -28,7 +28,8 @@ QString shown(const QString& text)
 WindowPrompts::Answer DialogPrompts::askYesNoCancel(QWidget* parent, const QString& text)
 {
     switch (QMessageBox::question(parent, productTitle(), shown(text),
-                                  QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes)) {
+                                  QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
+                                  QMessageBox::Yes)) {
     case QMessageBox::Yes:
         return Answer::Yes;
     case QMessageBox::No:
@@ -52,8 +53,8 @@ void DialogPrompts::remember(const QString& file)
 
 QString DialogPrompts::openFileName(QWidget* parent, const QString& filter)
 {
-    const QString file =
-        QFileDialog::getOpenFileName(parent, QString(), m_memory ? m_memory->lastFolder() : QString(), filter);
+    const QString file = QFileDialog::getOpenFileName(parent, QString(),
+                                                      m_memory ? m_memory->lastFolder() : QString(), filter);
     remember(file);
     return file;
 }
@@ -94,7 +95,8 @@ void DialogPrompts::error(QWidget* parent, const QString& text)
 
 namespace ostrel {
 
-QString DialogPrompts::chooseItem(QWidget* parent, const QString& title, const QString& label, const QStringList& items)
+QString DialogPrompts::chooseItem(QWidget* parent, const QString& title, const QString& label,
+                                  const QStringList& items)
 {
     bool ok = false;
     const QString item = QInputDialog::getItem(parent, title, label, items, 0, false, &ok);

@@ -15,7 +15,12 @@ class WindowMemory;
 class WindowPrompts
 {
 public:
-    enum class Answer { Yes, No, Cancel };
+    enum class Answer
+    {
+        Yes,
+        No,
+        Cancel
+    };
 
     virtual ~WindowPrompts() = default;
 
@@ -29,7 +34,8 @@ public:
     virtual void information(QWidget* parent, const QString& text) = 0;
     virtual void error(QWidget* parent, const QString& text) = 0;
     // One of `items`, or empty when the user cancels.
-    virtual QString chooseItem(QWidget* parent, const QString& title, const QString& label, const QStringList& items) = 0;
+    virtual QString chooseItem(QWidget* parent, const QString& title, const QString& label,
+                               const QStringList& items) = 0;
 };
 
 // A save dialog: one name filter, `defaultSuffix` (without the dot, may be empty) added to a name
@@ -50,7 +56,8 @@ public:
     QString saveFileName(QWidget* parent, const QString& filter, const QString& defaultSuffix) override;
     void information(QWidget* parent, const QString& text) override;
     void error(QWidget* parent, const QString& text) override;
-    QString chooseItem(QWidget* parent, const QString& title, const QString& label, const QStringList& items) override;
+    QString chooseItem(QWidget* parent, const QString& title, const QString& label,
+                       const QStringList& items) override;
 
 private:
     void remember(const QString& file);

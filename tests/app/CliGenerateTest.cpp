@@ -1,5 +1,7 @@
 // The command line as a user runs it: `ostrel generate` on real files, its options, exit codes
 // and messages.
+#include "../common/CliTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -10,45 +12,11 @@
 
 namespace {
 
-struct CliRun
-{
-    int exitCode = -1;
-    QByteArray out;
-    QByteArray err;
-};
-
-CliRun ostrel(const QStringList& args)
-{
-    QProcess p;
-    p.setProgram(QStringLiteral(OSTREL_CLI));
-    p.setArguments(args);
-    p.start();
-    EXPECT_TRUE(p.waitForFinished(60000));
-    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit)
-        << "crashed: " << args.join(QLatin1Char(' ')).toStdString();
-    return {p.exitCode(), p.readAllStandardOutput(), p.readAllStandardError()};
-}
-
-QString fixture(const char* name)
-{
-    return QStringLiteral(OSTREL_FIXTURES "/") + QString::fromLatin1(name);
-}
-
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
-    return f.readAll();
-}
-
-QString writeFile(const QTemporaryDir& dir, const QString& name, const QByteArray& content)
-{
-    const QString path = dir.filePath(name);
-    QFile f(path);
-    EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(content);
-    return path;
-}
+using ostrel::test::CliResult;
+using ostrel::test::fixturePath;
+using ostrel::test::readFile;
+using ostrel::test::runOstrel;
+using ostrel::test::writeFile;
 
 QByteArray crlf(std::initializer_list<const char*> lines)
 {
@@ -76,10 +44,10 @@ protected:
         // Every run names its settings, so an Options.ini beside the program cannot interfere.
         settings = writeFile(dir, QStringLiteral("defaults.ini"), "");
     }
-    CliRun generate(QStringList args)
+    CliResult generate(QStringList args)
     {
-        return ostrel(QStringList{QStringLiteral("generate")} + args +
-                      QStringList{QStringLiteral("--settings"), settings});
+        return runOstrel(QStringList{QStringLiteral("generate")} + args +
+                         QStringList{QStringLiteral("--settings"), settings});
     }
 
     QTemporaryDir dir;
@@ -88,7 +56,7 @@ protected:
 
 TEST_F(CliGenerate, PrintsTheCodeOfAProjectInTheChosenLanguage)
 {
-    const QString file = fixture("function-with-if.xml");
+    const QString file = fixturePath("function-with-if.xml");
     const std::pair<const char*, QByteArray> cases[] = {
         {"C/Cpp", kCpp},
         {"cpp", kCpp},
@@ -104,8 +72,8 @@ TEST_F(CliGenerate, PrintsTheCodeOfAProjectInTheChosenLanguage)
     };
     for (const auto& [language, expected] : cases) {
         SCOPED_TRACE(language);
-        const CliRun r = generate({file, QStringLiteral("--language"), QString::fromLatin1(language)});
-        EXPECT_EQ(r.exitCode, 0);
+        const CliResult r = generate({file, QStringLiteral("--language"), QString::fromLatin1(language)});
+        EXPECT_EQ(r.status, 0);
         EXPECT_EQ(r.out, expected);
         EXPECT_TRUE(r.err.isEmpty()) << r.err.toStdString();
     }
@@ -114,15 +82,15 @@ TEST_F(CliGenerate, PrintsTheCodeOfAProjectInTheChosenLanguage)
 
 TEST_F(CliGenerate, WithoutLanguageTheProjectsOwnLanguageDecidesElseCpp)
 {
-    const QByteArray project = readAll(fixture("function-with-if.xml"));
+    const QByteArray project = readFile(fixturePath("function-with-if.xml"));
     const std::pair<const char*, QByteArray> cases[] = {
         {"Delphi", kDelphi}, {"Pascal", kCpp}, {"delphi", kCpp}, {"Java", kCpp}};
     for (const auto& [language, expected] : cases) {
         SCOPED_TRACE(language);
         QByteArray text = project;
         text.replace("Language=\"C/Cpp\"", QByteArray("Language=\"") + language + "\"");
-        const CliRun r = generate({writeFile(dir, QStringLiteral("p.xml"), text)});
-        EXPECT_EQ(r.exitCode, 0);
+        const CliResult r = generate({writeFile(dir, QStringLiteral("p.xml"), text)});
+        EXPECT_EQ(r.status, 0);
         EXPECT_EQ(r.out, expected);
     }
     QByteArray noLanguage = project;
@@ -133,9 +101,9 @@ TEST_F(CliGenerate, WithoutLanguageTheProjectsOwnLanguageDecidesElseCpp)
 TEST_F(CliGenerate, SettingsFileGivesIndentAndCommentOptions)
 {
     const QString ini = writeFile(dir, QStringLiteral("o.ini"), "[Main]\r\nIndent=2\r\nAddCaption=0\r\n");
-    const CliRun r = ostrel(
-        {QStringLiteral("generate"), fixture("function-with-if.xml"), QStringLiteral("--settings"), ini});
-    EXPECT_EQ(r.exitCode, 0);
+    const CliResult r = runOstrel(
+        {QStringLiteral("generate"), fixturePath("function-with-if.xml"), QStringLiteral("--settings"), ini});
+    EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, crlf({"Newfile.c", "", "void NewFunction();", "{", "  if (TRUE)", "  {", "  }", "  else",
                            "  {", "  };  //end of IF [TRUE]", "};", ""}));
 }
@@ -143,19 +111,19 @@ TEST_F(CliGenerate, SettingsFileGivesIndentAndCommentOptions)
 TEST_F(CliGenerate, WritesToOutputFileInsteadOfStandardOutput)
 {
     const QString out = dir.filePath(QStringLiteral("code.pas"));
-    const CliRun r = generate({fixture("function-with-if.xml"), QStringLiteral("-o"), out,
-                               QStringLiteral("--language"), QStringLiteral("Delphi")});
-    EXPECT_EQ(r.exitCode, 0);
+    const CliResult r = generate({fixturePath("function-with-if.xml"), QStringLiteral("-o"), out,
+                                  QStringLiteral("--language"), QStringLiteral("Delphi")});
+    EXPECT_EQ(r.status, 0);
     EXPECT_TRUE(r.out.isEmpty());
-    EXPECT_EQ(readAll(out), kDelphi);
-    EXPECT_EQ(generate({fixture("function-with-if.xml"), QStringLiteral("--output"), out}).exitCode, 0);
-    EXPECT_EQ(readAll(out), kCpp);
+    EXPECT_EQ(readFile(out), kDelphi);
+    EXPECT_EQ(generate({fixturePath("function-with-if.xml"), QStringLiteral("--output"), out}).status, 0);
+    EXPECT_EQ(readFile(out), kCpp);
 }
 
 TEST_F(CliGenerate, FilesMissingKindsAndTextsAreRepairedBeforeGeneration)
 {
-    const CliRun r = generate({fixture("needs-repair.xml")});
-    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const CliResult r = generate({fixturePath("needs-repair.xml")});
+    EXPECT_EQ(r.status, 0) << r.err.toStdString();
     EXPECT_EQ(r.out, crlf({"repair.c", "", "void f()", "{", "     //bigger", "     if (a > b)", "     {",
                            "          a = b;", "     }", "     else", "     {",
                            "     };  //end of IF [bigger]", "     //count", "     for ()", "     {",
@@ -170,7 +138,7 @@ TEST_F(CliGenerate, RunsWithoutAReachableDisplay)
     env.insert(QStringLiteral("DISPLAY"), QStringLiteral(":97"));
     env.remove(QStringLiteral("WAYLAND_DISPLAY"));
     p.setProcessEnvironment(env);
-    p.start(QStringLiteral(OSTREL_CLI), {QStringLiteral("generate"), fixture("function-with-if.xml"),
+    p.start(QStringLiteral(OSTREL_CLI), {QStringLiteral("generate"), fixturePath("function-with-if.xml"),
                                          QStringLiteral("--settings"), settings});
     ASSERT_TRUE(p.waitForFinished(60000));
     EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
@@ -188,9 +156,9 @@ TEST_F(CliGenerate, DeeplyNestedProjectsGenerate)
     for (int i = 0; i < 600; ++i)
         xml += "</circle></WHILE>";
     xml += "</Root>";
-    const CliRun r = generate({writeFile(dir, QStringLiteral("deep.xml"), xml), QStringLiteral("--language"),
-                               QStringLiteral("Delphi")});
-    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const CliResult r = generate({writeFile(dir, QStringLiteral("deep.xml"), xml),
+                                  QStringLiteral("--language"), QStringLiteral("Delphi")});
+    EXPECT_EQ(r.status, 0) << r.err.toStdString();
     EXPECT_TRUE(r.out.contains("\r\n" + QByteArray(600 * 5, ' ') + "work();\r\n"));
     EXPECT_TRUE(r.out.endsWith("end;  //end of WHILE []\r\n\r\n"));
 }
@@ -203,22 +171,22 @@ TEST_F(CliGenerate, BadInputFailsWithOneLineNamingTheFileAndWritesNothing)
         const char* reason;
     };
     const Case cases[] = {
-        {fixture("bad-not-well-formed.xml"), "not well-formed XML at line 4, column"},
-        {fixture("bad-root-without-mode.xml"), "no Mode attribute"},
-        {fixture("bad-mode-not-integer.xml"), "Mode \"IF\", which is not an integer"},
-        {fixture("bad-if-missing-branch.xml"), "<IF> \"lonely\" at path 0/0 has no child 1"},
-        {fixture("no-such-file.xml"), "No such file"},
+        {fixturePath("bad-not-well-formed.xml"), "not well-formed XML at line 4, column"},
+        {fixturePath("bad-root-without-mode.xml"), "no Mode attribute"},
+        {fixturePath("bad-mode-not-integer.xml"), "Mode \"IF\", which is not an integer"},
+        {fixturePath("bad-if-missing-branch.xml"), "<IF> \"lonely\" at path 0/0 has no child 1"},
+        {fixturePath("no-such-file.xml"), "No such file"},
         {dir.path(), "is a directory"},
     };
     const QString out = dir.filePath(QStringLiteral("never.txt"));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file.toStdString());
-        const CliRun r = generate({c.file, QStringLiteral("-o"), out});
-        EXPECT_EQ(r.exitCode, 1);
+        const CliResult r = generate({c.file, QStringLiteral("-o"), out});
+        EXPECT_EQ(r.status, 1);
         EXPECT_TRUE(r.out.isEmpty());
-        EXPECT_EQ(r.err.count('\n'), 1) << r.err.toStdString();
-        EXPECT_TRUE(r.err.contains(c.file.toUtf8())) << r.err.toStdString();
-        EXPECT_TRUE(r.err.contains(c.reason)) << r.err.toStdString();
+        EXPECT_EQ(r.err.count(QLatin1Char('\n')), 1) << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains(c.file)) << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains(QString::fromUtf8(c.reason))) << r.err.toStdString();
         EXPECT_FALSE(QFile::exists(out));
     }
 }
@@ -226,21 +194,21 @@ TEST_F(CliGenerate, BadInputFailsWithOneLineNamingTheFileAndWritesNothing)
 TEST_F(CliGenerate, OutputAndSettingsThatCannotBeUsedFailWithStatusOne)
 {
     const QString unwritable = dir.filePath(QStringLiteral("missing/folder/code.c"));
-    CliRun r = generate({fixture("function-with-if.xml"), QStringLiteral("-o"), unwritable});
-    EXPECT_EQ(r.exitCode, 1);
-    EXPECT_TRUE(r.err.contains(unwritable.toUtf8())) << r.err.toStdString();
+    CliResult r = generate({fixturePath("function-with-if.xml"), QStringLiteral("-o"), unwritable});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(r.err.contains(unwritable)) << r.err.toStdString();
 
     const QString missingIni = dir.filePath(QStringLiteral("nope.ini"));
-    r = ostrel({QStringLiteral("generate"), fixture("function-with-if.xml"), QStringLiteral("--settings"),
-                missingIni});
-    EXPECT_EQ(r.exitCode, 1);
+    r = runOstrel({QStringLiteral("generate"), fixturePath("function-with-if.xml"),
+                   QStringLiteral("--settings"), missingIni});
+    EXPECT_EQ(r.status, 1);
     EXPECT_TRUE(r.out.isEmpty());
-    EXPECT_TRUE(r.err.contains(missingIni.toUtf8())) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(missingIni)) << r.err.toStdString();
 }
 
 TEST(CliUsage, MistakesInTheCommandLineExitWithStatusTwo)
 {
-    const QString file = fixture("function-with-if.xml");
+    const QString file = fixturePath("function-with-if.xml");
     const std::pair<QStringList, const char*> cases[] = {
         {{QStringLiteral("generate")}, "missing project FILE"},
         {{QStringLiteral("generate"), file, file}, "too many arguments"},
@@ -254,26 +222,26 @@ TEST(CliUsage, MistakesInTheCommandLineExitWithStatusTwo)
     };
     for (const auto& [args, message] : cases) {
         SCOPED_TRACE(args.join(QLatin1Char(' ')).toStdString());
-        const CliRun r = ostrel(args);
-        EXPECT_EQ(r.exitCode, 2);
+        const CliResult r = runOstrel(args);
+        EXPECT_EQ(r.status, 2);
         EXPECT_TRUE(r.out.isEmpty());
-        EXPECT_TRUE(r.err.contains(message)) << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains(QString::fromUtf8(message))) << r.err.toStdString();
     }
 }
 
 TEST(CliUsage, HelpAndVersionGoToStandardOutputAndSucceed)
 {
     for (const char* flag : {"--help", "-h"}) {
-        const CliRun r = ostrel({QString::fromLatin1(flag)});
-        EXPECT_EQ(r.exitCode, 0);
+        const CliResult r = runOstrel({QString::fromLatin1(flag)});
+        EXPECT_EQ(r.status, 0);
         EXPECT_TRUE(r.out.startsWith("Usage: ostrel"));
         EXPECT_TRUE(r.out.contains("ostrel generate FILE [--language NAME] [--settings INI] [-o OUT]"));
         EXPECT_TRUE(r.err.isEmpty());
     }
-    EXPECT_EQ(ostrel({QStringLiteral("generate"), QStringLiteral("--help")}).exitCode, 0);
+    EXPECT_EQ(runOstrel({QStringLiteral("generate"), QStringLiteral("--help")}).status, 0);
     for (const char* flag : {"--version", "-V"}) {
-        const CliRun r = ostrel({QString::fromLatin1(flag)});
-        EXPECT_EQ(r.exitCode, 0);
+        const CliResult r = runOstrel({QString::fromLatin1(flag)});
+        EXPECT_EQ(r.status, 0);
         EXPECT_TRUE(QString::fromUtf8(r.out).contains(
             QRegularExpression(QStringLiteral("^ostrel \\d+\\.\\d+\\.\\d+\\n$"))))
             << r.out.toStdString();
@@ -294,10 +262,11 @@ TEST(CliExamples, EveryExampleGeneratesInEveryLanguage)
     for (const QString& name : files) {
         for (const char* language : {"Java", "C/Cpp", "CSharp", "Delphi", "JavaScript"}) {
             SCOPED_TRACE(name.toStdString() + " " + language);
-            const CliRun r = ostrel({QStringLiteral("generate"), QStringLiteral(OSTREL_EXAMPLES "/") + name,
-                                     QStringLiteral("--language"), QString::fromLatin1(language),
-                                     QStringLiteral("--settings"), settings});
-            EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+            const CliResult r =
+                runOstrel({QStringLiteral("generate"), QStringLiteral(OSTREL_EXAMPLES "/") + name,
+                           QStringLiteral("--language"), QString::fromLatin1(language),
+                           QStringLiteral("--settings"), settings});
+            EXPECT_EQ(r.status, 0) << r.err.toStdString();
             EXPECT_TRUE(r.err.isEmpty());
             // Each example is a whole Pascal program: its main block closes it.
             if (QByteArray(language) == "Delphi") {
@@ -307,8 +276,9 @@ TEST(CliExamples, EveryExampleGeneratesInEveryLanguage)
         }
     }
     // Without --language the examples' own language, Delphi, is used.
-    const CliRun r = ostrel({QStringLiteral("generate"), QStringLiteral(OSTREL_EXAMPLES "/factorial.xml"),
-                             QStringLiteral("--settings"), settings});
+    const CliResult r =
+        runOstrel({QStringLiteral("generate"), QStringLiteral(OSTREL_EXAMPLES "/factorial.xml"),
+                   QStringLiteral("--settings"), settings});
     EXPECT_TRUE(r.out.contains("for i := 2 to n do begin\r\n")) << r.out.toStdString();
 }
 

@@ -1,8 +1,8 @@
 // Inputs at the edge of what Ostrel takes: those that never end or are larger than any project
 // are refused with a message instead of being read until memory runs out, and the deepest
 // nesting a project may have works on a small stack.
+#include "../common/CliTestSupport.h"
 #include "../common/DeepProject.h"
-#include "CliTestSupport.h"
 
 #include <QImage>
 #include <QProcess>

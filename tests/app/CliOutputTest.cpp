@@ -1,6 +1,6 @@
 // Where -o may point: links, FIFOs and devices keep what they are, the project file itself is
 // never written over by code or a picture, and a failing write says what the system said.
-#include "CliTestSupport.h"
+#include "../common/CliTestSupport.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 // Settings files as a hand edit may leave them: every export format and the layout still work,
 // and sizes outside 0 to 10,000 draw exactly as the nearest of the two.
-#include "CliTestSupport.h"
+#include "../common/CliTestSupport.h"
 
 #include <QImage>
 

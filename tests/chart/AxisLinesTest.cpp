@@ -78,7 +78,8 @@ TEST(AxisLines, ManyTallLanesAreDrawnWholeAcrossTheRowsTheyAreSplitInto)
         const int left = 3 + 3 * k;
         int wrong = 0;
         for (int y = 8 + 13 * k; y < 8990 - 101 * k; ++y)
-            wrong += std::abs(ink(image, left, y) - 0.5) > 0.01 || std::abs(ink(image, left + 1, y) - 0.5) > 0.01;
+            wrong +=
+                std::abs(ink(image, left, y) - 0.5) > 0.01 || std::abs(ink(image, left + 1, y) - 0.5) > 0.01;
         EXPECT_EQ(wrong, 0) << "lane " << k;
     }
     for (int k = 0; k < 40; ++k) {

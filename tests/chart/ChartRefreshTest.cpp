@@ -290,7 +290,8 @@ QStringList chartAttributes(pugi::xml_node root)
         QString line = QString::fromUtf8(x.node().name());
         for (pugi::xml_attribute a = x.node().first_attribute(); a; a = a.next_attribute()) {
             if (std::string_view(a.name()).size() == 1)
-                line += QStringLiteral(" %1=%2").arg(QString::fromUtf8(a.name()), QString::fromUtf8(a.value()));
+                line +=
+                    QStringLiteral(" %1=%2").arg(QString::fromUtf8(a.name()), QString::fromUtf8(a.value()));
         }
         out << line;
     }
@@ -498,7 +499,8 @@ TEST(CrispLines, AxisLinesStayOnePixelInTheLineColourAtEveryZoom)
     // A lone plain Code element: a spine from START to the box, and the box's top and bottom.
     for (const float zoom : {1.0f, 1.2f, 1.5f, 1.2f * 1.2f * 1.2f, 1.0f / 1.2f}) {
         SCOPED_TRACE(testing::Message() << "zoom " << zoom);
-        const auto doc = parseChart(R"(<Root Mode="0" Caption="r"><CODE Mode="210" Caption="" ShowDetailCode="2"/></Root>)");
+        const auto doc = parseChart(
+            R"(<Root Mode="0" Caption="r"><CODE Mode="210" Caption="" ShowDetailCode="2"/></Root>)");
         const pugi::xml_node root = doc->document_element();
         TVornConfig settings;
         settings.Zoom = zoom;

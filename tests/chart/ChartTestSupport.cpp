@@ -1,21 +1,13 @@
 #include "ChartTestSupport.h"
 
+#include "../common/FixedPitchLayout.h"
 #include "chart/ChartMetrics.h"
 #include "chart/ChartPlacement.h"
-#include "chart/ChartText.h"
 #include "model/XmlAttributes.h"
 
 #include <gtest/gtest.h>
 
 namespace ostrel::test {
-
-std::unique_ptr<pugi::xml_document> parseChart(const char* xml)
-{
-    auto doc = std::make_unique<pugi::xml_document>();
-    const pugi::xml_parse_result r = doc->load_string(xml);
-    EXPECT_TRUE(r) << r.description();
-    return doc;
-}
 
 QImage whiteImage(int width, int height, QImage::Format format)
 {
@@ -131,11 +123,7 @@ void RecordingSurface::DrawLabel(const QString& text, double x, double y, double
 QSizeF RecordingSurface::MeasureText(const QString& text)
 {
     measured << text;
-    qsizetype longest = 0;
-    const QStringList lines = splitTextLines(text);
-    for (const QString& l : lines)
-        longest = std::max(longest, l.size());
-    return {7.0 * double(longest), 10.0 * double(lines.size())};
+    return fixedPitchSize(text);
 }
 
 } // namespace ostrel::test

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "../common/TestDocuments.h"
 #include "chart/ChartSurface.h"
 #include "settings/TVornConfig.h"
 
@@ -20,9 +21,6 @@ inline void PrintTo(const QString& text, std::ostream* os)
 }
 
 namespace ostrel::test {
-
-// A chart document built from XML text; fails the test when the text does not parse.
-std::unique_ptr<pugi::xml_document> parseChart(const char* xml);
 
 // The scaled lengths of the default settings at scale 1.
 inline ScaledLengths defaultLengths()
@@ -45,7 +43,7 @@ pugi::xml_node nodeAt(const pugi::xml_document& doc, std::initializer_list<int> 
 void layOut(pugi::xml_node root, double x, double y, ScaledLengths lengths = defaultLengths());
 
 // A surface that records every call as one line of text, numbers in their shortest form, and
-// measures text with a fixed pitch: 7 pixels per character of the longest line, 10 per line.
+// measures text with the fixed pitch of fixedPitchSize.
 class RecordingSurface : public ChartSurface
 {
 public:

@@ -1,3 +1,4 @@
+#include "../common/CliTestSupport.h"
 #include "model/XmlAttributes.h"
 
 #include <QByteArray>
@@ -5,7 +6,6 @@
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -15,30 +15,9 @@
 namespace ostrel {
 namespace {
 
-struct CliRun
-{
-    int status = -1;
-    QByteArray out;
-    QString err;
-};
-
-CliRun ostrel(const QStringList& args)
-{
-    QProcess p;
-    p.start(QStringLiteral(OSTREL_CLI), args);
-    CliRun r;
-    if (!p.waitForFinished(60000))
-        return r;
-    r.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.out = p.readAllStandardOutput();
-    r.err = QString::fromLocal8Bit(p.readAllStandardError());
-    return r;
-}
-
-QString fixture(const char* name)
-{
-    return QStringLiteral(OSTREL_FIXTURES "/") + QLatin1String(name);
-}
+using test::CliResult;
+using test::fixturePath;
+using test::runOstrel;
 
 class CliChart : public ::testing::Test
 {
@@ -50,8 +29,8 @@ protected:
 TEST_F(CliChart, ExportWritesTheChartPictureAsBmpOrPng)
 {
     const QString bmp = path("chart.bmp");
-    CliRun r = ostrel({QStringLiteral("export"), fixture("chart-lone-code.xml"), QStringLiteral("-o"), bmp,
-                       QStringLiteral("--root"), QStringLiteral("0")});
+    CliResult r = runOstrel({QStringLiteral("export"), fixturePath("chart-lone-code.xml"),
+                             QStringLiteral("-o"), bmp, QStringLiteral("--root"), QStringLiteral("0")});
     ASSERT_EQ(r.status, 0) << r.err.toStdString();
     QFile f(bmp);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
@@ -61,9 +40,9 @@ TEST_F(CliChart, ExportWritesTheChartPictureAsBmpOrPng)
 
     // --format decides over the name; the PNG holds the same picture.
     const QString png = path("chart.picture");
-    r = ostrel({QStringLiteral("export"), fixture("chart-lone-code.xml"), QStringLiteral("--root"),
-                QStringLiteral("0"), QStringLiteral("-o"), png, QStringLiteral("--format"),
-                QStringLiteral("PNG")});
+    r = runOstrel({QStringLiteral("export"), fixturePath("chart-lone-code.xml"), QStringLiteral("--root"),
+                   QStringLiteral("0"), QStringLiteral("-o"), png, QStringLiteral("--format"),
+                   QStringLiteral("PNG")});
     ASSERT_EQ(r.status, 0) << r.err.toStdString();
     const QImage fromPng(png, "PNG");
     EXPECT_EQ(fromPng.convertToFormat(QImage::Format_RGB32), picture.convertToFormat(QImage::Format_RGB32));
@@ -72,11 +51,11 @@ TEST_F(CliChart, ExportWritesTheChartPictureAsBmpOrPng)
 TEST_F(CliChart, ExportZoomsAndGoesThroughTheFormatRegistry)
 {
     const QString png = path("zoomed.png");
-    CliRun r = ostrel({QStringLiteral("export"), fixture("chart-all-kinds.xml"), QStringLiteral("-o"), png,
-                       QStringLiteral("--zoom"), QStringLiteral("1.2")});
+    CliResult r = runOstrel({QStringLiteral("export"), fixturePath("chart-all-kinds.xml"),
+                             QStringLiteral("-o"), png, QStringLiteral("--zoom"), QStringLiteral("1.2")});
     ASSERT_EQ(r.status, 0) << r.err.toStdString();
     const QImage at12(png);
-    r = ostrel({QStringLiteral("export"), fixture("chart-all-kinds.xml"), QStringLiteral("-o"), png});
+    r = runOstrel({QStringLiteral("export"), fixturePath("chart-all-kinds.xml"), QStringLiteral("-o"), png});
     ASSERT_EQ(r.status, 0);
     const QImage at1(png);
     EXPECT_NEAR(double(at12.width()) / at1.width(), 1.2, 0.01);
@@ -84,7 +63,7 @@ TEST_F(CliChart, ExportZoomsAndGoesThroughTheFormatRegistry)
 
     // Any registered format works the same way; SVG is one of them.
     const QString svg = path("chart.svg");
-    r = ostrel({QStringLiteral("export"), fixture("chart-all-kinds.xml"), QStringLiteral("-o"), svg});
+    r = runOstrel({QStringLiteral("export"), fixturePath("chart-all-kinds.xml"), QStringLiteral("-o"), svg});
     ASSERT_EQ(r.status, 0) << r.err.toStdString();
     QFile f(svg);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
@@ -93,8 +72,8 @@ TEST_F(CliChart, ExportZoomsAndGoesThroughTheFormatRegistry)
 
 TEST_F(CliChart, LayoutWritesThePositionsOfTheRefresh)
 {
-    const CliRun r = ostrel({QStringLiteral("layout"), fixture("chart-lone-code.xml"),
-                             QStringLiteral("--root"), QStringLiteral("0")});
+    const CliResult r = runOstrel({QStringLiteral("layout"), fixturePath("chart-lone-code.xml"),
+                                   QStringLiteral("--root"), QStringLiteral("0")});
     ASSERT_EQ(r.status, 0) << r.err.toStdString();
     pugi::xml_document doc;
     ASSERT_TRUE(doc.load_buffer(r.out.constData(), size_t(r.out.size())));
@@ -111,8 +90,9 @@ TEST_F(CliChart, LayoutWritesThePositionsOfTheRefresh)
 
     // The whole tree from Root, into a file, at a zoom that makes fractions.
     const QString out = path("layout.xml");
-    const CliRun z = ostrel({QStringLiteral("layout"), fixture("chart-lone-code.xml"), QStringLiteral("-o"),
-                             out, QStringLiteral("--zoom"), QStringLiteral("1.2")});
+    const CliResult z =
+        runOstrel({QStringLiteral("layout"), fixturePath("chart-lone-code.xml"), QStringLiteral("-o"), out,
+                   QStringLiteral("--zoom"), QStringLiteral("1.2")});
     ASSERT_EQ(z.status, 0) << z.err.toStdString();
     EXPECT_TRUE(z.out.isEmpty());
     ASSERT_TRUE(doc.load_file(out.toLocal8Bit().constData()));
@@ -124,7 +104,7 @@ TEST_F(CliChart, LayoutWritesThePositionsOfTheRefresh)
 
 TEST_F(CliChart, UsageErrorsExitWithTwo)
 {
-    const QString file = fixture("chart-lone-code.xml");
+    const QString file = fixturePath("chart-lone-code.xml");
     const struct
     {
         QStringList args;
@@ -148,7 +128,7 @@ TEST_F(CliChart, UsageErrorsExitWithTwo)
          "unknown option"},
     };
     for (const auto& c : cases) {
-        const CliRun r = ostrel(c.args);
+        const CliResult r = runOstrel(c.args);
         EXPECT_EQ(r.status, 2) << c.args.join(QLatin1Char(' ')).toStdString();
         EXPECT_TRUE(r.err.contains(QLatin1String(c.message))) << r.err.toStdString();
     }
@@ -162,22 +142,23 @@ TEST_F(CliChart, BadInputAndOutputExitWithOne)
     broken.write("<Root Mode=\"0\"><CODE Mode=\"210\"></Root>");
     broken.close();
 
-    CliRun r = ostrel({QStringLiteral("export"), broken.fileName(), QStringLiteral("-o"), path("x.png")});
+    CliResult r =
+        runOstrel({QStringLiteral("export"), broken.fileName(), QStringLiteral("-o"), path("x.png")});
     EXPECT_EQ(r.status, 1);
     EXPECT_TRUE(r.err.contains(broken.fileName())) << r.err.toStdString();
     EXPECT_FALSE(QFile::exists(path("x.png")));
 
-    r = ostrel({QStringLiteral("layout"), path("missing.xml")});
+    r = runOstrel({QStringLiteral("layout"), path("missing.xml")});
     EXPECT_EQ(r.status, 1);
 
-    r = ostrel({QStringLiteral("export"), fixture("chart-lone-code.xml"), QStringLiteral("-o"),
-                path("no/such/folder/x.bmp")});
+    r = runOstrel({QStringLiteral("export"), fixturePath("chart-lone-code.xml"), QStringLiteral("-o"),
+                   path("no/such/folder/x.bmp")});
     EXPECT_EQ(r.status, 1);
     EXPECT_TRUE(r.err.contains(QLatin1String("x.bmp"))) << r.err.toStdString();
 
     // An IF with one branch cannot be laid out: the message, and no file.
-    r = ostrel(
-        {QStringLiteral("export"), fixture("chart-if-one-branch.xml"), QStringLiteral("-o"), path("if.png")});
+    r = runOstrel({QStringLiteral("export"), fixturePath("chart-if-one-branch.xml"), QStringLiteral("-o"),
+                   path("if.png")});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err.count(QStringLiteral("GetNodeWHE error! IF ChildCount = 1")), 1) << r.err.toStdString();
     EXPECT_FALSE(QFile::exists(path("if.png")));
@@ -197,19 +178,20 @@ TEST_F(CliChart, AChartShrunkToFitIsDrawnWithAWarningOfItsScaleAndTheRootOption)
     const QRegularExpression warning(
         QStringLiteral("^%1: warning: .* drawn at scale 0\\.[0-9]+; .*--root.*\n$")
             .arg(QRegularExpression::escape(flat.fileName())));
-    CliRun r = ostrel({QStringLiteral("export"), flat.fileName(), QStringLiteral("-o"), path("flat.png")});
+    CliResult r =
+        runOstrel({QStringLiteral("export"), flat.fileName(), QStringLiteral("-o"), path("flat.png")});
     EXPECT_EQ(r.status, 0);
     EXPECT_TRUE(warning.match(r.err).hasMatch()) << r.err.toStdString();
     EXPECT_TRUE(r.err.contains(QLatin1String("--full-size"))) << "the picture formats can be drawn full size";
     const QImage shrunk(path("flat.png"));
     EXPECT_LE(shrunk.height(), 8000);
     EXPECT_GT(shrunk.height(), 7000);
-    r = ostrel({QStringLiteral("layout"), flat.fileName(), QStringLiteral("--zoom"), QStringLiteral("2")});
+    r = runOstrel({QStringLiteral("layout"), flat.fileName(), QStringLiteral("--zoom"), QStringLiteral("2")});
     EXPECT_EQ(r.status, 0);
     EXPECT_TRUE(warning.match(r.err).hasMatch()) << r.err.toStdString();
     EXPECT_TRUE(r.err.contains(QLatin1String("--full-size")));
     EXPECT_TRUE(r.out.startsWith("<?xml"));
-    r = ostrel({QStringLiteral("export"), flat.fileName(), QStringLiteral("-o"), path("flat.docx")});
+    r = runOstrel({QStringLiteral("export"), flat.fileName(), QStringLiteral("-o"), path("flat.docx")});
     EXPECT_EQ(r.status, 0);
     EXPECT_TRUE(warning.match(r.err).hasMatch()) << r.err.toStdString();
     EXPECT_FALSE(r.err.contains(QLatin1String("--full-size"))) << "a Word document has no full size";
@@ -217,7 +199,7 @@ TEST_F(CliChart, AChartShrunkToFitIsDrawnWithAWarningOfItsScaleAndTheRootOption)
     // Drawn in full, a chart says nothing: the small function alone, or a chart zoomed out to fit.
     for (const QStringList& args : {QStringList{QStringLiteral("--root"), QStringLiteral("1")},
                                     QStringList{QStringLiteral("--zoom"), QStringLiteral("0.5")}}) {
-        r = ostrel(
+        r = runOstrel(
             QStringList{QStringLiteral("export"), flat.fileName(), QStringLiteral("-o"), path("part.png")} +
             args);
         EXPECT_EQ(r.status, 0);
@@ -242,12 +224,13 @@ TEST_F(CliChart, AFaultTheRefreshReportsFailsExportAndLayoutAndWritesNothing)
         faulty.close();
         for (const char* format : {"png", "svg", "docx"}) {
             const QString out = path("faulty.") + QLatin1String(format);
-            const CliRun r = ostrel({QStringLiteral("export"), faulty.fileName(), QStringLiteral("-o"), out});
+            const CliResult r =
+                runOstrel({QStringLiteral("export"), faulty.fileName(), QStringLiteral("-o"), out});
             EXPECT_EQ(r.status, 1) << format;
             EXPECT_EQ(r.err, QStringLiteral("%1: %2\n").arg(faulty.fileName(), QLatin1String(message)));
             EXPECT_FALSE(QFile::exists(out)) << format;
         }
-        const CliRun r = ostrel({QStringLiteral("layout"), faulty.fileName()});
+        const CliResult r = runOstrel({QStringLiteral("layout"), faulty.fileName()});
         EXPECT_EQ(r.status, 1);
         EXPECT_TRUE(r.out.isEmpty());
         EXPECT_TRUE(r.err.contains(QLatin1String(message))) << r.err.toStdString();
@@ -274,10 +257,12 @@ TEST_F(CliChart, FullSizeDrawsTheWholeChartAtItsZoomWhereTheDefaultShrinksIt)
     file.close();
 
     const QString shrunk = path("shrunk.png"), full = path("full.png"), bmp = path("full.bmp");
-    ASSERT_EQ(ostrel({QStringLiteral("export"), project, QStringLiteral("-o"), shrunk}).status, 0);
-    CliRun r = ostrel({QStringLiteral("export"), project, QStringLiteral("-o"), full, QStringLiteral("--full-size")});
+    ASSERT_EQ(runOstrel({QStringLiteral("export"), project, QStringLiteral("-o"), shrunk}).status, 0);
+    CliResult r = runOstrel(
+        {QStringLiteral("export"), project, QStringLiteral("-o"), full, QStringLiteral("--full-size")});
     ASSERT_EQ(r.status, 0) << r.err.toStdString();
-    r = ostrel({QStringLiteral("export"), project, QStringLiteral("-o"), bmp, QStringLiteral("--full-size")});
+    r = runOstrel(
+        {QStringLiteral("export"), project, QStringLiteral("-o"), bmp, QStringLiteral("--full-size")});
     ASSERT_EQ(r.status, 0) << r.err.toStdString();
     QImageReader reader(full);
     reader.setAllocationLimit(0);
@@ -286,10 +271,11 @@ TEST_F(CliChart, FullSizeDrawsTheWholeChartAtItsZoomWhereTheDefaultShrinksIt)
     EXPECT_GT(big.height(), 8000);
     QImageReader bmpReader(bmp);
     bmpReader.setAllocationLimit(0);
-    EXPECT_EQ(bmpReader.read().convertToFormat(QImage::Format_RGB32), big.convertToFormat(QImage::Format_RGB32));
+    EXPECT_EQ(bmpReader.read().convertToFormat(QImage::Format_RGB32),
+              big.convertToFormat(QImage::Format_RGB32));
 
     // The layout at full size places every statement one box and one gap below the last.
-    r = ostrel({QStringLiteral("layout"), project, QStringLiteral("--full-size")});
+    r = runOstrel({QStringLiteral("layout"), project, QStringLiteral("--full-size")});
     ASSERT_EQ(r.status, 0) << r.err.toStdString();
     pugi::xml_document laid;
     ASSERT_TRUE(laid.load_buffer(r.out.constData(), size_t(r.out.size())));
@@ -298,7 +284,8 @@ TEST_F(CliChart, FullSizeDrawsTheWholeChartAtItsZoomWhereTheDefaultShrinksIt)
     EXPECT_NEAR(last.attribute("Y").as_double() - first.attribute("Y").as_double(), 399 * 44.0, 1.0);
 
     // Only the picture formats and SVG have a full size.
-    r = ostrel({QStringLiteral("export"), project, QStringLiteral("-o"), path("x.docx"), QStringLiteral("--full-size")});
+    r = runOstrel({QStringLiteral("export"), project, QStringLiteral("-o"), path("x.docx"),
+                   QStringLiteral("--full-size")});
     EXPECT_EQ(r.status, 2);
     EXPECT_TRUE(r.err.contains(QStringLiteral("--full-size"))) << r.err.toStdString();
 }

@@ -5,14 +5,14 @@
 #include "chart/ChartNumbers.h"
 #include "chart/ChartRefresh.h"
 #include "chart/ChartSync.h"
-#include "export/FullSizeExport.h"
+#include "export/bitmap/FullSizeExport.h"
 #include "model/ProjectDocument.h"
 #include "model/RepairNode.h"
 #include "model/XmlAttributes.h"
 
+#include <QFileInfo>
 #include <QImage>
 #include <QPainter>
-#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -95,7 +95,8 @@ TEST(FullSize, BandsEqualThePictureDrawnWholePixelForPixel)
         ASSERT_EQ(chart.layout.size, whole.image.size());
         // Bands far thinner than the figures, so that boxes, diamonds and captions are cut by
         // many band edges, from the top and from the bottom.
-        for (const auto& [height, bottomUp] : {std::pair{37, false}, std::pair{256, false}, std::pair{53, true}}) {
+        for (const auto& [height, bottomUp] :
+             {std::pair{37, false}, std::pair{256, false}, std::pair{53, true}}) {
             const QImage bands = assembled(chart, height, bottomUp);
             int differ = 0;
             QPoint first(-1, -1);
@@ -122,7 +123,8 @@ TEST(FullSize, StreamedFilesHoldThePicture)
     SyncSubtreeExpandedAll(doc.root());
     const FullSizeChart chart = fullSize(doc.root(), 1.0f);
     QTemporaryDir dir;
-    const QString png = dir.filePath(QStringLiteral("chart.png")), bmp = dir.filePath(QStringLiteral("chart.bmp"));
+    const QString png = dir.filePath(QStringLiteral("chart.png")),
+                  bmp = dir.filePath(QStringLiteral("chart.bmp"));
     std::vector<double> progress;
     ASSERT_TRUE(writeFullSizePng(chart, png, [&](double done) {
                     progress.push_back(done);

@@ -1,7 +1,7 @@
 // The streaming PNG encoder: whatever rows it is given, the file's compressed stream inflates
 // (checksum included) to exactly those rows, and image readers show the same pixels.
 
-#include "export/PngStreamWriter.h"
+#include "export/bitmap/PngStreamWriter.h"
 
 #include <QBuffer>
 #include <QImage>

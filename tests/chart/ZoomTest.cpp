@@ -5,30 +5,30 @@
 namespace ostrel {
 namespace {
 
-TEST(Zoom, InStopsAfterSevenStepsFromOne)
+TEST(Zoom, StepsStopAtTheirLimitAndStayThere)
 {
-    TVornConfig s;
-    int steps = 0;
-    while (ZoomIn(s))
-        ++steps;
-    EXPECT_EQ(steps, 7);
-    EXPECT_NEAR(s.Zoom, 3.5832, 1e-4);
-    const float top = s.Zoom;
-    EXPECT_FALSE(ZoomIn(s));
-    EXPECT_EQ(s.Zoom, top);
-}
-
-TEST(Zoom, OutStopsAfterEightStepsFromOne)
-{
-    TVornConfig s;
-    int steps = 0;
-    while (ZoomOut(s))
-        ++steps;
-    EXPECT_EQ(steps, 8);
-    EXPECT_NEAR(s.Zoom, 0.2326, 1e-4);
-    const float bottom = s.Zoom;
-    EXPECT_FALSE(ZoomOut(s));
-    EXPECT_EQ(s.Zoom, bottom);
+    const struct
+    {
+        const char* what;
+        bool (*step)(TVornConfig&);
+        int steps;
+        double limit;
+    } cases[] = {
+        {"in", &ZoomIn, 7, 3.5832},
+        {"out", &ZoomOut, 8, 0.2326},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TVornConfig s;
+        int steps = 0;
+        while (c.step(s))
+            ++steps;
+        EXPECT_EQ(steps, c.steps);
+        EXPECT_NEAR(s.Zoom, c.limit, 1e-4);
+        const float last = s.Zoom;
+        EXPECT_FALSE(c.step(s));
+        EXPECT_EQ(s.Zoom, last);
+    }
 }
 
 TEST(Zoom, StepsAreSinglePrecision)

@@ -1,5 +1,7 @@
-// The language list: item order (remembered as an index), texts (stored in projects), generator
-// ids and which generator serves which item; and the names the command line accepts.
+// The language list: item order (remembered as an index), texts (stored in projects), the code
+// each item's generator writes, and the names the command line accepts.
+#include "CodeGenTestSupport.h"
+
 #include "codegen/Languages.h"
 
 #include <gtest/gtest.h>
@@ -7,29 +9,34 @@
 namespace ostrel {
 namespace {
 
-TEST(Languages, ItemsInListOrderWithTheirGeneratorIdsAndUnits)
+TEST(Languages, EachItemInListOrderGeneratesItsLanguage)
 {
-    struct Expected
+    // What tells the outputs apart: C-style braces, Pascal's begin and end, and the script element
+    // around the C-style text.
+    const std::string cStyle = "     if (TRUE)\r\n     {\r\n";
+    const std::string pascal = "     if TRUE then begin\r\n";
+    const std::string script = "<script type=\"text/javascript\">\r";
+    const struct
     {
         const char* text;
-        int generatorId;
-        GeneratorUnit unit;
-    };
-    const Expected expected[] = {{"Java", 1, GeneratorUnit::XMLJava},
-                                 {"C/Cpp", 4, GeneratorUnit::XMLCpp},
-                                 {"CSharp", 6, GeneratorUnit::XMLCpp},
-                                 {"Delphi", 11, GeneratorUnit::XMLPascal},
-                                 {"JavaScript", 8, GeneratorUnit::XMLJavaScript}};
+        const std::string& marks;
+        bool inScript;
+    } expected[] = {{"Java", cStyle, false},
+                    {"C/Cpp", cStyle, false},
+                    {"CSharp", cStyle, false},
+                    {"Delphi", pascal, false},
+                    {"JavaScript", cStyle, true}};
     ASSERT_EQ(LanguageCount, 5);
     for (int i = 0; i < LanguageCount; ++i) {
         SCOPED_TRACE(expected[i].text);
         const LanguageItem& item = languageItems()[i];
         EXPECT_EQ(item.index, i);
         EXPECT_STREQ(item.text, expected[i].text);
-        EXPECT_EQ(item.generatorId, expected[i].generatorId);
-        EXPECT_EQ(item.unit, expected[i].unit);
-        EXPECT_EQ(findLanguageByGeneratorId(item.generatorId), &item);
         EXPECT_EQ(findLanguageByText(QString::fromLatin1(item.text)), &item);
+        EXPECT_EQ(findLanguageByGeneratorId(item.generatorId), &item);
+        const std::string code = test::generate(test::kFunctionWithIf, item.unit);
+        EXPECT_NE(code.find(expected[i].marks), std::string::npos) << code;
+        EXPECT_EQ(code.starts_with(script), expected[i].inScript) << code;
     }
     EXPECT_STREQ(languageItems()[DefaultLanguageIndex].text, "C/Cpp");
 }

@@ -27,7 +27,10 @@ public:
         m_app = std::make_unique<QGuiApplication>(argc, argv);
 #endif
     }
-    void TearDown() override { m_app.reset(); }
+    void TearDown() override
+    {
+        m_app.reset();
+    }
 
 private:
     std::unique_ptr<QGuiApplication> m_app;

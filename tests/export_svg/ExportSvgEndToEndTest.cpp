@@ -6,7 +6,7 @@
 
 #include "chart/ChartRefresh.h"
 #include "chart/ChartSync.h"
-#include "export/ExportSvg.h"
+#include "export/svg/ExportSvg.h"
 #include "model/NodeKinds.h"
 #include "model/ProjectDocument.h"
 #include "model/RepairNode.h"

@@ -1,4 +1,4 @@
-#include "export/ExportSvg.h"
+#include "export/svg/ExportSvg.h"
 #include "export/ExportFormat.h"
 
 #include "../common/MissingTool.h"

@@ -1,4 +1,4 @@
-#include "export/SvgSurface.h"
+#include "export/svg/SvgSurface.h"
 
 #include <gtest/gtest.h>
 

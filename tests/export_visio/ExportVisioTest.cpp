@@ -1,7 +1,7 @@
 #include "RecordingVisio.h"
 #include "VisioTestSupport.h"
 
-#include "export/ExportVisio.h"
+#include "export/visio/ExportVisio.h"
 #include "model/XmlAttributes.h"
 
 #include <QFileInfo>
@@ -112,6 +112,9 @@ TEST(ExportChartVisio, FailuresStopTheExportWithoutSaving)
         if (c.noTemplate) {
             EXPECT_EQ(visio.calls, QStringList({QStringLiteral("AddEx(basflo_m.vst,0,4)")}));
         }
+        if (c.removedAttribute) {
+            EXPECT_TRUE(visio.calls.isEmpty()) << "nothing is created for a chart that was never laid out";
+        }
     }
 }
 
@@ -157,7 +160,7 @@ TEST(ExportChartVisio, EveryConnectorIsAGroupAndEveryArrowHeadJoinsTheConnectorB
     auto doc = loadFixture("visio-every-kind.xml");
     pugi::xml_node root = doc->document_element();
     const TVornConfig settings;
-    layOut(root, settings);
+    layOutChart(root, settings);
     RecordingVisio visio;
     TForm_ExportVisio exporter(visio.factory());
     ASSERT_TRUE(ExportChartVisio(exporter, root, QStringLiteral("out.vsdx"), settings).ok());
@@ -208,7 +211,7 @@ TEST(ExportChartVisio, ZeroBaseWidthLaysOutWithTheWalksDefaultButDrawsFiguresWit
     pugi::xml_node root = doc->document_element();
     TVornConfig settings;
     settings.BaseWidth = 0;
-    layOut(root, settings); // with BW 80: the IF's axis at SH + E + BW = 15 + 0 + 80
+    layOutChart(root, settings); // with BW 80: the IF's axis at SH + E + BW = 15 + 0 + 80
     ASSERT_EQ(attrDouble(root, "X"), 95.0);
     RecordingVisio visio;
     TForm_ExportVisio exporter(visio.factory());

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "export/VisioAutomation.h"
+#include "export/visio/VisioAutomation.h"
 
 #include <QSet>
 #include <QString>

@@ -1,6 +1,6 @@
 #include "RecordingVisio.h"
 
-#include "export/VisioSurface.h"
+#include "export/visio/VisioSurface.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "VisioTestSupport.h"
 
-#include "export/ExportVisio.h"
-#include "export/VsdxWriter.h"
 #include "export/ZipPackage.h"
+#include "export/visio/ExportVisio.h"
+#include "export/visio/VsdxWriter.h"
 #include "model/XmlAttributes.h"
 
 #include <QDir>
@@ -79,7 +79,7 @@ QString shapeText(pugi::xml_node shape)
 TEST(VsdxFile, PackageIsCompleteWithAContentTypeForEveryPartAndATargetForEveryRelationship)
 {
     auto doc = loadFixture("visio-every-kind.xml");
-    layOut(doc->document_element(), TVornConfig());
+    layOutChart(doc->document_element(), TVornConfig());
     const Package p = readPackage(exportChart(doc->document_element(), TVornConfig(), "package"));
 
     std::set<QString> names;
@@ -160,7 +160,7 @@ TEST(VsdxFile, PackageIsCompleteWithAContentTypeForEveryPartAndATargetForEveryRe
 TEST(VsdxFile, PageHoldsTheShapesGroupsTextsAndCharacterSizesOfTheExport)
 {
     auto doc = loadFixture("visio-every-kind.xml");
-    layOut(doc->document_element(), TVornConfig());
+    layOutChart(doc->document_element(), TVornConfig());
     const Package p = readPackage(exportChart(doc->document_element(), TVornConfig(), "page"));
 
     std::map<QString, QString> masterNames; // id -> NameU

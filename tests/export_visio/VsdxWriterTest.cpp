@@ -1,7 +1,7 @@
 #include "RecordingVisio.h"
 #include "VisioTestSupport.h"
 
-#include "export/VsdxWriter.h"
+#include "export/visio/VsdxWriter.h"
 
 #include <QFileInfo>
 

@@ -4,9 +4,9 @@
 #include "RecordingWord.h"
 #include "WordTestSupport.h"
 
-#include "export/DocxWriter.h"
 #include "export/ExportFormat.h"
-#include "export/ExportWord.h"
+#include "export/word/DocxWriter.h"
+#include "export/word/ExportWord.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -4,7 +4,7 @@
 #include "RecordingWord.h"
 #include "WordTestSupport.h"
 
-#include "export/ExportWord.h"
+#include "export/word/ExportWord.h"
 #include "model/XmlAttributes.h"
 
 #include <QTemporaryDir>
@@ -179,7 +179,7 @@ TEST(ExportChartWord, FailuresStopTheExportWithTheirMessage)
         const Result r =
             ExportChartWord(exportWord, unlaid.first_child(), QStringLiteral("out.docx"), TVornConfig{});
         EXPECT_FALSE(r.ok());
-        EXPECT_TRUE(r.error().contains(QStringLiteral("layout")));
+        EXPECT_TRUE(r.error().contains(QStringLiteral("not been laid out"))) << r.error().toStdString();
         EXPECT_TRUE(recorder.calls.isEmpty()) << "no document is created for a chart that was never laid out";
     }
     pugi::xml_document doc;

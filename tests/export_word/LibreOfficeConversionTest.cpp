@@ -7,8 +7,8 @@
 
 #include "chart/ChartRefresh.h"
 #include "chart/ChartSync.h"
-#include "export/DocxWriter.h"
-#include "export/ExportWord.h"
+#include "export/word/DocxWriter.h"
+#include "export/word/ExportWord.h"
 #include "model/ProjectDocument.h"
 #include "model/RepairNode.h"
 

@@ -5,7 +5,7 @@
 // order of the calls and their outcome. Polylines report the bounding box of their points as
 // their position and size, as the word processor does.
 
-#include "export/WordAutomation.h"
+#include "export/word/WordAutomation.h"
 
 #include <QString>
 #include <QStringList>

@@ -2,7 +2,7 @@
 
 #include "RecordingWord.h"
 
-#include "export/WordSurface.h"
+#include "export/word/WordSurface.h"
 
 #include <gtest/gtest.h>
 

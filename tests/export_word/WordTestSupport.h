@@ -1,5 +1,7 @@
 #pragma once
 
+#include "../common/FixedPitchLayout.h"
+#include "../common/TestDocuments.h"
 #include "settings/TVornConfig.h"
 
 #include <QByteArray>
@@ -10,14 +12,6 @@
 #include <memory>
 
 namespace ostrel::test {
-
-// A project file from tests/fixtures; fails the test when it does not load.
-std::unique_ptr<pugi::xml_document> loadFixture(const char* name);
-
-// Stores `X`, `Y`, `W`, `H`, `E` on the chart below `root` as a refresh at `settings.Zoom` would
-// (lengths with the screen's defaults for 0, the root below the START figure), measuring text
-// with a fixed pitch of 7 points per character and 10 per line. `Expanded` is taken as it is.
-void layOutChart(pugi::xml_node root, const TVornConfig& settings);
 
 // Every part of a written package by name; fails the test when the package does not open.
 std::map<QString, QByteArray> readPackage(const QString& path);

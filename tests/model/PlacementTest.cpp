@@ -1,11 +1,13 @@
 // Where pasted and dropped nodes go, what a new statement holds, and subtrees as text.
+#include "model/Placement.h"
 #include "model/NodeFactory.h"
 #include "model/NodeKinds.h"
-#include "model/Placement.h"
 #include "model/SubtreeXml.h"
 #include "model/XmlAttributes.h"
 
 #include <gtest/gtest.h>
+
+#include <utility>
 
 namespace ostrel {
 namespace {
@@ -19,10 +21,10 @@ TEST(GetPlacement, FollowsTheRowsFromTheTop)
         bool ctrl, shift;
         Placement expected;
     } cases[] = {
-        {ModeYes, ModeFunction, false, false, {true, I}},   // a part on a container: a SET inside
-        {ModeFile, ModeSet, false, false, {true, I}},       // on a SET: inside,
-        {ModeElse, ModeSet, true, false, {true, A}},        // after with Ctrl,
-        {ModeCircleSet, ModeSet, false, true, {true, B}},   // before with Shift
+        {ModeYes, ModeFunction, false, false, {true, I}},    // a part on a container: a SET inside
+        {ModeFile, ModeSet, false, false, {true, I}},        // on a SET: inside,
+        {ModeElse, ModeSet, true, false, {true, A}},         // after with Ctrl,
+        {ModeCircleSet, ModeSet, false, true, {true, B}},    // before with Shift
         {ModeCaseDefault, ModeFor, false, false, {true, A}}, // beside a statement
         {ModeCaseDefault, ModeFor, false, true, {true, B}},
         {ModeCaseItem, ModeSwitch, false, false, {false, N}},
@@ -32,15 +34,31 @@ TEST(GetPlacement, FollowsTheRowsFromTheTop)
         {ModeCaseItem, ModeFunction, false, false, {true, I}},
         {ModeCaseItem, ModeSet, true, false, {true, A}},
         {ModeCaseItem, ModeIf, false, true, {true, B}},
-        {ModeIf, ModeCircleSet, false, false, {false, I}},  // a statement on a body: inside
+        {ModeIf, ModeCircleSet, false, false, {false, I}}, // a statement on a body: inside
         {ModeIf, ModeSet, false, false, {false, I}},
-        {ModeIf, ModeSet, true, true, {false, A}},          // Ctrl wins over Shift on a SET
+        {ModeIf, ModeSet, true, true, {false, A}}, // Ctrl wins over Shift on a SET
         {ModeCode, ModeWhile, false, false, {false, A}},
         {ModeCode, ModeWhile, true, true, {false, B}},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(GetPlacement(c.moved, c.target, c.ctrl, c.shift), c.expected)
             << c.moved << " on " << c.target << " ctrl " << c.ctrl << " shift " << c.shift;
+    }
+}
+
+TEST(GetPlacement, ContainersTakeAStatementInsideWhateverKeysAreHeld)
+{
+    // Sequences (the file, a function, branches, bodies, parts) hold statements; on any other
+    // statement a drop goes beside it. A SET is neither: it follows the keys.
+    for (int target : {0, 1201, 303, 304, 903, 902, 906, 804, 805, 503, 217}) {
+        for (const auto& [ctrl, shift] :
+             {std::pair{false, false}, {true, false}, {false, true}, {true, true}})
+            EXPECT_EQ(GetPlacement(ModeCode, target, ctrl, shift), (Placement{false, Place::Inside}))
+                << target;
+    }
+    for (int target : {-1, 210, 301, 305, 501, 801, 901, 1003}) {
+        EXPECT_EQ(GetPlacement(ModeCode, target, false, false), (Placement{false, Place::After})) << target;
+        EXPECT_EQ(GetPlacement(ModeCode, target, false, true), (Placement{false, Place::Before})) << target;
     }
 }
 
@@ -58,12 +76,12 @@ TEST(CanDrop, RefusesPinnedKindsOwnSubtreesAndMisplacedCasesAndFunctions)
     EXPECT_TRUE(canDrop(code, ifNode.first_child()));
     EXPECT_TRUE(canDrop(f1, f2));
     EXPECT_TRUE(canDrop(f2, root));
-    EXPECT_FALSE(canDrop(f1, code));            // a function only on the file or a function
+    EXPECT_FALSE(canDrop(f1, code));                   // a function only on the file or a function
     EXPECT_FALSE(canDrop(ifNode.first_child(), code)); // a branch cannot be dragged
     EXPECT_FALSE(canDrop(root, f1));
     EXPECT_FALSE(canDrop(ifNode, ifNode.last_child())); // into itself
     EXPECT_FALSE(canDrop(ifNode, ifNode));
-    EXPECT_FALSE(canDrop(item, code));          // a CASE item only among SWITCH parts
+    EXPECT_FALSE(canDrop(item, code)); // a CASE item only among SWITCH parts
     EXPECT_TRUE(canDrop(item, sw.first_child()));
     EXPECT_TRUE(canDrop(item, sw));
 }
@@ -91,7 +109,8 @@ TEST(NodeFactory, NewStatementsComeWholeWithTheirAttributesInOrder)
               "TRY(Mode=901;Caption=Try;Source=;Comment=;EXCEPT[217]EXCEPT[903])");
     EXPECT_EQ(shape(appendNewStatement(root, NewStatement::Case)),
               "CODE(Mode=804;Caption=value;Source=value;Comment=;code[210])");
-    EXPECT_EQ(shape(appendNewStatement(root, NewStatement::Exit)), "RETURN(Mode=1005;Caption=return;;Source=return;;Comment=;)");
+    EXPECT_EQ(shape(appendNewStatement(root, NewStatement::Exit)),
+              "RETURN(Mode=1005;Caption=return;;Source=return;;Comment=;)");
 }
 
 TEST(SubtreeXml, ValuesSurviveTheRoundTripExactly)

@@ -3,7 +3,7 @@
 // wheel and moving through the tree with the keys.
 #include "WindowTestSupport.h"
 
-#include "export/PdfExport.h"
+#include "export/pdf/PdfExport.h"
 #include "model/XmlAttributes.h"
 #include "ui/ChartView.h"
 #include "ui/DocumentActions.h"
@@ -14,13 +14,13 @@
 
 #include <QDir>
 #include <QFile>
-#include <QPdfWriter>
-#include <QProcess>
 #include <QImageReader>
 #include <QLabel>
+#include <QPdfWriter>
+#include <QProcess>
 #include <QRegularExpression>
-#include <QStatusBar>
 #include <QStandardPaths>
+#include <QStatusBar>
 #include <QTest>
 #include <QWheelEvent>
 
@@ -118,17 +118,19 @@ TEST(DesktopInstall, PutsProgramMenuEntryIconsMimeTypeAndManualWhereDesktopsLook
 {
     QTemporaryDir prefix;
     QProcess install;
-    install.start(QStringLiteral("cmake"),
-                  {QStringLiteral("--install"), QStringLiteral(OSTREL_BUILD_DIR), QStringLiteral("--prefix"), prefix.path()});
+    install.start(QStringLiteral("cmake"), {QStringLiteral("--install"), QStringLiteral(OSTREL_BUILD_DIR),
+                                            QStringLiteral("--prefix"), prefix.path()});
     ASSERT_TRUE(install.waitForFinished(120000));
     ASSERT_EQ(install.exitCode(), 0) << install.readAllStandardError().toStdString();
     const QDir root(prefix.path());
     for (const char* file :
-         {"bin/ostrel", "share/applications/ostrel.desktop", "share/mime/packages/ostrel.xml", "share/man/man1/ostrel.1",
-          "share/icons/hicolor/scalable/apps/ostrel.svg", "share/icons/hicolor/48x48/apps/ostrel.png",
-          "share/icons/hicolor/256x256/apps/ostrel.png", "share/icons/hicolor/48x48/mimetypes/application-x-ostrel-project.png"})
+         {"bin/ostrel", "share/applications/ostrel.desktop", "share/mime/packages/ostrel.xml",
+          "share/man/man1/ostrel.1", "share/icons/hicolor/scalable/apps/ostrel.svg",
+          "share/icons/hicolor/48x48/apps/ostrel.png", "share/icons/hicolor/256x256/apps/ostrel.png",
+          "share/icons/hicolor/48x48/mimetypes/application-x-ostrel-project.png"})
         EXPECT_TRUE(QFileInfo::exists(root.filePath(QString::fromLatin1(file)))) << file;
-    EXPECT_EQ(QImage(root.filePath(QStringLiteral("share/icons/hicolor/48x48/apps/ostrel.png"))).size(), QSize(48, 48));
+    EXPECT_EQ(QImage(root.filePath(QStringLiteral("share/icons/hicolor/48x48/apps/ostrel.png"))).size(),
+              QSize(48, 48));
 
     int status = -1;
     if (auto out = runTool(QStringLiteral("desktop-file-validate"),
@@ -137,9 +139,11 @@ TEST(DesktopInstall, PutsProgramMenuEntryIconsMimeTypeAndManualWhereDesktopsLook
     } else {
         skipping("desktop-file-validate");
     }
-    if (auto out = runTool(QStringLiteral("update-mime-database"), {root.filePath(QStringLiteral("share/mime"))}, &status)) {
+    if (auto out = runTool(QStringLiteral("update-mime-database"),
+                           {root.filePath(QStringLiteral("share/mime"))}, &status)) {
         EXPECT_EQ(status, 0) << out->toStdString();
-        EXPECT_TRUE(QFileInfo::exists(root.filePath(QStringLiteral("share/mime/application/x-ostrel-project.xml"))));
+        EXPECT_TRUE(
+            QFileInfo::exists(root.filePath(QStringLiteral("share/mime/application/x-ostrel-project.xml"))));
     } else {
         skipping("update-mime-database");
     }
@@ -171,7 +175,8 @@ TEST(WindowMemoryTest, TheWindowListsOpenedFilesAndRestoresItsSplitters)
     const QString ini = dir.filePath(QStringLiteral("memory.conf"));
     {
         WindowFixture f;
-        EXPECT_FALSE(f.window->setMemory(std::make_shared<WindowMemory>(std::make_unique<QSettings>(ini, QSettings::IniFormat))));
+        EXPECT_FALSE(f.window->setMemory(
+            std::make_shared<WindowMemory>(std::make_unique<QSettings>(ini, QSettings::IniFormat))));
         ASSERT_TRUE(f.window->documentActions().openFile(examplePath("primes.xml")).ok());
         ASSERT_EQ(f.window->memory()->recentFiles().size(), 1);
         EXPECT_TRUE(f.window->memory()->recentFiles()[0].endsWith(QStringLiteral("primes.xml")));
@@ -179,7 +184,8 @@ TEST(WindowMemoryTest, TheWindowListsOpenedFilesAndRestoresItsSplitters)
         EXPECT_EQ(f.window->actions().menuRecentFiles->actions().size(), 1);
     }
     WindowFixture g;
-    EXPECT_TRUE(g.window->setMemory(std::make_shared<WindowMemory>(std::make_unique<QSettings>(ini, QSettings::IniFormat))));
+    EXPECT_TRUE(g.window->setMemory(
+        std::make_shared<WindowMemory>(std::make_unique<QSettings>(ini, QSettings::IniFormat))));
     QAction* recent = g.window->actions().menuRecentFiles->actions().value(0);
     ASSERT_TRUE(recent);
     recent->trigger();
@@ -196,12 +202,14 @@ TEST(ChartZoom, CtrlWheelZoomsAboutTheMouseAndCtrlZeroResets)
     QApplication::processEvents();
     ChartView* chart = w.chartView();
     const QPoint mouse(120, 100);
-    const QPointF before = QPointF(mouse + chart->scrollOffset() - chart->imagePosition()) / double(w.drawing().scale);
+    const QPointF before =
+        QPointF(mouse + chart->scrollOffset() - chart->imagePosition()) / double(w.drawing().scale);
     QWheelEvent wheel(mouse, chart->viewport()->mapToGlobal(mouse), QPoint(), QPoint(0, 120), Qt::NoButton,
                       Qt::ControlModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(chart->viewport(), &wheel);
     EXPECT_FLOAT_EQ(w.settings().Zoom, 1.2f);
-    const QPointF after = QPointF(mouse + chart->scrollOffset() - chart->imagePosition()) / double(w.drawing().scale);
+    const QPointF after =
+        QPointF(mouse + chart->scrollOffset() - chart->imagePosition()) / double(w.drawing().scale);
     // The chart point under the mouse stays under it, within what the scroll range allows.
     EXPECT_NEAR(after.x(), before.x(), 2.0);
     EXPECT_NEAR(after.y(), before.y(), 2.0);

@@ -14,8 +14,8 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QPlainTextEdit>
-#include <Qsci/qsciscintilla.h>
 #include <QTabWidget>
+#include <Qsci/qsciscintilla.h>
 
 #include <gtest/gtest.h>
 
@@ -107,7 +107,8 @@ TEST_F(DocumentCommandsTest, AFileThatCannotBeOpenedLeavesDocumentTreeAndChartAl
     f.open(examplePath("menu-loop.xml"));
     const QByteArray text = w().document().toText();
     const QImage image = w().chartView()->image();
-    for (const char* bad : {"bad-not-well-formed.xml", "bad-root-without-mode.xml", "bad-mode-not-integer.xml"}) {
+    for (const char* bad :
+         {"bad-not-well-formed.xml", "bad-root-without-mode.xml", "bad-mode-not-integer.xml"}) {
         f.prompts->openNames = {fixturePath(bad)};
         w().documentActions().OpenDocument();
         EXPECT_EQ(w().document().toText(), text) << bad;
@@ -162,7 +163,8 @@ TEST_F(DocumentCommandsTest, BitmapExportWritesThePictureAsShown)
         w().exportActions().SaveToBitmap();
         const QImage written(path);
         ASSERT_FALSE(written.isNull()) << name;
-        EXPECT_EQ(written.convertToFormat(QImage::Format_RGB32), w().drawing().image.convertToFormat(QImage::Format_RGB32));
+        EXPECT_EQ(written.convertToFormat(QImage::Format_RGB32),
+                  w().drawing().image.convertToFormat(QImage::Format_RGB32));
     }
     EXPECT_TRUE(f.prompts->errors.isEmpty());
 }
@@ -199,7 +201,8 @@ TEST_F(DocumentCommandsTest, GenerateFillsTheCodePageInTheSelectedLanguage)
 TEST_F(DocumentCommandsTest, SourceExportNeedsMoreThanTheFileNodeAndSavesTheCodePage)
 {
     w().ExportToFile();
-    EXPECT_EQ(f.prompts->informations, QStringList({QStringLiteral("Can not export to file when only one node! ")}));
+    EXPECT_EQ(f.prompts->informations,
+              QStringList({QStringLiteral("Can not export to file when only one node! ")}));
     f.open(examplePath("factorial.xml"));
     const QString path = f.dir.filePath(QStringLiteral("factorial.pas"));
     f.prompts->saveNames = {path};
@@ -246,8 +249,10 @@ TEST(LanguageChoice, IsRestoredAtStartAndAnInvalidOneIsLeftAlone)
         TMainForm window(ini);
         window.show();
         const bool valid = QByteArray(stored) == "3";
-        EXPECT_EQ(window.languageText(), valid ? QStringLiteral("Delphi") : QStringLiteral("C/Cpp")) << stored;
-        EXPECT_TRUE(iniText(ini).contains(QStringLiteral("LanguageID=") + QString::fromLatin1(stored))) << stored;
+        EXPECT_EQ(window.languageText(), valid ? QStringLiteral("Delphi") : QStringLiteral("C/Cpp"))
+            << stored;
+        EXPECT_TRUE(iniText(ini).contains(QStringLiteral("LanguageID=") + QString::fromLatin1(stored)))
+            << stored;
         window.close();
     }
 }

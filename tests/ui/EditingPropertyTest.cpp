@@ -32,10 +32,12 @@ namespace {
         const Pending p = stack.back();
         stack.pop_back();
         if (p.item->childCount() != childCount(p.element))
-            return ::testing::AssertionFailure() << "child counts differ at " << p.item->text(0).toStdString();
+            return ::testing::AssertionFailure()
+                   << "child counts differ at " << p.item->text(0).toStdString();
         if (p.item->parent() && p.item->text(0) != attrQString(p.element, "Caption"))
-            return ::testing::AssertionFailure() << "text " << p.item->text(0).toStdString() << " for caption "
-                                                 << attrQString(p.element, "Caption").toStdString();
+            return ::testing::AssertionFailure()
+                   << "text " << p.item->text(0).toStdString() << " for caption "
+                   << attrQString(p.element, "Caption").toStdString();
         pugi::xml_node c = p.element.first_child();
         for (int i = 0; i < p.item->childCount(); ++i, c = c.next_sibling())
             stack.push_back({p.item->child(i), c});
@@ -47,8 +49,8 @@ namespace {
 {
     pugi::xml_document copy;
     copy.append_copy(w.document().root());
-    for (const GeneratorUnit unit :
-         {GeneratorUnit::XMLCpp, GeneratorUnit::XMLJava, GeneratorUnit::XMLPascal, GeneratorUnit::XMLJavaScript}) {
+    for (const GeneratorUnit unit : {GeneratorUnit::XMLCpp, GeneratorUnit::XMLJava, GeneratorUnit::XMLPascal,
+                                     GeneratorUnit::XMLJavaScript}) {
         std::string code;
         if (Result r = GenerateCode(copy.document_element(), unit, TCodeGenOptions{}, code); !r)
             return ::testing::AssertionFailure() << r.error().toStdString();
@@ -132,8 +134,8 @@ TEST_P(RandomEditing, KeepsTreeAndDocumentInStepAndUndoesToTheStart)
         }
         ASSERT_TRUE(treeMatchesDocument(w)) << "after " << log;
         ASSERT_TRUE(codeCanBeGenerated(w)) << "after " << log;
-        ASSERT_TRUE(f.prompts->errors.isEmpty()) << f.prompts->errors.join(QLatin1Char('\n')).toStdString() << " after "
-                                                 << log;
+        ASSERT_TRUE(f.prompts->errors.isEmpty())
+            << f.prompts->errors.join(QLatin1Char('\n')).toStdString() << " after " << log;
         deepest = std::max(deepest, stack.index());
     }
     // The run must have built up a real history, or it proved nothing.
@@ -145,10 +147,11 @@ TEST_P(RandomEditing, KeepsTreeAndDocumentInStepAndUndoesToTheStart)
     EXPECT_TRUE(treeMatchesDocument(w));
 }
 
-INSTANTIATE_TEST_SUITE_P(Examples, RandomEditing,
-                         ::testing::Values(std::make_pair("menu-loop.xml", 1u), std::make_pair("primes.xml", 2u),
-                                           std::make_pair("file-reader.xml", 3u), std::make_pair("bubble-sort.xml", 4u),
-                                           std::make_pair("factorial.xml", 5u), std::make_pair("menu-loop.xml", 6u)));
+INSTANTIATE_TEST_SUITE_P(
+    Examples, RandomEditing,
+    ::testing::Values(std::make_pair("menu-loop.xml", 1u), std::make_pair("primes.xml", 2u),
+                      std::make_pair("file-reader.xml", 3u), std::make_pair("bubble-sort.xml", 4u),
+                      std::make_pair("factorial.xml", 5u), std::make_pair("menu-loop.xml", 6u)));
 
 } // namespace
 } // namespace ostrel::test

@@ -194,7 +194,8 @@ TEST_F(EditingTest, CutMovesOnTheFirstPasteOnly)
     // Into itself: refused, the loop stays.
     select(f, kBodyCode);
     ed().paste(false, false);
-    EXPECT_EQ(f.prompts->informations.value(0), QStringLiteral("Cannot paste from source node to dest node!"));
+    EXPECT_EQ(f.prompts->informations.value(0),
+              QStringLiteral("Cannot paste from source node to dest node!"));
     EXPECT_EQ(attrQString(f.at(kFor), "Caption"), QStringLiteral("loop"));
 
     select(f, kHelper);
@@ -250,7 +251,8 @@ TEST_F(EditingTest, DeleteAsksRefusesFixedPartsAndLeavesTheChartRootCurrent)
     select(f, kIf);
     f.prompts->answers = {WindowPrompts::Answer::No};
     ed().deleteCurrent();
-    EXPECT_EQ(f.prompts->questions.last(), QStringLiteral("\rAre you really want to delete the node named \"cond\" ?\r"));
+    EXPECT_EQ(f.prompts->questions.last(),
+              QStringLiteral("\rAre you really want to delete the node named \"cond\" ?\r"));
     EXPECT_EQ(childCaptions(f.at(kMain)), "loop,cond,group,sw");
     f.prompts->answers = {WindowPrompts::Answer::Yes};
     ed().deleteCurrent();
@@ -267,6 +269,35 @@ TEST_F(EditingTest, DeleteAsksRefusesFixedPartsAndLeavesTheChartRootCurrent)
     ed().undoStack().undo();
     EXPECT_EQ(w().chartRoot(), f.at(kFor));
     EXPECT_EQ(w().currentNode(), f.at(kFor));
+}
+
+TEST(EditingFixedParts, EveryFixedPartOfAStatementIsRefusedAndStays)
+{
+    // The branches of an IF, the bodies of the loops and of a TRY, its EXCEPT and FINALLY parts and
+    // a SWITCH's default part.
+    WindowFixture f;
+    openText(f, R"xml(<?xml version="1.0" encoding="UTF-8"?>
+<Root Mode="0" Caption="p" Source="" Comment=""><F Mode="1201" Caption="f" Source="" Comment="">
+  <IF Mode="301" Caption="c" Source="" Comment=""><Y Mode="303" Caption="YES" Source="" Comment=""/><N Mode="304" Caption="NO" Source="" Comment=""/></IF>
+  <FOR Mode="501" Caption="l" Source="" Comment=""><B Mode="503" Caption="" Source="" Comment=""/></FOR>
+  <W Mode="601" Caption="w" Source="" Comment=""><B Mode="217" Caption="" Source="" Comment=""/></W>
+  <T Mode="901" Caption="t" Source="" Comment=""><B Mode="902" Caption="" Source="" Comment=""/><C Mode="903" Caption="EXCEPT" Source="" Comment=""/><L Mode="906" Caption="FINALLY" Source="" Comment=""/></T>
+  <S Mode="801" Caption="s" Source="" Comment=""><D Mode="805" Caption="default" Source="default" Comment=""/></S>
+</F></Root>)xml");
+    const std::vector<int> parts[] = {{0, 0, 0}, {0, 0, 1}, {0, 1, 0}, {0, 2, 0},
+                                      {0, 3, 0}, {0, 3, 1}, {0, 3, 2}, {0, 4, 0}};
+    for (const std::vector<int>& path : parts) {
+        const pugi::xml_node part = f.at(path);
+        ASSERT_TRUE(part);
+        SCOPED_TRACE(attrQString(part, "Mode").toStdString());
+        select(f, path);
+        const qsizetype told = f.prompts->informations.size();
+        f.window->editing().deleteCurrent();
+        ASSERT_EQ(f.prompts->informations.size(), told + 1);
+        EXPECT_EQ(f.prompts->informations.last(), QStringLiteral("Cannot delete the neccessary node!"));
+        EXPECT_EQ(f.at(path), part);
+    }
+    EXPECT_TRUE(f.prompts->questions.isEmpty());
 }
 
 TEST_F(EditingTest, DropsAskAndMoveOnlyWhereAllowed)

@@ -21,9 +21,9 @@ namespace ostrel::test {
 namespace {
 
 // Paths in the menu-loop example.
-const std::vector<int> kWhile{0, 0}, kBody{0, 0, 0}, kShowMenu{0, 0, 0, 0}, kIf{0, 0, 0, 1}, kYes{0, 0, 0, 1, 0},
-    kNo{0, 0, 0, 1, 1}, kSwitch{0, 0, 0, 2}, kHello{0, 0, 0, 2, 0}, kQuit{0, 0, 0, 2, 2}, kDefault{0, 0, 0, 2, 3},
-    kGreet{0, 0, 0, 2, 0, 0};
+const std::vector<int> kWhile{0, 0}, kBody{0, 0, 0}, kShowMenu{0, 0, 0, 0}, kIf{0, 0, 0, 1},
+    kYes{0, 0, 0, 1, 0}, kNo{0, 0, 0, 1, 1}, kSwitch{0, 0, 0, 2}, kHello{0, 0, 0, 2, 0}, kQuit{0, 0, 0, 2, 2},
+    kDefault{0, 0, 0, 2, 3}, kGreet{0, 0, 0, 2, 0, 0};
 
 class SelectionTest : public ::testing::Test
 {
@@ -51,7 +51,8 @@ TEST_F(SelectionTest, OpeningAFileShowsTheWholeTreeExpandedAndChartsFromRoot)
         if ((*it)->childCount() > 0) {
             EXPECT_TRUE((*it)->isExpanded()) << (*it)->text(0).toStdString();
         }
-        EXPECT_EQ(attrQString(element, "Expanded"), (*it)->childCount() > 0 ? QStringLiteral("True") : QStringLiteral("False"));
+        EXPECT_EQ(attrQString(element, "Expanded"),
+                  (*it)->childCount() > 0 ? QStringLiteral("True") : QStringLiteral("False"));
         EXPECT_TRUE(isPlaced(element) || element == w().document().root()) << (*it)->text(0).toStdString();
     }
     EXPECT_EQ(items, 20);
@@ -114,7 +115,8 @@ TEST_F(SelectionTest, ACollapsedChartRootIsHitWherever)
     f.itemAt(kWhile)->setExpanded(false);
     w().UpdateChart();
     EXPECT_EQ(w().chartRoot(), f.at(kWhile));
-    for (QPoint p : {QPoint(1, 1), QPoint(w().chartView()->image().width() - 2, w().chartView()->image().height() - 2)}) {
+    for (QPoint p : {QPoint(1, 1),
+                     QPoint(w().chartView()->image().width() - 2, w().chartView()->image().height() - 2)}) {
         w().setCurrentNode(f.at(kYes));
         f.clickChart(p);
         EXPECT_EQ(w().currentNode(), f.at(kWhile));
@@ -139,8 +141,8 @@ TEST_F(SelectionTest, ClicksOnAChartShrunkToFitHitTheDrawnFigures)
     for (int i : {0, 299, 450}) {
         f.clickChart(f.boxCentre(f.at({0, i})));
         EXPECT_EQ(w().currentNode(), f.at({0, i}))
-            << i << " at " << f.boxCentre(f.at({0, i})).y() << " in a picture " << w().drawing().image.height()
-            << " high, widget " << w().chartView()->imageWidget()->height();
+            << i << " at " << f.boxCentre(f.at({0, i})).y() << " in a picture "
+            << w().drawing().image.height() << " high, widget " << w().chartView()->imageWidget()->height();
     }
 }
 
@@ -224,20 +226,19 @@ TEST_F(SelectionTest, MoveButtonsFollowTheCurrentNode)
         bool down;
     };
     const Case cases[] = {
-        {{}, true, false},      // Root: the declaration stands before it, nothing after it
-        {kWhile, false, true},  // first statement of a function
-        {kYes, false, false},   // an IF's branches stay where they are
-        {kNo, false, false},
-        {kBody, false, false},  // a loop's body
-        {kDefault, false, false},
-        {kHello, false, true},  // first CASE item
-        {kQuit, true, false},   // the last CASE item stays before the default
+        {{}, true, false},     // Root: the declaration stands before it, nothing after it
+        {kWhile, false, true}, // first statement of a function
+        {kYes, false, false},  // an IF's branches stay where they are
+        {kNo, false, false},      {kBody, false, false}, // a loop's body
+        {kDefault, false, false}, {kHello, false, true}, // first CASE item
+        {kQuit, true, false},                            // the last CASE item stays before the default
         {kIf, true, true},
     };
     for (const Case& c : cases) {
         f.clickTreeItem(f.itemAt(c.path));
         ASSERT_EQ(w().currentNode(), f.at(c.path));
-        EXPECT_EQ(w().actions().ToolButton_Up->isEnabled(), c.up) << attrQString(f.at(c.path), "Caption").toStdString();
+        EXPECT_EQ(w().actions().ToolButton_Up->isEnabled(), c.up)
+            << attrQString(f.at(c.path), "Caption").toStdString();
         EXPECT_EQ(w().actions().ToolButton_Down->isEnabled(), c.down)
             << attrQString(f.at(c.path), "Caption").toStdString();
     }
@@ -271,7 +272,8 @@ TEST_F(SelectionTest, UpAndDownMoveTheNodeInDocumentAndTreeTogether)
     {
         std::vector<int> path;
         bool tryUp;
-    } fixed[] = {{{0, 0, 0, 2, 0}, true}, {{0, 0, 0, 2, 1}, true}, {{0, 0, 0, 1, 2}, false}, {{0, 0, 0, 1, 3}, true}};
+    } fixed[] = {
+        {{0, 0, 0, 2, 0}, true}, {{0, 0, 0, 2, 1}, true}, {{0, 0, 0, 1, 2}, false}, {{0, 0, 0, 1, 3}, true}};
     for (const auto& c : fixed) {
         f.clickTreeItem(f.itemAt(c.path));
         const QByteArray before = w().document().toText();

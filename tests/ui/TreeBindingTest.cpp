@@ -1,11 +1,14 @@
 // The positional binding between tree items and elements.
+#include "ui/TreeBinding.h"
 #include "model/ProjectDocument.h"
 #include "model/XmlAttributes.h"
-#include "ui/TreeBinding.h"
 
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
+
+#include <iterator>
+#include <utility>
 
 namespace ostrel {
 namespace {
@@ -85,6 +88,30 @@ TEST_F(TreeBindingTest, LookupsPastTheDocumentFindNothing)
     doc.root().first_child().remove_child(doc.root().first_child().last_child());
     EXPECT_FALSE(GetXMLNodeFromTreeNode(doc.root(), code));
     EXPECT_EQ(GetXMLNodeFromTreeNode(doc.root(), nullptr), pugi::xml_node());
+}
+
+TEST(TreeImages, EveryKindShowsItsOwnImageAndTheTopItemTheFiles)
+{
+    const std::pair<int, int> kinds[] = {
+        {-1, 0},   {0, -1},   {210, 6},   {214, 16},  {216, 2},   {217, 2},         {301, 3},  {302, -1},
+        {303, 4},  {304, 5},  {305, 5},   {501, 7},   {503, 2},   {601, 12},        {602, -1}, {603, 2},
+        {701, 11}, {702, 2},  {801, 8},   {804, 9},   {805, 10},  {901, 13},        {902, 16}, {903, 14},
+        {905, 14}, {906, 15}, {1002, -1}, {1003, 17}, {1004, 18}, {1005, 19},       {1201, 1}, {1, -1},
+        {209, -1}, {300, -1}, {1000, -1}, {1202, -1}, {-2, -1},   {2147483647, -1},
+    };
+    QByteArray xml = R"(<Root Mode="1201">)";
+    for (const auto& [mode, image] : kinds)
+        xml += R"(<k Mode=")" + QByteArray::number(mode) + R"("/>)";
+    xml += "</Root>";
+    ProjectDocument doc;
+    ASSERT_TRUE(doc.loadFromText(xml, QStringLiteral("test")).ok());
+    QTreeWidget tree;
+    BuildTreeFromDocument(doc.root(), &tree);
+    QTreeWidgetItem* top = tree.topLevelItem(0);
+    EXPECT_EQ(top->data(0, NodeImageRole).toInt(), 0) << "the top item shows the file whatever its kind";
+    ASSERT_EQ(top->childCount(), int(std::size(kinds)));
+    for (int i = 0; i < top->childCount(); ++i)
+        EXPECT_EQ(top->child(i)->data(0, NodeImageRole).toInt(), kinds[i].second) << kinds[i].first;
 }
 
 } // namespace

@@ -129,16 +129,6 @@ QPoint WindowFixture::boxCentre(pugi::xml_node element) const
     return QPoint(int(left + (b.W + b.E) / 2), int(b.Y + b.H / 2));
 }
 
-QString examplePath(const char* name)
-{
-    return QStringLiteral(OSTREL_EXAMPLES "/") + QString::fromLatin1(name);
-}
-
-QString fixturePath(const char* name)
-{
-    return QStringLiteral(OSTREL_FIXTURES "/") + QString::fromLatin1(name);
-}
-
 } // namespace ostrel::test
 
 namespace ostrel::test {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "../common/CliTestSupport.h"
 #include "ui/MainWindow.h"
 #include "ui/WindowPrompts.h"
 
@@ -56,9 +57,6 @@ struct WindowFixture
     // The middle of the element's box in the chart.
     QPoint boxCentre(pugi::xml_node element) const;
 };
-
-QString examplePath(const char* name);
-QString fixturePath(const char* name);
 
 } // namespace ostrel::test
 

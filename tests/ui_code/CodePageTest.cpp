@@ -1,10 +1,10 @@
 // The Code page: generation into the editor with the code options, the highlighting that follows
 // the language without touching the text, the font and the line numbers, the copy key, blank
 // detection and saving with CR LF line breaks.
+#include "ui/CodePage.h"
 #include "codegen/CodeGenerator.h"
 #include "model/ProjectDocument.h"
 #include "model/RepairNode.h"
-#include "ui/CodePage.h"
 
 #include <gtest/gtest.h>
 
@@ -117,7 +117,11 @@ TEST_F(CodePageTest, LanguageChangeSwitchesTheHighlightingAndKeepsTheText)
         const char* text;
         const char* lexer;
     } cases[] = {
-        {"Java", "Java"}, {"C/Cpp", "C++"}, {"CSharp", "C++"}, {"Delphi", "Pascal"}, {"JavaScript", "JavaScript"},
+        {"Java", "Java"},
+        {"C/Cpp", "C++"},
+        {"CSharp", "C++"},
+        {"Delphi", "Pascal"},
+        {"JavaScript", "JavaScript"},
     };
     ASSERT_TRUE(page.generate(document.root(), language("Delphi"), TVornConfig()).ok());
     page.editor()->insertAt(QStringLiteral("// typed by hand\r\n"), 0, 0);
@@ -153,7 +157,8 @@ TEST_F(CodePageTest, KeywordsCommentsAndNumbersAreStyledByTheCurrentLanguage)
 
 TEST_F(CodePageTest, CodeAndLineNumbersUseCourierNewOrItsMetricTwinAt13Pixels)
 {
-    const bool hasCourier = QFontDatabase::families().contains(QStringLiteral("Courier New"), Qt::CaseInsensitive);
+    const bool hasCourier =
+        QFontDatabase::families().contains(QStringLiteral("Courier New"), Qt::CaseInsensitive);
     const QString family = hasCourier ? QStringLiteral("Courier New") : QStringLiteral("Liberation Mono");
     EXPECT_EQ(CodePage::codeFont().family(), family);
     EXPECT_EQ(QFontInfo(CodePage::codeFont()).pixelSize(), 13);

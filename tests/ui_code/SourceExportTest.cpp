@@ -1,9 +1,9 @@
 // "Export to source code file": the refusal for a tree of one node, generation first for a blank
 // editor only, the text saved as shown, cancelling, and the save dialog with its question before a
 // file is replaced.
+#include "ui/SourceExport.h"
 #include "model/ProjectDocument.h"
 #include "ui/CodePage.h"
-#include "ui/SourceExport.h"
 #include "ui/WindowPrompts.h"
 
 #include <gtest/gtest.h>
@@ -50,7 +50,8 @@ protected:
             },
             [this] {
                 ++generated;
-                return page.generate(document.root(), *findLanguageByText(QStringLiteral("C/Cpp")), TVornConfig());
+                return page.generate(document.root(), *findLanguageByText(QStringLiteral("C/Cpp")),
+                                     TVornConfig());
             });
     }
 
@@ -134,7 +135,8 @@ TEST_F(SourceExportTest, UnwritableFileIsReportedWithItsName)
 
 TEST(SourceFileDialog, OffersEveryFileAddsNoExtensionAndAsksBeforeReplacing)
 {
-    std::unique_ptr<QFileDialog> dialog(createSaveFileDialog(nullptr, QStringLiteral("Ostrel file(*.*)"), QString()));
+    std::unique_ptr<QFileDialog> dialog(
+        createSaveFileDialog(nullptr, QStringLiteral("Ostrel file(*.*)"), QString()));
     EXPECT_EQ(dialog->acceptMode(), QFileDialog::AcceptSave);
     EXPECT_EQ(dialog->nameFilters(), QStringList{QStringLiteral("Ostrel file(*.*)")});
     EXPECT_TRUE(dialog->defaultSuffix().isEmpty());
@@ -149,7 +151,8 @@ TEST(SourceFileDialog, ChoosingAnExistingFileAsksAndNoKeepsTheDialogOpen)
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.close();
 
-    std::unique_ptr<QFileDialog> dialog(createSaveFileDialog(nullptr, QStringLiteral("Ostrel file(*.*)"), QString()));
+    std::unique_ptr<QFileDialog> dialog(
+        createSaveFileDialog(nullptr, QStringLiteral("Ostrel file(*.*)"), QString()));
     // The platform's own dialog cannot be driven here; Qt's asks the same question.
     dialog->setOption(QFileDialog::DontUseNativeDialog, true);
     dialog->setDirectory(dir.path());

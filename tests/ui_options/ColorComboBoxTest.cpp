@@ -24,10 +24,10 @@ TEST(ColorComboBox, NamedColoursDeliverBlueInTheHighByteAndShowTheirSwatch)
         std::int32_t value;
         QRgb rgb;
     } cases[] = {
-        {"Black", 0x000000, qRgb(0, 0, 0)},       {"Red", 0x0000FF, qRgb(255, 0, 0)},
-        {"Blue", 0xFF0000, qRgb(0, 0, 255)},      {"Lime", 0x00FF00, qRgb(0, 255, 0)},
-        {"Aqua", 0xFFFF00, qRgb(0, 255, 255)},    {"Maroon", 0x000080, qRgb(128, 0, 0)},
-        {"Navy", 0x800000, qRgb(0, 0, 128)},      {"White", 0xFFFFFF, qRgb(255, 255, 255)},
+        {"Black", 0x000000, qRgb(0, 0, 0)},    {"Red", 0x0000FF, qRgb(255, 0, 0)},
+        {"Blue", 0xFF0000, qRgb(0, 0, 255)},   {"Lime", 0x00FF00, qRgb(0, 255, 0)},
+        {"Aqua", 0xFFFF00, qRgb(0, 255, 255)}, {"Maroon", 0x000080, qRgb(128, 0, 0)},
+        {"Navy", 0x800000, qRgb(0, 0, 128)},   {"White", 0xFFFFFF, qRgb(255, 255, 255)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

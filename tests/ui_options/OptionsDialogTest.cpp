@@ -2,8 +2,8 @@
 // replaces them and writes the file, Cancel and "Default" behave as asked, half-typed values are
 // refused, the preview follows the chart fields only, and a file that cannot be written is
 // reported while the new settings stay in use.
-#include "ui/ColorComboBox.h"
 #include "ui/OptionsDialog.h"
+#include "ui/ColorComboBox.h"
 
 #include <gtest/gtest.h>
 
@@ -76,7 +76,9 @@ protected:
             questions << text;
             return answer;
         });
-        dialog->setMessageHook([this](QMessageBox::Icon icon, const QString& text) { messages.push_back({icon, text}); });
+        dialog->setMessageHook([this](QMessageBox::Icon icon, const QString& text) {
+            messages.push_back({icon, text});
+        });
     }
 
     // Shows the dialog modally and runs `action` once it is up; closes it with Cancel if the
@@ -226,7 +228,7 @@ TEST_F(OptionsDialogTest, OkReplacesTheSettingsInUseAndWritesAllThirteenKeys)
 TEST_F(OptionsDialogTest, OkWithoutChangesKeepsEverythingButZoomAndDetail)
 {
     settings.FontName = QStringLiteral("MS Sans Serif"); // not installed: must survive
-    settings.LineColor = 0x123456;                      // not a named colour: must survive
+    settings.LineColor = 0x123456;                       // not a named colour: must survive
     settings.Zoom = 0.5f;
     settings.DefaultShowDetail = false;
     TVornConfig expected = settings;
@@ -300,7 +302,8 @@ TEST_F(OptionsDialogTest, HalfTypedValueIsRefusedWithTheInvalidInputMessage)
         QString typed;
     } cases[] = {
         {"Base Width emptied", [](TForm_Options& d) { return d.baseWidthEdit(); }, QString()},
-        {"Base Width below its range", [](TForm_Options& d) { return d.baseWidthEdit(); }, QStringLiteral("3")},
+        {"Base Width below its range", [](TForm_Options& d) { return d.baseWidthEdit(); },
+         QStringLiteral("3")},
         {"Font Size emptied", [](TForm_Options& d) { return d.fontSizeEdit(); }, QString()},
         {"Indent emptied", [](TForm_Options& d) { return d.indentEdit(); }, QString()},
     };
@@ -497,12 +500,13 @@ TEST_F(OptionsDialogTest, EscCancelsEnterConfirmsAndTabWalksTheFieldsTopToBottom
               QDialog::Rejected);
     EXPECT_EQ(settings.BaseWidth, 50);
 
-    const QList<QWidget*> order{dialog->baseWidthEdit(),     dialog->baseHeightEdit(), dialog->spaceHorzEdit(),
-                                dialog->spaceVertEdit(),     dialog->lineColorList(),  dialog->ifColorList(),
-                                dialog->selectedColorList(), dialog->fontNameList(),   dialog->fontColorList(),
-                                dialog->fontSizeEdit(),      dialog->indentEdit(),     dialog->addCaptionBox(),
-                                dialog->addCommentBox(),     dialog->defaultButton(),  dialog->okButton(),
-                                dialog->cancelButton(),      dialog->baseWidthEdit()};
+    const QList<QWidget*> order{
+        dialog->baseWidthEdit(),     dialog->baseHeightEdit(), dialog->spaceHorzEdit(),
+        dialog->spaceVertEdit(),     dialog->lineColorList(),  dialog->ifColorList(),
+        dialog->selectedColorList(), dialog->fontNameList(),   dialog->fontColorList(),
+        dialog->fontSizeEdit(),      dialog->indentEdit(),     dialog->addCaptionBox(),
+        dialog->addCommentBox(),     dialog->defaultButton(),  dialog->okButton(),
+        dialog->cancelButton(),      dialog->baseWidthEdit()};
     QList<QWidget*> walked;
     const int result = execWith([&] {
         QApplication::setActiveWindow(dialog.get());

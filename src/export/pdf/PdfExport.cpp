@@ -1,0 +1,144 @@
+#include "export/pdf/PdfExport.h"
+
+#include "chart/ChartNumbers.h"
+#include "chart/ChartRefresh.h"
+#include "chart/ScreenSurface.h"
+
+#include "model/OutputFile.h"
+
+#include <QBuffer>
+#include <QFileInfo>
+#include <QPdfWriter>
+
+#include <algorithm>
+#include <cmath>
+
+namespace ostrel {
+
+namespace {
+
+constexpr double kPixelsPerInch = 96.0;
+constexpr double kPaperMarginMillimetres = 10.0;
+
+} // namespace
+
+Result checkChartLaidOut(const ExportInput& input)
+{
+    if (!input.chartRoot || !isLaidOut(input.chartRoot) || input.image.isNull())
+        return Result::failure(
+            QStringLiteral("The chart has not been laid out. Refresh the chart, then export it again."));
+    return Result::success();
+}
+
+std::optional<QPageSize> paperSizeNamed(const QString& name)
+{
+    const struct
+    {
+        const char* name;
+        QPageSize::PageSizeId id;
+    } papers[] = {{"A3", QPageSize::A3},       {"A4", QPageSize::A4},
+                  {"A5", QPageSize::A5},       {"Letter", QPageSize::Letter},
+                  {"Legal", QPageSize::Legal}, {"Tabloid", QPageSize::Tabloid}};
+    for (const auto& p : papers) {
+        if (name.compare(QLatin1String(p.name), Qt::CaseInsensitive) == 0)
+            return QPageSize(p.id);
+    }
+    return std::nullopt;
+}
+
+void paintChartPages(const ExportInput& input, QPaintDevice& device, const QRectF& pageRect,
+                     double dotsPerPixel, bool fit, const std::function<bool()>& newPage)
+{
+    const QSizeF chart = input.image.size();
+    const float scale = input.settings.Zoom;
+    const ScaledLengths l = chartLengths(input.settings, scale);
+    ScreenSurface surface(input.settings, scale, l);
+    surface.beginOn(device);
+    QPainter& painter = surface.painter();
+    if (!painter.isActive())
+        return;
+    const ChartBox box = readChartBox(input.chartRoot);
+    const auto draw = [&](const QTransform& placed, const QRectF& clip) {
+        painter.resetTransform();
+        painter.setClipRect(clip);
+        painter.setTransform(placed);
+        painter.translate(0.5, 0.5);
+        DrawChartFigures(input.chartRoot, box, surface, l, input.settings);
+    };
+
+    if (fit) {
+        const double factor = std::min(pageRect.width() / chart.width(), pageRect.height() / chart.height());
+        QTransform placed;
+        placed.translate(pageRect.left() + (pageRect.width() - chart.width() * factor) / 2, pageRect.top());
+        placed.scale(factor, factor);
+        draw(placed, pageRect);
+    } else {
+        // Tiles of the page's size in chart pixels, row by row.
+        const double tileW = pageRect.width() / dotsPerPixel, tileH = pageRect.height() / dotsPerPixel;
+        const int columns = std::max(1, int(std::ceil(chart.width() / tileW)));
+        const int rows = std::max(1, int(std::ceil(chart.height() / tileH)));
+        for (int row = 0; row < rows; ++row) {
+            for (int column = 0; column < columns; ++column) {
+                if ((row || column) && !newPage())
+                    return;
+                QTransform placed;
+                placed.translate(pageRect.left() - column * tileW * dotsPerPixel,
+                                 pageRect.top() - row * tileH * dotsPerPixel);
+                placed.scale(dotsPerPixel, dotsPerPixel);
+                draw(placed, pageRect);
+            }
+        }
+    }
+    surface.end();
+}
+
+Result renderChartPdf(const ExportInput& input, const std::optional<QPageSize>& paper, const QString& title,
+                      QByteArray& bytes)
+{
+    if (Result r = checkChartLaidOut(input); !r)
+        return r;
+    QByteArray document;
+    {
+        QBuffer buffer(&document);
+        buffer.open(QIODevice::WriteOnly);
+        QPdfWriter pdf(&buffer);
+        pdf.setCreator(QStringLiteral("Ostrel"));
+        pdf.setTitle(title);
+        pdf.setResolution(int(kPixelsPerInch));
+        if (paper) {
+            pdf.setPageSize(*paper);
+            pdf.setPageMargins(QMarginsF(kPaperMarginMillimetres, kPaperMarginMillimetres,
+                                         kPaperMarginMillimetres, kPaperMarginMillimetres),
+                               QPageLayout::Millimeter);
+        } else {
+            const QSizeF points = QSizeF(input.image.size()) * (72.0 / kPixelsPerInch);
+            pdf.setPageSize(QPageSize(points, QPageSize::Point, QString(), QPageSize::ExactMatch));
+            pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
+        }
+        const QRectF area = pdf.pageLayout().paintRectPixels(pdf.resolution());
+        paintChartPages(input, pdf, QRectF(0, 0, area.width(), area.height()), 1.0, true,
+                        [&pdf] { return pdf.newPage(); });
+    }
+    bytes = std::move(document);
+    return Result::success();
+}
+
+Result writeChartPdf(const ExportInput& input, const QString& path, const std::optional<QPageSize>& paper)
+{
+    QByteArray bytes;
+    if (Result r = renderChartPdf(input, paper, QFileInfo(path).completeBaseName(), bytes); !r)
+        return r;
+    return writeOutputFile(path, bytes);
+}
+
+Result renderPdfExport(const ExportInput& input, QByteArray& bytes)
+{
+    return renderChartPdf(input, std::nullopt, QStringLiteral("Chart"), bytes);
+}
+
+Result writePdfExport(const ExportInput& input, const QString& path)
+{
+    return writeChartPdf(input, path, std::nullopt);
+}
+
+} // namespace ostrel

@@ -1,0 +1,325 @@
+#include "export/svg/SvgSurface.h"
+
+#include "chart/ChartText.h"
+#include "model/XmlAttributes.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace ostrel {
+
+namespace {
+
+// The export's fallbacks for a length whose product comes out as 0.
+constexpr float FallbackBW = 50;
+constexpr float FallbackBH = 30;
+constexpr float FallbackSH = 20;
+constexpr float FallbackSV = 20;
+
+// One setting times the zoom, rounded once to single precision. The product of a 32-bit integer
+// and a single is exact in extended precision, so this is the correctly rounded single product
+// for every setting, even those too large for a single.
+float scaled(std::int32_t setting, float zoom)
+{
+    return float(static_cast<long double>(setting) * static_cast<long double>(zoom));
+}
+
+float orFallback(float value, float fallback)
+{
+    return value == 0 ? fallback : value;
+}
+
+std::string toUtf8(const QString& text)
+{
+    const QByteArray bytes = text.toUtf8();
+    return std::string(bytes.constData(), std::size_t(bytes.size()));
+}
+
+// The lines of a text as the export writes them: a line break at the very end does not start
+// another line, and an empty text has no lines at all.
+QStringList exportLines(const QString& text)
+{
+    QStringList lines = splitTextLines(text);
+    if (lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+} // namespace
+
+SvgSurface::SvgSurface(pugi::xml_node svgRoot, const ScaledLengths& lengths, const TVornConfig& settings)
+    : m_root(svgRoot), m_lengths(lengths), m_settings(settings)
+{
+}
+
+ScaledLengths SvgSurface::exportLengths(const TVornConfig& settings)
+{
+    ScaledLengths l;
+    l.BW = orFallback(scaled(settings.BaseWidth, settings.Zoom), FallbackBW);
+    l.BH = orFallback(scaled(settings.BaseHeight, settings.Zoom), FallbackBH);
+    l.SH = orFallback(scaled(settings.SpaceHorz, settings.Zoom), FallbackSH);
+    l.SV = orFallback(scaled(settings.SpaceVert, settings.Zoom), FallbackSV);
+    return l;
+}
+
+std::optional<long long> SvgSurface::roundHalfEven(long double value)
+{
+    // 2^63 is the first value outside the range; the limit is exact in extended precision.
+    constexpr long double limit = 9223372036854775808.0L;
+    if (!std::isfinite(value) || value >= limit || value < -limit)
+        return std::nullopt;
+    // The default floating-point environment rounds to nearest with ties to even.
+    return std::llrint(value);
+}
+
+std::string SvgSurface::formatNumber(double value)
+{
+    if (value == 0.0)
+        return "0"; // no "-0"
+    // Fixed notation keeps large and tiny values plain decimals; to_chars still gives the
+    // shortest digits that read back exactly, and no fraction for whole values.
+    char buf[400];
+    auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed);
+    if (res.ec != std::errc())
+        return formatDouble(value);
+    return std::string(buf, res.ptr);
+}
+
+long long SvgSurface::r(long double value)
+{
+    const std::optional<long long> rounded = roundHalfEven(value);
+    if (rounded)
+        return *rounded;
+    if (m_numberError.isEmpty()) {
+        m_numberError = QStringLiteral("A chart position or size (%1) is too large to be written; refresh "
+                                       "the chart and export again.")
+                            .arg(double(value));
+    }
+    return 0;
+}
+
+pugi::xml_node SvgSurface::appendElement(const char* name)
+{
+    pugi::xml_node e = m_root.append_child(name);
+    e.append_attribute("xmlns").set_value(SvgNamespace);
+    return e;
+}
+
+void SvgSurface::appendStroke(pugi::xml_node element)
+{
+    element.append_attribute("fill").set_value("none");
+    element.append_attribute("stroke").set_value("black");
+    element.append_attribute("stroke-width").set_value("2");
+}
+
+void SvgSurface::setInt(pugi::xml_node element, const char* name, long long value)
+{
+    element.append_attribute(name).set_value(formatInt(value).c_str());
+}
+
+void SvgSurface::appendText(long double x, long double y, long double fontSize, const QString& text)
+{
+    // SVG renderers ignore line breaks inside a text element, so a caption of several lines is
+    // written as one text element per line, stacked one font size apart about the caption's own
+    // baseline; a caption of one line stays a single element.
+    const QStringList lines = exportLines(text);
+    const size_t n = size_t(lines.size());
+    const auto one = [&](long double lineY, const QString& line) {
+        pugi::xml_node t = appendElement("text");
+        setInt(t, "x", r(x));
+        setInt(t, "y", r(lineY));
+        t.append_attribute("style").set_value("text-anchor:middle");
+        setInt(t, "font-size", r(fontSize));
+        if (!line.isEmpty())
+            t.append_child(pugi::node_pcdata).set_value(toUtf8(line).c_str());
+    };
+    if (n < 2) {
+        one(y, text);
+        return;
+    }
+    for (size_t i = 0; i < n; ++i)
+        one(y + (static_cast<long double>(i) - static_cast<long double>(n - 1) / 2) * fontSize, lines[i]);
+}
+
+void SvgSurface::appendPolyline(std::initializer_list<ExtPoint> points)
+{
+    appendPolyline(points.begin(), points.end());
+}
+
+void SvgSurface::appendPolyline(const ExtPoint* first, const ExtPoint* last)
+{
+    std::string list;
+    for (const ExtPoint* p = first; p != last; ++p) {
+        if (!list.empty())
+            list += ',';
+        list += formatInt(r(p->x));
+        list += ',';
+        list += formatInt(r(p->y));
+    }
+    pugi::xml_node e = appendElement("polyline");
+    e.append_attribute("points").set_value(list.c_str());
+    appendStroke(e);
+}
+
+void SvgSurface::DrawPolyline(const std::vector<QPointF>& points)
+{
+    std::vector<ExtPoint> ext;
+    ext.reserve(points.size());
+    for (const QPointF& p : points)
+        ext.push_back({p.x(), p.y()});
+    appendPolyline(ext.data(), ext.data() + ext.size());
+}
+
+void SvgSurface::FillPolygon(const std::vector<QPointF>& points, std::int32_t)
+{
+    // The export walk outlines the FOR header itself; should a fill ever reach this surface it
+    // is drawn as the same closed outline, since the exported chart has no fill colours.
+    std::vector<QPointF> closed = points;
+    if (!closed.empty() && closed.back() != closed.front())
+        closed.push_back(closed.front());
+    DrawPolyline(closed);
+}
+
+void SvgSurface::DrawArrowHead(double x, double y, bool down)
+{
+    // A fixed size whatever the zoom: three to either side of the centre, three wide.
+    const long double X = x;
+    const long double Y = y;
+    const long double tip = down ? Y + 3 : Y - 3;
+    const long double base = down ? Y - 3 : Y + 3;
+    appendPolyline({{X, tip}, {X - 1.5L, base}, {X + 1.5L, base}, {X, tip}, {X, base}});
+}
+
+void SvgSurface::DrawDecision(const QString& text, double x, double y)
+{
+    const long double X = x;
+    const long double Y = y;
+    const long double BW = m_lengths.BW;
+    const long double BH = m_lengths.BH;
+    const std::string points = formatInt(r(X)) + ',' + formatInt(r(Y)) + ", " + formatInt(r(X + BW)) + ',' +
+                               formatInt(r(Y + BH)) + ", " + formatInt(r(X)) + ',' +
+                               formatInt(r(Y + 2 * BH)) + ", " + formatInt(r(X - BW)) + ',' +
+                               formatInt(r(Y + BH));
+    pugi::xml_node e = appendElement("polygon");
+    e.append_attribute("points").set_value(points.c_str());
+    appendStroke(e);
+    appendText(X, Y + 1.2L * BH, 0.4L * BH, text);
+}
+
+void SvgSurface::DrawBox(const QString& text, bool, double x, double y, double, double)
+{
+    const long double X = x;
+    const long double Y = y;
+    const long double BW = m_lengths.BW;
+    const long double BH = m_lengths.BH;
+    pugi::xml_node e = appendElement("rect");
+    setInt(e, "x", r(X - BW));
+    setInt(e, "y", r(Y));
+    setInt(e, "width", r(2 * BW));
+    setInt(e, "height", r(BH));
+    appendStroke(e);
+    appendText(X, Y + 0.7L * BH, 0.4L * BH, text);
+}
+
+void SvgSurface::DrawTextBox(const QString& text, double x, double y, double w, double h)
+{
+    const long double X = x;
+    const long double Y = y;
+    const long double BW = m_lengths.BW;
+    pugi::xml_node e = appendElement("rect");
+    setInt(e, "x", r(X - BW));
+    setInt(e, "y", r(Y));
+    setInt(e, "width", r(w));
+    setInt(e, "height", r(h));
+    appendStroke(e);
+
+    const QStringList lines = exportLines(text);
+    if (lines.empty())
+        return;
+    const long double f = 0.4L * m_lengths.BH;
+    const long long fontSize = r(f);
+    const long long left = r(X - BW + 4);
+    // The block of lines is centred on the box; each baseline is one rounded font size below
+    // the previous one.
+    long long baseline =
+        r(Y + (static_cast<long double>(h) - static_cast<long double>(lines.size()) * f) / 2) - 3;
+    const std::string width = formatNumber(w);
+    const std::string height = formatNumber(h);
+    for (const QString& line : lines) {
+        baseline += fontSize;
+        pugi::xml_node t = appendElement("text");
+        setInt(t, "x", left);
+        setInt(t, "y", baseline);
+        t.append_attribute("width").set_value(width.c_str());
+        t.append_attribute("height").set_value(height.c_str());
+        t.append_attribute("style").set_value("text-anchor:left");
+        setInt(t, "font-size", fontSize);
+        if (!line.isEmpty())
+            t.append_child(pugi::node_pcdata).set_value(toUtf8(line).c_str());
+    }
+}
+
+void SvgSurface::DrawTerminator(const QString& text, double x, double y)
+{
+    const long double X = x;
+    const long double Y = y;
+    const long double BW = m_lengths.BW;
+    const long double BH = m_lengths.BH;
+    pugi::xml_node e = appendElement("rect");
+    setInt(e, "x", r(X - 0.75L * BW));
+    setInt(e, "y", r(Y));
+    setInt(e, "width", r(1.5L * BW));
+    setInt(e, "height", r(BH));
+    setInt(e, "rx", r(BH / 2));
+    setInt(e, "ry", r(BH / 2));
+    appendStroke(e);
+    appendText(X, Y + 0.75L * BH, 0.4L * BH, text);
+}
+
+void SvgSurface::DrawLoopShape(const QString& text, LoopShapeKind kind, bool bar, double x, double y)
+{
+    // Loop headers take their lengths straight from the settings, without the fallbacks.
+    const long double U = scaled(m_settings.BaseWidth, m_settings.Zoom);
+    const long double V = scaled(m_settings.BaseHeight, m_settings.Zoom);
+    const long double S = scaled(m_settings.SpaceVert, m_settings.Zoom);
+    const long double X = x;
+    const long double Y = y;
+    switch (kind) {
+    case LoopShapeKind::TopSlant:
+        appendPolyline({{X - U, Y}, {X + U, Y}, {X + U - V, Y + V}, {X - U, Y + V}, {X - U, Y}});
+        break;
+    case LoopShapeKind::Notched:
+        appendPolyline({{X - U, Y},
+                        {X + U - V, Y},
+                        {X + U - 1.5L * V, Y + V / 2},
+                        {X + U - V, Y + V},
+                        {X - U, Y + V},
+                        {X - U, Y}});
+        break;
+    case LoopShapeKind::BottomSlant:
+        appendPolyline({{X - U, Y}, {X + U - V, Y}, {X + U, Y + V}, {X - U, Y + V}, {X - U, Y}});
+        break;
+    }
+    const long double textX = kind == LoopShapeKind::Notched ? X - V / 4 : X;
+    appendText(textX, Y + 0.7L * V, 0.4L * V, text);
+    if (kind == LoopShapeKind::Notched && bar)
+        appendPolyline({{X - U + 5, Y}, {X - U + 5, Y + V}});
+    appendPolyline({{X, Y + V}, {X, Y + V + S}});
+}
+
+void SvgSurface::DrawLabel(const QString& text, double x, double y, double w, double h)
+{
+    const long double X = x;
+    const long double Y = y;
+    appendText(X + static_cast<long double>(w) / 2, Y + 0.7L * static_cast<long double>(h),
+               0.4L * m_lengths.BH, text);
+}
+
+QSizeF SvgSurface::MeasureText(const QString&)
+{
+    // Only the layout measures text, and the export never lays out: it draws from the sizes the
+    // last refresh stored. The file names no font either, so there is nothing to measure with.
+    return {};
+}
+
+} // namespace ostrel

@@ -1,0 +1,30 @@
+#pragma once
+
+// DrawingML for the shapes of a DocxDocument: each top-level shape or group becomes a drawing
+// anchored in its paragraph, holding a WordprocessingML shape (wps) or group (wpg).
+
+#include "export/word/DocxShape.h"
+
+#include <pugixml.hpp>
+
+namespace ostrel::docx {
+
+// Numbers the drawing objects of one document part, so one writer serves one document.xml.
+class DrawingWriter
+{
+public:
+    // `scale` shrinks the whole drawing (see layoutPage).
+    explicit DrawingWriter(double scale) : m_scale(scale) {}
+
+    // Appends to `paragraph` a run with the drawing of `shape`, a top-level shape.
+    void writeAnchor(pugi::xml_node paragraph, const DocxShape& shape);
+
+private:
+    void writeShape(pugi::xml_node parent, const DocxShape& shape, double scale, double offX, double offY);
+    void writeGroupContent(pugi::xml_node group, const DocxShape& shape, bool top, double scale);
+
+    double m_scale;
+    int m_nextId = 1;
+};
+
+} // namespace ostrel::docx
