@@ -105,7 +105,8 @@ inline void buildTypical(pugi::xml_document& doc, int count)
             --budget;
             switch (kind) {
             case 1: {
-                pugi::xml_node i = el(body, "IF", ModeIf, "customer.balance(" + n + ") > limit && !account.isFrozen()");
+                pugi::xml_node i =
+                    el(body, "IF", ModeIf, "customer.balance(" + n + ") > limit && !account.isFrozen()");
                 self(self, el(i, "YES", ModeYes, "YES"), 3, depth + 1);
                 self(self, el(i, "NO", ModeElse, "NO"), 2, depth + 1);
                 budget -= 5;
@@ -142,7 +143,8 @@ inline void buildTypical(pugi::xml_document& doc, int count)
                 el(body, "BREAK", ModeBreak, "break;");
                 break;
             default:
-                el(body, "CODE", ModeCode, "total" + n + " := total + price * quantity;\r\nlog(\"item " + n + "\");");
+                el(body, "CODE", ModeCode,
+                   "total" + n + " := total + price * quantity;\r\nlog(\"item " + n + "\");");
                 break;
             }
         }

@@ -2,10 +2,10 @@
 // generated documents, against the floor of allocating and filling a white image of the same
 // size in the same run.
 
+#include "BenchDocuments.h"
 #include "BenchSupport.h"
 #include "chart/ChartRefresh.h"
 #include "chart/ChartSync.h"
-#include "BenchDocuments.h"
 #include "model/NodeKinds.h"
 #include "model/XmlAttributes.h"
 

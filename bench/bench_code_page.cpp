@@ -28,10 +28,6 @@ namespace {
 
 using namespace ostrel::bench;
 
-
-
-
-
 // A program as users write them: functions of about forty statements mixing two-line CODE
 // blocks, IF with both branches, FOR, WHILE, REPEAT, SWITCH with three cases and a default, and
 // TRY, with captions and comments (which become comment lines). The repair pass completes the
@@ -44,12 +40,13 @@ QByteArray makeProject(int statements)
     auto code = [&](const std::string& n) {
         ++made;
         xml += "<CODE Mode=\"210\" Caption=\"update " + n + "\" Source=\"total" + n +
-               " = total + price * quantity;&#13;&#10;log(&quot;item " + n + "&quot;);\" Comment=\"step " + n +
-               "\"/>\n";
+               " = total + price * quantity;&#13;&#10;log(&quot;item " + n + "&quot;);\" Comment=\"step " +
+               n + "\"/>\n";
     };
     while (made < statements) {
         const std::string f = std::to_string(made);
-        xml += "<FUNCTION Mode=\"1201\" Caption=\"Step" + f + "\" Source=\"void Step" + f + "(int count)\">\n";
+        xml +=
+            "<FUNCTION Mode=\"1201\" Caption=\"Step" + f + "\" Source=\"void Step" + f + "(int count)\">\n";
         for (int k = 0; k < 8 && made < statements; ++k) {
             const std::string n = std::to_string(made);
             switch (k) {
@@ -64,7 +61,8 @@ QByteArray makeProject(int statements)
                 break;
             case 2:
                 ++made;
-                xml += "<FOR Mode=\"501\" Caption=\"each item\" Source=\"int i = 0; i &lt; count; i++\"><circle>";
+                xml += "<FOR Mode=\"501\" Caption=\"each item\" Source=\"int i = 0; i &lt; count; "
+                       "i++\"><circle>";
                 code(n);
                 xml += "</circle></FOR>\n";
                 break;

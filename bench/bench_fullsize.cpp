@@ -90,8 +90,8 @@ void BM_FullSizePng(benchmark::State& state)
         // The whole command, as a user runs it.
         command = timed([&] {
             QProcess p;
-            p.start(QStringLiteral(OSTREL_CLI),
-                    {QStringLiteral("export"), project, QStringLiteral("-o"), png, QStringLiteral("--full-size")});
+            p.start(QStringLiteral(OSTREL_CLI), {QStringLiteral("export"), project, QStringLiteral("-o"), png,
+                                                 QStringLiteral("--full-size")});
             p.waitForFinished(600000);
         });
     }

@@ -32,11 +32,6 @@ enum Shape
 };
 constexpr int ChainDepth = 1000;
 
-
-
-
-
-
 // A project as a foreign tool might write it: every statement complete, but without `Comment`
 // and without the kinds of the fixed parts, so that the repair pass has work on every element.
 //   Flat: one function holding groups of ten statements (CODE, IF with a CODE, FOR with a

@@ -3,25 +3,25 @@
 // redrawn chart), and the edits (insert, paste, delete, undo, each with its redrawn chart), each
 // against a plain chart refresh of the same document in the same run.
 
-#include "BenchSupport.h"
 #include "BenchDocuments.h"
+#include "BenchSupport.h"
 #include "chart/ChartNumbers.h"
 #include "chart/ChartRefresh.h"
 #include "chart/ChartSync.h"
+#include "editing/TreeEditing.h"
 #include "model/NodeTree.h"
 #include "model/ProjectXmlWriter.h"
-#include "editing/TreeEditing.h"
 #include "ui/DocumentActions.h"
-#include "ui/NodeTreeView.h"
 #include "ui/MainWindow.h"
 #include "ui/NodeInspector.h"
+#include "ui/NodeTreeView.h"
 #include "ui/WindowPrompts.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QPlainTextEdit>
-#include <QUndoStack>
 #include <QTemporaryDir>
+#include <QUndoStack>
 
 #include <benchmark/benchmark.h>
 
@@ -43,7 +43,10 @@ public:
     QString saveFileName(QWidget*, const QString&, const QString&) override { return QString(); }
     void information(QWidget*, const QString&) override {}
     void error(QWidget*, const QString& text) override { qFatal("%s", qPrintable(text)); }
-    QString chooseItem(QWidget*, const QString&, const QString&, const QStringList&) override { return QString(); }
+    QString chooseItem(QWidget*, const QString&, const QString&, const QStringList&) override
+    {
+        return QString();
+    }
 };
 
 struct Project
@@ -105,8 +108,7 @@ void report(benchmark::State& state, const Timing& total, const QString& path)
 }
 
 // One step with the repaint it causes, added to the totals.
-template <typename Step>
-void addTimed(Timing& total, Step step)
+template <typename Step> void addTimed(Timing& total, Step step)
 {
     const Timing t = ostrel::bench::timed([&] {
         step();

@@ -43,7 +43,7 @@ public:
     {
         QStringList widths;
         QString height;
-        bool unscaled = false; // the sizes below are known
+        bool unscaled = false;        // the sizes below are known
         std::optional<double> widest; // none without width strings
         double tallest = 0;
     };

@@ -9,8 +9,8 @@
 #include <QImage>
 
 #include <memory>
-#include <vector>
 #include <pugixml.hpp>
+#include <vector>
 
 namespace ostrel {
 
@@ -51,8 +51,9 @@ Result DrawChart(pugi::xml_node root, TVornConfig settings, const ChartReporter&
 
 // Draws START, its connector, END and the walk below `root`, whose stored box is `rootBox`; with a
 // layout the positions are read from it, otherwise from the elements' attributes.
-void DrawChartFigures(pugi::xml_node root, const ChartBox& rootBox, ChartSurface& surface, const ScaledLengths& l,
-                      const TVornConfig& settings, const ChartLayout* layout = nullptr);
+void DrawChartFigures(pugi::xml_node root, const ChartBox& rootBox, ChartSurface& surface,
+                      const ScaledLengths& l, const TVornConfig& settings,
+                      const ChartLayout* layout = nullptr);
 
 // Lays out the subtree of `root` at exactly the settings' zoom, however large the chart, and
 // stores the positions, as DrawChart does but without shrinking and without making the picture:

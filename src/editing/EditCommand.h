@@ -61,7 +61,8 @@ private:
 class AttributeCommand : public QUndoCommand
 {
 public:
-    AttributeCommand(EditContext& context, pugi::xml_node element, const std::string& name, const std::string& value);
+    AttributeCommand(EditContext& context, pugi::xml_node element, const std::string& name,
+                     const std::string& value);
 
     void undo() override;
     void redo() override;

@@ -17,7 +17,12 @@ class ProjectDocument;
 // applied again or taken back.
 struct EditStep
 {
-    enum class Kind { Insert, Remove, SetAttribute };
+    enum class Kind
+    {
+        Insert,
+        Remove,
+        SetAttribute
+    };
     Kind kind = Kind::Insert;
     // Insert and Remove: where the element stands (or will stand); SetAttribute: the element.
     std::vector<int> path;
@@ -48,7 +53,8 @@ public:
     // Removes the element at `path` with its tree item; returns the element as XML text.
     std::string remove(const std::vector<int>& path);
     // Sets (or, with no value, removes) an attribute; a caption is the tree item's text too.
-    void setAttribute(const std::vector<int>& path, const std::string& name, const std::optional<std::string>& value);
+    void setAttribute(const std::vector<int>& path, const std::string& name,
+                      const std::optional<std::string>& value);
 
     void apply(const EditStep& step);
     void revert(const EditStep& step);
@@ -66,7 +72,9 @@ private:
 class EditRecorder
 {
 public:
-    EditRecorder(TreeDocumentEditor& editor, std::vector<EditStep>& steps) : m_editor(editor), m_steps(steps) {}
+    EditRecorder(TreeDocumentEditor& editor, std::vector<EditStep>& steps) : m_editor(editor), m_steps(steps)
+    {
+    }
 
     pugi::xml_node insert(pugi::xml_node parent, int index, const std::string& xml);
     void remove(pugi::xml_node element);

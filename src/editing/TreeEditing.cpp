@@ -73,7 +73,8 @@ void TreeEditing::insert(NewStatement kind)
     const pugi::xml_node selected = m_window.elementOf(m_window.treeView()->currentItem());
     if (!selected)
         return;
-    const pugi::xml_node target = IsModeInList(modeOf(selected), ContainerModes) ? selected : selected.parent();
+    const pugi::xml_node target =
+        IsModeInList(modeOf(selected), ContainerModes) ? selected : selected.parent();
     if (!target || target.type() != pugi::node_element)
         return;
     push(QStringLiteral("Insert"), [this, target, kind](EditRecorder& r) {
@@ -150,7 +151,8 @@ void TreeEditing::paste(bool ctrl, bool shift)
     if (m_cutSource) {
         for (pugi::xml_node n = current; n && n != m_window.document().root(); n = n.parent()) {
             if (n == m_cutSource) {
-                m_window.prompts().information(&m_window, QStringLiteral("Cannot paste from source node to dest node!"));
+                m_window.prompts().information(&m_window,
+                                               QStringLiteral("Cannot paste from source node to dest node!"));
                 return;
             }
         }
@@ -198,8 +200,9 @@ void TreeEditing::deleteCurrent()
         return;
     }
     QTreeWidgetItem* item = m_window.itemOf(current);
-    const QString question = kCR + QStringLiteral("Are you really want to delete the node named ") + QLatin1Char('"') +
-                             (item ? item->text(0) : QString()) + QLatin1Char('"') + QStringLiteral(" ?") + kCR;
+    const QString question = kCR + QStringLiteral("Are you really want to delete the node named ") +
+                             QLatin1Char('"') + (item ? item->text(0) : QString()) + QLatin1Char('"') +
+                             QStringLiteral(" ?") + kCR;
     if (!m_window.prompts().askYesNo(&m_window, question))
         return;
     push(QStringLiteral("Delete"), [this, current](EditRecorder& r) {
@@ -282,12 +285,15 @@ void TreeEditing::drop(QTreeWidgetItem* draggedItem, QTreeWidgetItem* targetItem
         const QString cr2 = QString(kCR) + kCR;
         QString question;
         if (placement.place == Place::After) {
-            question = QStringLiteral("Do you really want to move node  ") + cr2 + QLatin1Char('"') + a + QLatin1Char('"') +
-                       cr2 + QStringLiteral(" after ") + cr2 + QLatin1Char('[') + b + QLatin1Char(']') + QStringLiteral(" ?");
+            question = QStringLiteral("Do you really want to move node  ") + cr2 + QLatin1Char('"') + a +
+                       QLatin1Char('"') + cr2 + QStringLiteral(" after ") + cr2 + QLatin1Char('[') + b +
+                       QLatin1Char(']') + QStringLiteral(" ?");
         } else {
-            const QString where = placement.place == Place::Before ? QStringLiteral(" before ") : QStringLiteral(" inside ");
-            question = QStringLiteral("Do you really want to move node ") + cr2 + QLatin1Char('[') + a + QLatin1Char(']') +
-                       cr2 + where + cr2 + QLatin1Char('[') + b + QLatin1Char(']') + QStringLiteral("?");
+            const QString where =
+                placement.place == Place::Before ? QStringLiteral(" before ") : QStringLiteral(" inside ");
+            question = QStringLiteral("Do you really want to move node ") + cr2 + QLatin1Char('[') + a +
+                       QLatin1Char(']') + cr2 + where + cr2 + QLatin1Char('[') + b + QLatin1Char(']') +
+                       QStringLiteral("?");
         }
         if (m_window.prompts().askYesNo(&m_window, question)) {
             const Destination d = *to;

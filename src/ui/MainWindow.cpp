@@ -4,38 +4,38 @@
 #include "chart/ChartZoom.h"
 #include "codegen/CodeGenerator.h"
 #include "codegen/Languages.h"
+#include "editing/TreeEditing.h"
 #include "model/NodeKinds.h"
 #include "model/NodeTree.h"
 #include "model/XmlAttributes.h"
 #include "settings/LanguageSetting.h"
-#include "editing/TreeEditing.h"
 #include "ui/AboutDialog.h"
 #include "ui/ChartHitTest.h"
 #include "ui/ChartView.h"
 #include "ui/CodePage.h"
-#include "ui/OptionsDialog.h"
-#include "ui/SourceExport.h"
 #include "ui/DocumentActions.h"
 #include "ui/ExportActions.h"
 #include "ui/HelpDialog.h"
 #include "ui/NodeIcons.h"
 #include "ui/NodeInspector.h"
 #include "ui/NodeTreeView.h"
+#include "ui/OptionsDialog.h"
 #include "ui/ProductInfo.h"
+#include "ui/SourceExport.h"
 #include "ui/TreeBinding.h"
 #include "ui/WindowMemory.h"
 #include "ui/WindowPrompts.h"
 
 #include <QCloseEvent>
+#include <QDesktopServices>
+#include <QFileInfo>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QShortcut>
-#include <QDesktopServices>
-#include <QLabel>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTabBar>
-#include <QFileInfo>
 #include <QTabWidget>
 #include <QTimer>
 #include <QUrl>
@@ -54,7 +54,8 @@ constexpr int kSplitterMinimum = 50;
 } // namespace
 
 TMainForm::TMainForm(QString settingsPath, QWidget* parent)
-    : QMainWindow(parent), m_settingsPath(std::move(settingsPath)), m_prompts(std::make_unique<DialogPrompts>())
+    : QMainWindow(parent), m_settingsPath(std::move(settingsPath)),
+      m_prompts(std::make_unique<DialogPrompts>())
 {
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(productTitle());
@@ -74,8 +75,8 @@ TMainForm::TMainForm(QString settingsPath, QWidget* parent)
     m_exportActions = std::make_unique<ExportActions>(*this);
     m_actions.build(this);
     buildLayout();
-    m_editor = std::make_unique<TreeDocumentEditor>(m_document, m_tree,
-                                                    [this](pugi::xml_node removed) { elementAboutToBeRemoved(removed); });
+    m_editor = std::make_unique<TreeDocumentEditor>(
+        m_document, m_tree, [this](pugi::xml_node removed) { elementAboutToBeRemoved(removed); });
     connectActions();
     m_options = new TForm_Options(m_settings, m_settingsPath, this);
 
@@ -112,7 +113,8 @@ void TMainForm::updateRecentFilesMenu()
     menu->setEnabled(!files.isEmpty());
     int number = 0;
     for (const QString& file : files) {
-        QAction* action = menu->addAction(QStringLiteral("&%1 %2").arg(++number).arg(QFileInfo(file).fileName()));
+        QAction* action =
+            menu->addAction(QStringLiteral("&%1 %2").arg(++number).arg(QFileInfo(file).fileName()));
         action->setToolTip(file);
         action->setStatusTip(file);
         connect(action, &QAction::triggered, this, [this, file] {
@@ -137,7 +139,8 @@ void TMainForm::zoomAt(bool in, QPoint viewportPos)
     else
         ZoomOut();
     const double ratio = before > 0 ? double(m_drawing.scale) / before : 1.0;
-    m_chart->setScrollOffset((onImage * ratio + QPointF(m_chart->imagePosition()) - QPointF(viewportPos)).toPoint());
+    m_chart->setScrollOffset(
+        (onImage * ratio + QPointF(m_chart->imagePosition()) - QPointF(viewportPos)).toPoint());
 }
 
 void TMainForm::resetZoom()
@@ -229,8 +232,10 @@ void TMainForm::connectActions()
     connect(a.ToolButton_ZoomIn, &QAction::triggered, this, &TMainForm::ZoomIn);
     connect(a.ToolButton_ZoomOut, &QAction::triggered, this, &TMainForm::ZoomOut);
     connect(a.ToolButton_SaveToBmp, &QAction::triggered, this, [exp] { exp->SaveToBitmap(); });
-    connect(a.ToolButton_SaveToSVG, &QAction::triggered, this, [exp] { exp->SaveToFormat(QStringLiteral("svg")); });
-    connect(a.ToolButton_SaveToWord, &QAction::triggered, this, [exp] { exp->SaveToFormat(QStringLiteral("docx")); });
+    connect(a.ToolButton_SaveToSVG, &QAction::triggered, this,
+            [exp] { exp->SaveToFormat(QStringLiteral("svg")); });
+    connect(a.ToolButton_SaveToWord, &QAction::triggered, this,
+            [exp] { exp->SaveToFormat(QStringLiteral("docx")); });
     connect(a.ToolButton_SaveToVisio, &QAction::triggered, this,
             [exp] { exp->SaveToFormat(QStringLiteral("vsdx")); });
     connect(a.menuExit, &QAction::triggered, this, &QWidget::close);
@@ -249,9 +254,8 @@ void TMainForm::connectActions()
     for (QAction* action : {a.menuCut, a.popCut})
         connect(action, &QAction::triggered, this, [ed] { ed->cut(); });
     for (QAction* action : {a.menuPaste, a.popPaste})
-        connect(action, &QAction::triggered, this, [ed, keys] {
-            ed->paste(keys() & Qt::ControlModifier, keys() & Qt::ShiftModifier);
-        });
+        connect(action, &QAction::triggered, this,
+                [ed, keys] { ed->paste(keys() & Qt::ControlModifier, keys() & Qt::ShiftModifier); });
     for (QAction* action : {a.menuDelete, a.popDelete})
         connect(action, &QAction::triggered, this, [ed] { ed->deleteCurrent(); });
     connect(a.popNewCase, &QAction::triggered, this, [ed] { ed->newCase(); });
@@ -273,10 +277,12 @@ void TMainForm::connectActions()
         m_document.setModified(!clean);
         updateStatus();
     });
-    connect(m_tree, &NodeTreeView::dropRequested, this, [ed, keys](QTreeWidgetItem* dragged, QTreeWidgetItem* target) {
-        ed->drop(dragged, target, keys() & Qt::ControlModifier, keys() & Qt::ShiftModifier);
-    });
-    m_tree->setDropTest([ed](QTreeWidgetItem* dragged, QTreeWidgetItem* target) { return ed->dropAllowed(dragged, target); });
+    connect(m_tree, &NodeTreeView::dropRequested, this,
+            [ed, keys](QTreeWidgetItem* dragged, QTreeWidgetItem* target) {
+                ed->drop(dragged, target, keys() & Qt::ControlModifier, keys() & Qt::ShiftModifier);
+            });
+    m_tree->setDropTest(
+        [ed](QTreeWidgetItem* dragged, QTreeWidgetItem* target) { return ed->dropAllowed(dragged, target); });
     // Keys of the tree: the clipboard, Delete, and F2 to edit the caption.
     const auto treeKey = [this](QKeySequence keys, auto slot) {
         auto* shortcut = new QShortcut(keys, m_tree, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
@@ -392,7 +398,8 @@ void TMainForm::NextInspectorChange(const QString& row, const QString& value)
     const QByteArray name = row.toUtf8();
     if (hasAttr(m_inspected, name.constData()) && attrQString(m_inspected, name.constData()) == value)
         return;
-    m_editing->undoStack().push(new AttributeCommand(*this, m_inspected, name.toStdString(), value.toStdString()));
+    m_editing->undoStack().push(
+        new AttributeCommand(*this, m_inspected, name.toStdString(), value.toStdString()));
 }
 
 bool TMainForm::drawReporting(const std::function<Result(const ChartReporter&)>& draw)
@@ -456,8 +463,9 @@ void TMainForm::UpdateChart()
 void TMainForm::redrawChart()
 {
     if (m_chartRoot)
-        drawReporting(
-            [&](const ChartReporter& report) { return DrawChart(m_chartRoot, screenSettings(), report, m_drawing); });
+        drawReporting([&](const ChartReporter& report) {
+            return DrawChart(m_chartRoot, screenSettings(), report, m_drawing);
+        });
 }
 
 void TMainForm::UpdateMoveButtons()
@@ -675,7 +683,8 @@ void TMainForm::ComboBox_LanguageChange(int index)
     if (index < 0 || index >= LanguageCount)
         return;
     if (Result r = writeLanguageId(m_settingsPath, index); !r)
-        statusBar()->showMessage(QStringLiteral("The language choice could not be kept: %1").arg(r.error()), 8000);
+        statusBar()->showMessage(QStringLiteral("The language choice could not be kept: %1").arg(r.error()),
+                                 8000);
     m_code->setLanguage(languageItems()[index]);
 }
 
@@ -695,7 +704,8 @@ void TMainForm::ExportToFile()
     for (QTreeWidgetItemIterator it(m_tree); *it && nodes < 2; ++it)
         ++nodes;
     const SourceExportOutcome outcome = exportToSourceFile(
-        nodes, *m_code, [this] { return m_prompts->saveFileName(this, QStringLiteral("Ostrel file(*.*)"), QString()); },
+        nodes, *m_code,
+        [this] { return m_prompts->saveFileName(this, QStringLiteral("Ostrel file(*.*)"), QString()); },
         [this] { return GenerateCode(); });
     if (outcome.kind == SourceExportOutcome::OnlyOneNode)
         m_prompts->information(this, outcome.message);
@@ -739,7 +749,8 @@ void TMainForm::updateStatus()
         m_statusPanels[0]->setText(QStringLiteral("No node selected"));
     }
     m_statusPanels[1]->setText(QStringLiteral("Zoom %1%").arg(qRound(m_settings.Zoom * 100)));
-    const double fit = m_settings.Zoom > 0 ? double(m_drawing.scale) / (double(m_settings.Zoom) * chartPixelRatio()) : 1.0;
+    const double fit =
+        m_settings.Zoom > 0 ? double(m_drawing.scale) / (double(m_settings.Zoom) * chartPixelRatio()) : 1.0;
     m_statusPanels[2]->setText(
         fit < 0.995 ? QStringLiteral("Drawn at %1% to fit; set a function as chart root to see it larger")
                           .arg(qRound(fit * 100))

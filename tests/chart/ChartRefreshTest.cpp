@@ -154,7 +154,8 @@ PlainFit fitPassByPass(pugi::xml_node root, TVornConfig settings)
         fit.longestCrawl = std::max(fit.longestCrawl, crawl);
         if (fit.size.width() <= MaxChartWidth && fit.size.height() <= MaxChartHeight)
             break;
-        if (pass > 0 && lastFactor < 0.99 && fit.size.width() >= last.width() && fit.size.height() >= last.height())
+        if (pass > 0 && lastFactor < 0.99 && fit.size.width() >= last.width() &&
+            fit.size.height() >= last.height())
             break;
         if (pass + 1 >= 64)
             break;
