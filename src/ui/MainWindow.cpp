@@ -357,17 +357,24 @@ void TMainForm::rebuildTree()
     m_fillGuard = false;
 }
 
-void TMainForm::ShowNodeInInspector(QTreeWidgetItem* item)
+pugi::xml_node TMainForm::takeCurrent(QTreeWidgetItem* item)
 {
-    if (!item)
-        return;
     const pugi::xml_node element = elementOf(item);
     m_currentNode = element;
     if (!element) {
         reportError(QStringLiteral("Error because GetXMLNodeFromTreeNode return nil when TreeViewChange"));
         clearInspector();
-        return;
     }
+    return element;
+}
+
+void TMainForm::ShowNodeInInspector(QTreeWidgetItem* item)
+{
+    if (!item)
+        return;
+    const pugi::xml_node element = takeCurrent(item);
+    if (!element)
+        return;
     NodeInspector::Values v;
     v.nodeType = GetModeName(modeOf(element));
     v.caption = attrQString(element, "Caption");
@@ -558,13 +565,9 @@ void TMainForm::TreeViewClick()
     QTreeWidgetItem* item = m_tree->currentItem();
     if (!item)
         return;
-    const pugi::xml_node element = elementOf(item);
-    m_currentNode = element;
-    if (!element) {
-        reportError(QStringLiteral("Error because GetXMLNodeFromTreeNode return nil when TreeViewChange"));
-        clearInspector();
+    const pugi::xml_node element = takeCurrent(item);
+    if (!element)
         return;
-    }
     SyncTreeToDocument(item, element, [this](const QString& message) { reportError(message); });
     ShowNodeInInspector(item);
     m_chart->resetImagePosition(QPoint(10, 10));

@@ -158,6 +158,9 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // Makes the item's element the current node; without one, says so and clears the inspector.
+    pugi::xml_node takeCurrent(QTreeWidgetItem* item);
+
     void buildLayout();
     void connectActions();
     // The language change: remembered in "Options.ini" at once, the editor's highlighting follows.
