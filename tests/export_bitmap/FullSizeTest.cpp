@@ -1,6 +1,6 @@
 // Charts at full size: laid out at exactly the zoom asked, drawn band by band from one walk and
 // streamed into PNG and BMP files, equal to the picture drawn whole.
-#include "ChartTestSupport.h"
+#include "../common/TestDocuments.h"
 
 #include "chart/ChartNumbers.h"
 #include "chart/ChartRefresh.h"
