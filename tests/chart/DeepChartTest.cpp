@@ -2,6 +2,7 @@
 // the chart (metrics, placement, drawing, the expanded states, clearing the metrics, storing the
 // layout) and every export keep their own stacks instead of the thread's.
 #include "../common/DeepProject.h"
+#include "../common/TestDocuments.h"
 
 #include "chart/ChartMetrics.h"
 #include "chart/ChartRefresh.h"
@@ -114,6 +115,25 @@ TEST(DeepChart, EveryChartCommandRunsOnASmallStackAtTheDeepestNesting)
                     }).ok());
         EXPECT_EQ(rows, chart.layout.size.height());
     });
+}
+
+TEST(DeepChart, AThreadThatDrewAndEndedLeavesTheFontsOfTheMainThreadWhole)
+{
+    // A font no other test draws with, so that the thread is the first to load it: the fonts a
+    // thread loads die with it, and the main thread must not find them in a cache afterwards
+    // when it draws text at sizes of its own.
+    TVornConfig settings;
+    settings.FontName = QStringLiteral("Liberation Serif");
+    const auto doc = test::parseChart(R"(<F Mode="1201" Caption="Sort"><C Mode="210" Caption="x := 1;"/>
+        <I Mode="301" Caption="x &gt; 0?"><Y Mode="303"><C Mode="210" Caption="y := x;"/></Y><N Mode="304"/></I></F>)");
+    const pugi::xml_node root = doc->document_element();
+    SyncSubtreeExpandedAll(root);
+    ChartDrawing first, onMain, onThread;
+    onSmallStack([&] { EXPECT_TRUE(DrawChart(root, settings, {}, first).ok()); });
+    settings.Zoom = 1.37f;
+    ASSERT_TRUE(DrawChart(root, settings, {}, onMain).ok());
+    onSmallStack([&] { EXPECT_TRUE(DrawChart(root, settings, {}, onThread).ok()); });
+    EXPECT_EQ(onMain.image, onThread.image);
 }
 
 } // namespace
