@@ -77,7 +77,7 @@ int runExport(const QStringList& rawArgs)
         return status;
 
     if (state.fullSize && id != QLatin1String("svg")) {
-        const FullSizeChart chart{state.chartRoot, state.settings, state.drawing};
+        const FullSizeChart chart{state.chartRoot, state.settings, std::move(state.drawing)};
         // Big pictures take a while: a terminal sees how far the drawing is.
         const bool terminal = isatty(fileno(stderr));
         int shown = -1;

@@ -202,7 +202,7 @@ Result LayOutChartFullSize(pugi::xml_node root, TVornConfig settings, const Char
 }
 
 Result DrawChart(pugi::xml_node root, TVornConfig settings, const ChartReporter& report,
-                 ChartDrawing& drawing)
+                 ChartDrawing& drawing, ChartRows rows)
 {
     ScaledLengths l;
     std::unique_ptr<ScreenSurface> surface;
@@ -220,17 +220,39 @@ Result DrawChart(pugi::xml_node root, TVornConfig settings, const ChartReporter&
             QStringLiteral("There is not enough memory for a chart image of %1 by %2 pixels.")
                 .arg(width)
                 .arg(height));
-    image.fill(Qt::white);
+    drawing.deferred.reset();
 
-    surface->begin(image);
-    DrawChartFigures(root, layout.box(root), *surface, l, settings, &layout);
-    surface->end();
+    if (rows == ChartRows::WhenShown) {
+        auto deferred =
+            std::make_unique<DeferredChart>(std::move(surface), RecordedChart::reachFor(l), size.height());
+        DrawChartFigures(root, layout.box(root), deferred->recording(), l, settings, &layout);
+        drawing.deferred = std::move(deferred);
+    } else {
+        image.fill(Qt::white);
+        surface->begin(image);
+        DrawChartFigures(root, layout.box(root), *surface, l, settings, &layout);
+        surface->end();
+    }
 
     drawing.image = std::move(image);
     drawing.scale = settings.Zoom;
     drawing.lengths = l;
     drawing.size = size;
     return Result::success();
+}
+
+void DrawChartRows(ChartDrawing& drawing, int top, int bottom)
+{
+    if (!drawing.deferred)
+        return;
+    drawing.deferred->draw(drawing.image, top, bottom);
+    if (drawing.deferred->complete())
+        drawing.deferred.reset();
+}
+
+void FinishChart(ChartDrawing& drawing)
+{
+    DrawChartRows(drawing, 0, drawing.image.height());
 }
 
 namespace {
@@ -298,23 +320,24 @@ void DrawSelectionFrame(ChartDrawing& drawing, pugi::xml_node chartRoot, pugi::x
     // Exclusive-or with the complement of the selection colour turns white into exactly the
     // selection colour and keeps lines and text readable in inverted colours.
     const std::uint32_t bgr = 0xFFFFFFu - resolvedColorValue(settings.SelectedColor);
-    const QRgb mask = qRgb(int(bgr & 0xFF), int((bgr >> 8) & 0xFF), int((bgr >> 16) & 0xFF)) & 0x00FFFFFFu;
+    if (R <= L || B <= T)
+        return;
+    SelectionFrame frame;
+    frame.mask = qRgb(int(bgr & 0xFF), int((bgr >> 8) & 0xFF), int((bgr >> 16) & 0xFF)) & 0x00FFFFFFu;
+    frame.rect = QRect(QPoint(L, T), QPoint(R - 1, B - 1));
     QImage& image = drawing.image;
     if (image.format() != QImage::Format_RGB32 && image.format() != QImage::Format_ARGB32)
         image = image.convertToFormat(QImage::Format_RGB32);
-    const int x0 = std::max(L, 0), x1 = std::min(R, image.width());
-    const int y0 = std::max(T, 0), y1 = std::min(B, image.height());
-    for (int y = y0; y < y1; ++y) {
-        QRgb* row = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = x0; x < x1; ++x)
-            row[x] ^= mask;
-    }
+    if (drawing.deferred)
+        drawing.deferred->setFrame(image, frame);
+    else
+        applySelectionFrame(image, frame, 0, image.height());
 }
 
 Result RefreshChart(pugi::xml_node chartRoot, pugi::xml_node current, const TVornConfig& settings,
-                    const ChartReporter& report, ChartDrawing& drawing)
+                    const ChartReporter& report, ChartDrawing& drawing, ChartRows rows)
 {
-    if (Result r = DrawChart(chartRoot, settings, report, drawing); !r)
+    if (Result r = DrawChart(chartRoot, settings, report, drawing, rows); !r)
         return r;
     DrawSelectionFrame(drawing, chartRoot, current, settings);
     return Result::success();

@@ -3,6 +3,7 @@
 #include "chart/ChartMetrics.h"
 #include "chart/ChartNumbers.h"
 #include "chart/ChartSurface.h"
+#include "chart/DeferredChart.h"
 #include "model/Result.h"
 #include "settings/TVornConfig.h"
 
@@ -32,6 +33,16 @@ struct ChartDrawing
     // so that editing, which changes the picture's size a little every time, does not pay for
     // fresh memory every time.
     std::shared_ptr<std::vector<uchar>> pixels;
+    // The rows of `image` not drawn yet, for a picture drawn `WhenShown`; null once all are drawn.
+    std::unique_ptr<DeferredChart> deferred;
+};
+
+// How a drawing makes its picture: all rows at once, or only the rows asked for by
+// DrawChartRows (a screen shows a part of a big chart; the rest is drawn when it comes into view).
+enum class ChartRows
+{
+    AllAtOnce,
+    WhenShown
 };
 
 // A picture of `size` for the next drawing: in the drawing's own memory when that is free and
@@ -47,7 +58,14 @@ ScaledLengths chartLengths(const TVornConfig& settings, float scale);
 // element it visits must carry `Expanded`. On failure (an element that cannot be measured) nothing of
 // `drawing` changes, so the caller keeps showing the previous picture.
 Result DrawChart(pugi::xml_node root, TVornConfig settings, const ChartReporter& report,
-                 ChartDrawing& drawing);
+                 ChartDrawing& drawing, ChartRows rows = ChartRows::AllAtOnce);
+
+// Draws the rows `top` to `bottom` (exclusive) of a picture drawn `WhenShown` that are not drawn
+// yet; nothing for a picture drawn whole.
+void DrawChartRows(ChartDrawing& drawing, int top, int bottom);
+
+// Draws every row of the picture still missing.
+void FinishChart(ChartDrawing& drawing);
 
 // Draws START, its connector, END and the walk below `root`, whose stored box is `rootBox`; with a
 // layout the positions are read from it, otherwise from the elements' attributes.
@@ -71,6 +89,7 @@ void DrawSelectionFrame(ChartDrawing& drawing, pugi::xml_node chartRoot, pugi::x
 // The refresh of the chart page once the elements carry their expanded states and no chart
 // attributes of an earlier layout: DrawChart with the settings, then the selection frame.
 Result RefreshChart(pugi::xml_node chartRoot, pugi::xml_node current, const TVornConfig& settings,
-                    const ChartReporter& report, ChartDrawing& drawing);
+                    const ChartReporter& report, ChartDrawing& drawing,
+                    ChartRows rows = ChartRows::AllAtOnce);
 
 } // namespace ostrel

@@ -36,6 +36,13 @@ public:
 
     size_t size() const { return m_ops.size(); }
 
+    // How far from its anchor a figure of a chart with these lengths may ink: four boxes with
+    // their gaps covers the tallest figure with its caption.
+    static double reachFor(const ScaledLengths& l)
+    {
+        return 4.0 * (double(l.BH) + double(l.SV)) + double(l.SH);
+    }
+
 private:
     enum class Kind
     {

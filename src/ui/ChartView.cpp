@@ -8,6 +8,7 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <cmath>
 
 namespace ostrel {
 
@@ -38,9 +39,9 @@ ChartView::ChartView(QWidget* parent) : QScrollArea(parent)
     updateCanvasSize();
 }
 
-void ChartView::setImage(const QImage* image)
+void ChartView::setImage(const QImage* image, std::function<void(int top, int bottom)> drawRows)
 {
-    m_image->setImage(image);
+    m_image->setImage(image, std::move(drawRows));
     updateCanvasSize();
 }
 
@@ -114,23 +115,36 @@ void ChartView::updateCanvasSize()
         m_canvas->resize(wanted);
 }
 
-void ChartImage::setImage(const QImage* image)
+void ChartImage::setImage(const QImage* image, std::function<void(int top, int bottom)> drawRows)
 {
     m_image = image;
+    m_drawRows = std::move(drawRows);
     const QSize size = image ? image->deviceIndependentSize().toSize() : QSize(0, 0);
     if (this->size() != size)
         resize(size);
     update();
 }
 
+const QImage& ChartImage::image() const
+{
+    if (!m_image)
+        return m_none;
+    if (m_drawRows)
+        m_drawRows(0, m_image->height());
+    return *m_image;
+}
+
 void ChartImage::paintEvent(QPaintEvent* event)
 {
     if (!m_image)
         return;
-    QPainter painter(this);
     const double k = ratio();
     const QRectF target(event->rect());
-    painter.drawImage(target, *m_image, QRectF(target.topLeft() * k, target.size() * k));
+    const QRectF source(target.topLeft() * k, target.size() * k);
+    if (m_drawRows)
+        m_drawRows(int(std::floor(source.top())), int(std::ceil(source.bottom())));
+    QPainter painter(this);
+    painter.drawImage(target, *m_image, source);
 }
 
 QPoint ChartImage::toImage(QPointF pos) const

@@ -3,6 +3,8 @@
 #include <QImage>
 #include <QScrollArea>
 
+#include <functional>
+
 namespace ostrel {
 
 class ChartImage;
@@ -17,8 +19,11 @@ public:
     explicit ChartView(QWidget* parent = nullptr);
 
     // Shows the picture, which stays the caller's: it must outlive its showing. The picture is
-    // not copied, so that the next refresh can draw into the same memory.
-    void setImage(const QImage* image);
+    // not copied, so that the next refresh can draw into the same memory. `drawRows`, when given,
+    // is asked to draw the rows of the picture (top to bottom, exclusive) before they are shown:
+    // the picture of a big chart is drawn as it comes into view.
+    void setImage(const QImage* image, std::function<void(int top, int bottom)> drawRows = {});
+    // The picture, with every row drawn.
     const QImage& image() const;
     ChartImage* imageWidget() const { return m_image; }
 
@@ -61,8 +66,9 @@ class ChartImage : public QWidget
 public:
     explicit ChartImage(QWidget* parent) : QWidget(parent) {}
 
-    void setImage(const QImage* image);
-    const QImage& image() const { return m_image ? *m_image : m_none; }
+    void setImage(const QImage* image, std::function<void(int top, int bottom)> drawRows);
+    // The picture, with every row drawn.
+    const QImage& image() const;
     double ratio() const { return m_image ? m_image->devicePixelRatio() : 1.0; }
 
 signals:
@@ -81,6 +87,7 @@ protected:
 
 private:
     const QImage* m_image = nullptr;
+    std::function<void(int top, int bottom)> m_drawRows;
     QImage m_none;
     QPoint m_leftPress;
     // A widget position in picture pixels.

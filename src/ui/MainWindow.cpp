@@ -423,7 +423,8 @@ bool TMainForm::drawReporting(const std::function<Result(const ChartReporter&)>&
         return false;
     }
     m_drawing.image.setDevicePixelRatio(chartPixelRatio());
-    m_chart->setImage(&m_drawing.image);
+    m_chart->setImage(&m_drawing.image,
+                      [this](int top, int bottom) { DrawChartRows(m_drawing, top, bottom); });
     return true;
 }
 
@@ -454,7 +455,8 @@ void TMainForm::UpdateChart()
     }
     const bool drawn = drawReporting([&](const ChartReporter& report) {
         SyncTreeToDocument(rootItem, m_chartRoot, report);
-        return RefreshChart(m_chartRoot, m_currentNode, screenSettings(), report, m_drawing);
+        return RefreshChart(m_chartRoot, m_currentNode, screenSettings(), report, m_drawing,
+                            ChartRows::WhenShown);
     });
     if (!drawn)
         return;
@@ -471,7 +473,7 @@ void TMainForm::redrawChart()
 {
     if (m_chartRoot)
         drawReporting([&](const ChartReporter& report) {
-            return DrawChart(m_chartRoot, screenSettings(), report, m_drawing);
+            return DrawChart(m_chartRoot, screenSettings(), report, m_drawing, ChartRows::WhenShown);
         });
 }
 

@@ -63,7 +63,12 @@ public:
     pugi::xml_document& clipboard() { return m_clipboard; }
     TVornConfig& settings() { return m_settings; }
     const QString& settingsPath() const { return m_settingsPath; }
-    const ChartDrawing& drawing() const { return m_drawing; }
+    // The chart picture, with every row drawn.
+    const ChartDrawing& drawing()
+    {
+        FinishChart(m_drawing);
+        return m_drawing;
+    }
 
     pugi::xml_node currentNode() const { return m_currentNode; }
     pugi::xml_node chartRoot() const { return m_chartRoot; }

@@ -13,6 +13,7 @@
 
 #include <QColor>
 
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -231,6 +232,54 @@ TEST(DrawChart, FitLoopEndsWhereShrinkingPassByPassEnds)
         }
     }
     EXPECT_GE(longestCrawl, 60) << "no chart here crawled, so the test shows nothing";
+}
+
+TEST(DrawChart, RowsDrawnWhenShownEqualThePictureDrawnWhole)
+{
+    // A picture drawn band by band as it is shown must be the picture drawn at once, selection
+    // frame included, whatever the order the rows are asked for in; rows not asked for are not
+    // drawn yet. The drawing is reused, as the window reuses it: a row left over from the earlier,
+    // different picture must not survive.
+    struct Case
+    {
+        std::string xml;
+        double current; // where the current statement stands among the program's top statements
+        float zoom;
+    };
+    const std::vector<Case> cases = {
+        {mixedProgram(120, 3u), 0.0, 1.0f}, // a few thousand rows, frame at the top
+        {mixedProgram(677, 1u), 0.5, 1.0f}, // shrunk to fit 8000 rows, frame in the middle
+        {mixedProgram(40, 5u), 0.99, 2.5f}, // large figures crossing band edges, frame at the end
+    };
+    ChartDrawing reused;
+    for (const Case& c : cases) {
+        auto doc = parseChart(c.xml.c_str());
+        pugi::xml_node root = doc->document_element();
+        SyncSubtreeExpandedAll(root);
+        TVornConfig settings;
+        settings.Zoom = c.zoom;
+        const pugi::xml_node current = childAt(root, int(childCount(root) * c.current));
+        ASSERT_TRUE(current);
+        ChartDrawing whole;
+        ASSERT_TRUE(RefreshChart(root, current, settings, {}, whole).ok());
+
+        ASSERT_TRUE(RefreshChart(root, current, settings, {}, reused, ChartRows::WhenShown).ok());
+        EXPECT_EQ(reused.size, whole.size);
+        EXPECT_EQ(reused.scale, whole.scale);
+        const int h = reused.image.height();
+        const int top = h / 2, bottom = std::min(h, top + 300);
+        DrawChartRows(reused, top, bottom);
+        ASSERT_TRUE(reused.deferred || bottom - top >= h) << "rows were drawn that nobody asked for";
+        for (int y = top; y < bottom; ++y)
+            ASSERT_EQ(0, std::memcmp(reused.image.constScanLine(y), whole.image.constScanLine(y),
+                                     size_t(reused.image.bytesPerLine())))
+                << "row " << y << " of the band asked for";
+        DrawChartRows(reused, h - 1, h);
+        DrawChartRows(reused, 0, 1);
+        FinishChart(reused);
+        EXPECT_FALSE(reused.deferred);
+        EXPECT_EQ(reused.image, whole.image) << c.xml.size() << " bytes of XML at zoom " << c.zoom;
+    }
 }
 
 TEST(DrawChart, ZeroLengthsFallBackToTheirDefaults)

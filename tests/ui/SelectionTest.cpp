@@ -4,6 +4,7 @@
 
 #include "chart/ChartColors.h"
 #include "chart/ChartNumbers.h"
+#include "chart/ChartRefresh.h"
 #include "model/XmlAttributes.h"
 #include "ui/ChartView.h"
 #include "ui/NodeInspector.h"
@@ -144,6 +145,40 @@ TEST_F(SelectionTest, ClicksOnAChartShrunkToFitHitTheDrawnFigures)
             << i << " at " << f.boxCentre(f.at({0, i})).y() << " in a picture "
             << w().drawing().image.height() << " high, widget " << w().chartView()->imageWidget()->height();
     }
+}
+
+TEST_F(SelectionTest, TheChartPageShowsTheRowsOfABigChartItIsScrolledTo)
+{
+    // The chart page draws the rows of a big chart as they come into view; what it shows there
+    // must be the chart, frame included, as a picture drawn whole has it.
+    QTemporaryDir dir;
+    QString xml = QStringLiteral("<Root Mode=\"0\" Caption=\"big\"><FUNCTION Mode=\"1201\" Caption=\"f\">");
+    for (int i = 0; i < 300; ++i)
+        xml += QStringLiteral("<IF Mode=\"301\" Caption=\"x > %1\"><YES Mode=\"303\"><CODE Mode=\"210\" "
+                              "Caption=\"step %1\"/></YES><NO Mode=\"304\"/></IF>")
+                   .arg(i);
+    xml += QStringLiteral("</FUNCTION></Root>");
+    const QString path = dir.filePath(QStringLiteral("big.xml"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(xml.toUtf8());
+    file.close();
+    f.open(path);
+    f.clickTreeItem(f.itemAt({0, 150}));
+
+    QWidget* image = w().chartView()->imageWidget();
+    ASSERT_GT(image->height(), 4 * w().chartView()->viewport()->height());
+    const QRect middle(0, f.figureTop(f.at({0, 150})).y() - 150, image->width(), 300);
+    w().chartView()->ensureImageRectVisible(middle);
+    QApplication::processEvents();
+    const QImage shown = image->grab(middle).toImage().convertToFormat(QImage::Format_RGB32);
+
+    TVornConfig settings = w().settings();
+    settings.Zoom = float(double(settings.Zoom) * w().chartPixelRatio());
+    ChartDrawing whole;
+    ASSERT_TRUE(RefreshChart(w().chartRoot(), w().currentNode(), settings, {}, whole).ok());
+    EXPECT_EQ(shown, whole.image.copy(middle));
+    EXPECT_EQ(w().chartView()->image(), whole.image);
 }
 
 TEST_F(SelectionTest, OnADenseScreenTheChartHasTwiceThePixelsAndClicksStillHit)

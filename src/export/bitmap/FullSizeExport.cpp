@@ -65,8 +65,7 @@ Result drawChartBands(const FullSizeChart& chart, int bandHeight, bool bottomUp,
     ScreenSurface surface(settings, settings.Zoom, l);
 
     // One walk, recorded; each band draws what reaches into it.
-    const double reach = 4.0 * (double(l.BH) + double(l.SV)) + double(l.SH);
-    RecordedChart recorded(surface, reach);
+    RecordedChart recorded(surface, RecordedChart::reachFor(l));
     DrawChartFigures(chart.chartRoot, readChartBox(chart.chartRoot), recorded, l, settings);
 
     bandHeight = std::max(1, bandHeight);
