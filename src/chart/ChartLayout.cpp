@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace ostrel {
 
@@ -111,33 +112,55 @@ void ChartLayout::store(pugi::xml_node root) const
 
 void ChartLayout::storeOne(pugi::xml_node element) const
 {
-    // One pass over the element's attributes finds the chart attributes it already carries;
-    // those are overwritten in place and only the missing ones are added, in the order W, H, E,
-    // X, Y. An element this layout did not measure loses any `W`, `H` and `E` of an earlier one.
-    static constexpr char kLetters[] = "WHEXY";
+    // The element ends up with the chart attributes of this layout as its last attributes, in the
+    // order W, H, E, X, Y, and with no others: as if all of them were removed and the right ones
+    // appended. When it already ends with exactly those (an element laid out as before), their
+    // values are overwritten in place, which spares the document an allocation per number.
     static constexpr const char* kNames[5] = {"W", "H", "E", "X", "Y"};
     const Entry* e = find(element);
-    pugi::xml_attribute found[5];
-    for (pugi::xml_attribute a = element.first_attribute(); a; a = a.next_attribute()) {
-        const char* name = a.name();
-        if (name[0] == 0 || name[1] != 0)
-            continue;
-        if (const char* at = std::strchr(kLetters, name[0]); at && *at)
-            found[at - kLetters] = a;
-    }
-    const bool measured = e && e->measured, placed = e && e->placed;
-    const double values[5] = {measured ? e->box.W : 0, measured ? e->box.H : 0, measured ? e->box.E : 0,
-                              placed ? e->box.X : 0, placed ? e->box.Y : 0};
-    for (int i = 0; i < 5; ++i) {
-        const bool has = i < 3 ? measured : placed;
-        if (has) {
-            if (!found[i])
-                found[i] = element.append_attribute(kNames[i]);
-            setAttrDouble(found[i], values[i]);
-        } else if (i < 3 && found[i]) {
-            element.remove_attribute(found[i]);
+    int names[5], wanted = 0; // indices into kNames of the attributes the element gets
+    double values[5];
+    if (e && e->measured) {
+        for (const auto& [i, v] : {std::pair{0, e->box.W}, {1, e->box.H}, {2, e->box.E}}) {
+            names[wanted] = i;
+            values[wanted++] = v;
         }
     }
+    if (e && e->placed) {
+        for (const auto& [i, v] : {std::pair{3, e->box.X}, {4, e->box.Y}}) {
+            names[wanted] = i;
+            values[wanted++] = v;
+        }
+    }
+
+    const auto isChartAttribute = [](pugi::xml_attribute a) {
+        const char* name = a.name();
+        return name[0] != 0 && name[1] == 0 && std::strchr("WHEXY", name[0]);
+    };
+    pugi::xml_attribute trailing[5];
+    int chartAttributes = 0, run = 0; // all of them, and those in the trailing run
+    for (pugi::xml_attribute a = element.first_attribute(); a; a = a.next_attribute()) {
+        if (!isChartAttribute(a)) {
+            run = 0;
+            continue;
+        }
+        ++chartAttributes;
+        if (run < 5)
+            trailing[run] = a;
+        ++run;
+    }
+    bool inPlace = chartAttributes == wanted && run == wanted;
+    for (int i = 0; inPlace && i < wanted; ++i)
+        inPlace = trailing[i].name()[0] == kNames[names[i]][0];
+    if (inPlace) {
+        for (int i = 0; i < wanted; ++i)
+            setAttrDouble(trailing[i], values[i]);
+        return;
+    }
+    if (chartAttributes > 0)
+        removeSingleLetterAttrs(element, "WHEXY");
+    for (int i = 0; i < wanted; ++i)
+        setAttrDouble(element.append_attribute(kNames[names[i]]), values[i]);
 }
 
 ChartBox chartBoxIn(const ChartLayout* layout, pugi::xml_node element)

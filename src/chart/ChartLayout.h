@@ -26,9 +26,9 @@ public:
     void setMetrics(pugi::xml_node element, double W, double H, double E);
     void setPosition(pugi::xml_node element, double X, double Y);
 
-    // Writes the numbers into the attributes of the elements of root's subtree: `W`, `H`, `E`
-    // where measured, then `X`, `Y` where placed. Elements it did not measure lose `W`, `H` and
-    // `E` (as ClearNodeWHE does); `X` and `Y` it has no value for stay as they are.
+    // Writes the numbers into the attributes of the elements of root's subtree: each ends with
+    // `W`, `H`, `E` where measured and then `X`, `Y` where also placed, and carries no chart
+    // attribute of an earlier layout.
     void store(pugi::xml_node root) const;
 
 private:

@@ -453,13 +453,17 @@ void TMainForm::UpdateChart()
         reportError(QStringLiteral("Error when UpdateChart! "));
         return;
     }
+    // The refresh rewrites every chart attribute of the chart; a refresh that fails leaves none.
     const bool drawn = drawReporting([&](const ChartReporter& report) {
-        SyncTreeToDocument(rootItem, m_chartRoot, report);
+        SyncTreeToDocument(rootItem, m_chartRoot, report, ChartAttributes::Keep);
         return RefreshChart(m_chartRoot, m_currentNode, screenSettings(), report, m_drawing,
                             ChartRows::WhenShown);
     });
-    if (!drawn)
+    if (!drawn) {
+        for (pugi::xml_node n = m_chartRoot; n; n = nextInSubtree(n, m_chartRoot))
+            removeSingleLetterAttrs(n, "XYEWH");
         return;
+    }
     if (m_currentNode && m_currentNode != m_chartRoot && isInSubtree(m_currentNode, m_chartRoot)) {
         if (QTreeWidgetItem* item = itemOf(m_currentNode)) {
             m_tree->setCurrentItem(item);

@@ -88,7 +88,8 @@ void BuildTreeFromDocument(pugi::xml_node root, QTreeWidget* tree)
     tree->addTopLevelItem(top);
 }
 
-void SyncTreeToDocument(QTreeWidgetItem* item, pugi::xml_node element, const ChartReporter& report)
+void SyncTreeToDocument(QTreeWidgetItem* item, pugi::xml_node element, const ChartReporter& report,
+                        ChartAttributes chartAttributes)
 {
     struct Pending
     {
@@ -105,7 +106,8 @@ void SyncTreeToDocument(QTreeWidgetItem* item, pugi::xml_node element, const Cha
         if (attrTextOrEmpty(p.element, "Expanded") !=
             (expanded ? std::string_view("True") : std::string_view("False")))
             setAttrBool(p.element, "Expanded", expanded);
-        removeSingleLetterAttrs(p.element, "XYEWH");
+        if (chartAttributes == ChartAttributes::Remove)
+            removeSingleLetterAttrs(p.element, "XYEWH");
 
         pugi::xml_node child = p.element.first_child();
         const int count = p.item->childCount();

@@ -26,10 +26,20 @@ void AddTreeChildren(pugi::xml_node element, QTreeWidgetItem* item);
 // Makes a tree item for one element (its caption and node image), without children.
 QTreeWidgetItem* makeTreeItem(pugi::xml_node element);
 
+// What a sync does with the chart attributes (`X`, `Y`, `E`, `W`, `H`) of the elements it visits.
+enum class ChartAttributes
+{
+    Remove,
+    // Left for the chart refresh that follows, which rewrites every one of them.
+    Keep
+};
+
 // Writes the expanded state of the item and every item below it into the elements at the same
-// paths, and removes their chart attributes. Where an element has fewer children than its item,
-// `report` hears "tnNode = <item text>, xnNode = <tag>" and that subtree is left there.
-void SyncTreeToDocument(QTreeWidgetItem* item, pugi::xml_node element, const ChartReporter& report);
+// paths, and removes their chart attributes unless told to keep them. Where an element has fewer
+// children than its item, `report` hears "tnNode = <item text>, xnNode = <tag>" and that subtree
+// is left there.
+void SyncTreeToDocument(QTreeWidgetItem* item, pugi::xml_node element, const ChartReporter& report,
+                        ChartAttributes chartAttributes = ChartAttributes::Remove);
 
 // The item data role that holds a tree item's node image index.
 inline constexpr int NodeImageRole = Qt::UserRole + 1;

@@ -7,6 +7,7 @@
 #include "chart/ChartSync.h"
 #include "chart/ScreenSurface.h"
 #include "model/NodeKinds.h"
+#include "model/NodeTree.h"
 #include "model/ProjectDocument.h"
 #include "model/RepairNode.h"
 #include "model/XmlAttributes.h"
@@ -14,6 +15,7 @@
 #include <QColor>
 
 #include <cstring>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -395,8 +397,60 @@ TEST(DrawChart, ElementsItNoLongerMeasuresLoseTheirMetrics)
     setAttrBool(nodeAt(*doc, {0}), "Expanded", false);
     ASSERT_TRUE(DrawChart(root, TVornConfig(), {}, d).ok());
     EXPECT_FALSE(hasAttr(code, "W") || hasAttr(code, "H") || hasAttr(code, "E"));
+    EXPECT_FALSE(hasAttr(code, "X") || hasAttr(code, "Y")) << "nor is it placed";
     EXPECT_FALSE(hasAttr(nodeAt(*doc, {0, 0}), "W"));
     EXPECT_TRUE(hasAttr(nodeAt(*doc, {0}), "W"));
+}
+
+TEST(DrawChart, StoredChartAttributesComeLastInTheirOwnOrderAsAfterAFreshSync)
+{
+    // A redraw over the attributes of an earlier layout must leave the document as a redraw after
+    // a sync that removed them: the same values, the chart attributes last, in the order W, H, E,
+    // X, Y, whatever was added or taken away since.
+    const char* xml = R"(<F Mode="1201"><I Mode="301" Caption="a"><Y Mode="303"><C Mode="210"/></Y>)"
+                      R"(<N Mode="304"/></I><C Mode="210" Caption="b"/></F>)";
+    const auto attributes = [](const pugi::xml_document& doc) {
+        std::string all;
+        for (pugi::xml_node n = doc.document_element(); n; n = nextInSubtree(n, doc.document_element())) {
+            for (pugi::xml_attribute a = n.first_attribute(); a; a = a.next_attribute())
+                all += std::string(a.name()) + "=" + a.value() + " ";
+            all += "\n";
+        }
+        return all;
+    };
+    // Each change is made to two copies of a document laid out before; one of them is then
+    // cleared as a sync clears it.
+    const std::vector<std::pair<const char*, std::function<void(pugi::xml_node)>>> changes = {
+        {"nothing", [](pugi::xml_node) {}},
+        {"an attribute added",
+         [](pugi::xml_node f) { setAttr(f.child("I"), "Comment", std::string_view("c")); }},
+        {"a caption lengthened",
+         [](pugi::xml_node f) {
+             setAttr(f.child("C"), "Caption", std::string_view("a much longer caption"));
+         }},
+        {"a branch collapsed", [](pugi::xml_node f) { setAttrBool(f.child("I"), "Expanded", false); }},
+        {"a chart attribute moved to the front",
+         [](pugi::xml_node f) {
+             pugi::xml_node c = f.child("C");
+             c.remove_attribute("E");
+             c.prepend_attribute("E").set_value("7");
+         }},
+    };
+    for (const auto& [what, change] : changes) {
+        ChartDrawing d;
+        auto laidOut = parseChart(xml), fresh = parseChart(xml);
+        for (const auto* doc : {laidOut.get(), fresh.get()}) {
+            SyncSubtreeExpandedAll(doc->document_element());
+            ASSERT_TRUE(DrawChart(doc->document_element(), TVornConfig(), {}, d).ok());
+            change(doc->document_element());
+        }
+        for (pugi::xml_node n = fresh->document_element(); n; n = nextInSubtree(n, fresh->document_element()))
+            removeSingleLetterAttrs(n, "XYEWH");
+
+        ASSERT_TRUE(DrawChart(laidOut->document_element(), TVornConfig(), {}, d).ok());
+        ASSERT_TRUE(DrawChart(fresh->document_element(), TVornConfig(), {}, d).ok());
+        EXPECT_EQ(attributes(*laidOut), attributes(*fresh)) << what;
+    }
 }
 
 class SelectionFrame : public ::testing::Test
