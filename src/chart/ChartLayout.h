@@ -16,6 +16,8 @@ class ChartLayout
 {
 public:
     void clear();
+    // How many elements have numbers.
+    size_t size() const { return m_count; }
 
     bool isMeasured(pugi::xml_node element) const;
     // Measured and placed: what the placement recurses into and the walk draws.

@@ -225,6 +225,8 @@ Result DrawChart(pugi::xml_node root, TVornConfig settings, const ChartReporter&
     if (rows == ChartRows::WhenShown) {
         auto deferred =
             std::make_unique<DeferredChart>(std::move(surface), RecordedChart::reachFor(l), size.height());
+        // A figure takes a few operations: its shape, its lines and arrows.
+        deferred->recording().reserve(4 * layout.size());
         DrawChartFigures(root, layout.box(root), deferred->recording(), l, settings, &layout);
         drawing.deferred = std::move(deferred);
     } else {

@@ -17,14 +17,6 @@ std::pair<double, double> extent(const std::vector<QPointF>& points)
     return {lo, hi};
 }
 
-std::vector<QPointF> movedUp(const std::vector<QPointF>& points, double dy)
-{
-    std::vector<QPointF> moved(points);
-    for (QPointF& p : moved)
-        p.ry() -= dy;
-    return moved;
-}
-
 } // namespace
 
 RecordedChart::Op RecordedChart::at(Kind kind, double x, double y, bool flag, const QString& text, double w,
@@ -60,22 +52,26 @@ void RecordedChart::add(Op op, double top, double bottom)
         m_groups[g].push_back(index);
 }
 
-void RecordedChart::DrawPolyline(const std::vector<QPointF>& points)
+void RecordedChart::addPoints(Op op, const std::vector<QPointF>& points)
 {
     const auto [lo, hi] = extent(points);
-    Op op;
-    op.points = points;
+    op.firstPoint = std::uint32_t(m_points.size());
+    op.pointCount = std::uint32_t(points.size());
+    m_points.insert(m_points.end(), points.begin(), points.end());
     add(std::move(op), lo - 2, hi + 2);
+}
+
+void RecordedChart::DrawPolyline(const std::vector<QPointF>& points)
+{
+    addPoints(Op(), points);
 }
 
 void RecordedChart::FillPolygon(const std::vector<QPointF>& points, std::int32_t colour)
 {
-    const auto [lo, hi] = extent(points);
     Op op;
     op.kind = Kind::Polygon;
-    op.points = points;
     op.colour = colour;
-    add(std::move(op), lo - 2, hi + 2);
+    addPoints(std::move(op), points);
 }
 
 void RecordedChart::DrawArrowHead(double x, double y, bool down)
@@ -137,6 +133,13 @@ void RecordedChart::replay(ChartSurface& target, int top, int bottom) const
         }
     }
     std::sort(order.begin(), order.end());
+    std::vector<QPointF> points;
+    const auto movedUp = [&](const Op& op) -> const std::vector<QPointF>& {
+        points.assign(m_points.begin() + op.firstPoint, m_points.begin() + op.firstPoint + op.pointCount);
+        for (QPointF& p : points)
+            p.ry() -= dy;
+        return points;
+    };
     for (std::uint32_t i : order) {
         const Op& op = m_ops[i];
         if (op.bottom < top || op.top >= bottom)
@@ -144,10 +147,10 @@ void RecordedChart::replay(ChartSurface& target, int top, int bottom) const
         const double y = op.y - dy;
         switch (op.kind) {
         case Kind::Polyline:
-            target.DrawPolyline(movedUp(op.points, dy));
+            target.DrawPolyline(movedUp(op));
             break;
         case Kind::Polygon:
-            target.FillPolygon(movedUp(op.points, dy), op.colour);
+            target.FillPolygon(movedUp(op), op.colour);
             break;
         case Kind::Arrow:
             target.DrawArrowHead(op.x, y, op.flag);

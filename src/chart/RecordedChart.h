@@ -35,6 +35,8 @@ public:
     void replay(ChartSurface& target, int top, int bottom) const;
 
     size_t size() const { return m_ops.size(); }
+    // Room for this many operations, so that a long walk does not keep moving the ones it has.
+    void reserve(size_t operations) { m_ops.reserve(operations); }
 
     // How far from its anchor a figure of a chart with these lengths may ink: four boxes with
     // their gaps covers the tallest figure with its caption.
@@ -64,12 +66,13 @@ private:
         LoopShapeKind loop = LoopShapeKind::TopSlant;
         std::int32_t colour = 0;
         QString text;
-        std::vector<QPointF> points;
-        double top = 0, bottom = 0; // rows the operation may ink
+        std::uint32_t firstPoint = 0, pointCount = 0; // a polyline's or polygon's points in m_points
+        double top = 0, bottom = 0;                   // rows the operation may ink
     };
     static Op at(Kind kind, double x, double y, bool flag, const QString& text = QString(), double w = 0,
                  double h = 0);
     void add(Op op, double top, double bottom);
+    void addPoints(Op op, const std::vector<QPointF>& points);
 
     static constexpr int kRowGroup = 256;
     static constexpr double kMaxGroups = double(1 << 24);
@@ -77,6 +80,7 @@ private:
     ChartSurface& m_measure;
     double m_reach;
     std::vector<Op> m_ops;
+    std::vector<QPointF> m_points; // the points of all polylines and polygons, one after another
     std::vector<std::vector<std::uint32_t>>
         m_groups;                          // per group of kRowGroup rows, the operations reaching into it
     std::vector<std::uint32_t> m_anywhere; // operations drawn on every band
