@@ -81,6 +81,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ChartDrawing drawing;
     if (!RefreshChart(root, current, TVornConfig(), {}, drawing))
         return 0;
+    // The window draws the rows as they are shown: a band from the middle first, then the rest.
+    ChartDrawing shown;
+    SyncSubtreeExpandedAll(root);
+    if (!RefreshChart(root, current, TVornConfig(), {}, shown, ChartRows::WhenShown))
+        fuzz::fail("a chart drawn whole could not be drawn as shown");
+    DrawChartRows(shown, shown.image.height() / 2, shown.image.height() / 2 + 100);
+    FinishChart(shown);
+    if (shown.image != drawing.image)
+        fuzz::fail("the chart drawn as shown differs from the chart drawn whole");
     ExportInput input{root, TVornConfig(), drawing.image};
     input.settings.Zoom = drawing.scale;
     for (const ExportFormat& format : exportFormats()) {
