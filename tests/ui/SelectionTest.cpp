@@ -13,7 +13,6 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -127,17 +126,11 @@ TEST_F(SelectionTest, ACollapsedChartRootIsHitWherever)
 TEST_F(SelectionTest, ClicksOnAChartShrunkToFitHitTheDrawnFigures)
 {
     // Six hundred statements in a row are far taller than the largest picture.
-    QTemporaryDir dir;
     QString xml = QStringLiteral("<Root Mode=\"0\" Caption=\"big\"><FUNCTION Mode=\"1201\" Caption=\"f\">");
     for (int i = 0; i < 600; ++i)
         xml += QStringLiteral("<CODE Mode=\"210\" Caption=\"step %1\" ShowDetailCode=\"2\"/>").arg(i);
     xml += QStringLiteral("</FUNCTION></Root>");
-    const QString path = dir.filePath(QStringLiteral("big.xml"));
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(xml.toUtf8());
-    file.close();
-    f.open(path);
+    openText(f, xml.toUtf8().constData());
     ASSERT_LT(w().drawing().scale, 0.9f);
     for (int i : {0, 299, 450}) {
         f.clickChart(f.boxCentre(f.at({0, i})));
@@ -151,19 +144,13 @@ TEST_F(SelectionTest, TheChartPageShowsTheRowsOfABigChartItIsScrolledTo)
 {
     // The chart page draws the rows of a big chart as they come into view; what it shows there
     // must be the chart, frame included, as a picture drawn whole has it.
-    QTemporaryDir dir;
     QString xml = QStringLiteral("<Root Mode=\"0\" Caption=\"big\"><FUNCTION Mode=\"1201\" Caption=\"f\">");
     for (int i = 0; i < 300; ++i)
         xml += QStringLiteral("<IF Mode=\"301\" Caption=\"x > %1\"><YES Mode=\"303\"><CODE Mode=\"210\" "
                               "Caption=\"step %1\"/></YES><NO Mode=\"304\"/></IF>")
                    .arg(i);
     xml += QStringLiteral("</FUNCTION></Root>");
-    const QString path = dir.filePath(QStringLiteral("big.xml"));
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(xml.toUtf8());
-    file.close();
-    f.open(path);
+    openText(f, xml.toUtf8().constData());
     f.clickTreeItem(f.itemAt({0, 150}));
 
     QWidget* image = w().chartView()->imageWidget();
