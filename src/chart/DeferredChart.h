@@ -38,7 +38,7 @@ public:
     RecordedChart& recording() { return m_recorded; }
 
     // The selection frame of the picture, applied to every band as it is drawn (and to the bands
-    // already drawn).
+    // already drawn). A picture has one frame: it is set once, after the walk is recorded.
     void setFrame(QImage& image, const SelectionFrame& frame);
 
     // Draws, on `image`, the bands holding rows `top` to `bottom` (exclusive) that are not drawn
