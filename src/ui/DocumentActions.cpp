@@ -79,7 +79,7 @@ Result DocumentActions::openFile(const QString& path)
     }
     m_window.rebuildTree();
     NodeTreeView* tree = m_window.treeView();
-    tree->expandAll();
+    tree->setSubtreeExpanded(tree->topItem(), true);
     tree->setCurrentItem(tree->topItem());
     // The inspector showed a node of the document that is gone.
     m_window.ShowNodeInInspector(tree->topItem());

@@ -102,7 +102,20 @@ void NodeTreeView::setSubtreeExpanded(QTreeWidgetItem* item, bool expanded)
     if (!item)
         return;
     if (expanded) {
-        expandRecursively(indexFromItem(item));
+        // Only items with children are expanded: a leaf has nothing to show, and the view keeps
+        // every expanded item and goes over all of them whenever a row is removed. With a layout
+        // pending, each expansion is only noted, and the view lays itself out once, afterwards.
+        scheduleDelayedItemsLayout();
+        std::vector<QTreeWidgetItem*> stack{item};
+        while (!stack.empty()) {
+            QTreeWidgetItem* i = stack.back();
+            stack.pop_back();
+            if (i->childCount() == 0)
+                continue;
+            i->setExpanded(true);
+            for (int c = 0; c < i->childCount(); ++c)
+                stack.push_back(i->child(c));
+        }
         return;
     }
     // Collapsing the top first keeps the view from laying out rows that are about to vanish.

@@ -41,16 +41,15 @@ TEST_F(SelectionTest, OpeningAFileShowsTheWholeTreeExpandedAndChartsFromRoot)
     EXPECT_EQ(w().languageText(), QStringLiteral("Delphi"));
     EXPECT_EQ(w().inspector()->values().caption, QStringLiteral("Menu loop"));
     // Every item is bound to the element at its path, carries its caption, and is expanded when
-    // it has children; every visible element was placed by the chart.
+    // it has children (and only then: the view would keep expanded leaves for nothing); every
+    // visible element was placed by the chart.
     int items = 0;
     for (QTreeWidgetItemIterator it(w().treeView()); *it; ++it, ++items) {
         const pugi::xml_node element = w().elementOf(*it);
         ASSERT_TRUE(element);
         EXPECT_EQ(w().itemOf(element), *it);
         EXPECT_EQ((*it)->text(0), attrQString(element, "Caption"));
-        if ((*it)->childCount() > 0) {
-            EXPECT_TRUE((*it)->isExpanded()) << (*it)->text(0).toStdString();
-        }
+        EXPECT_EQ((*it)->isExpanded(), (*it)->childCount() > 0) << (*it)->text(0).toStdString();
         EXPECT_EQ(attrQString(element, "Expanded"),
                   (*it)->childCount() > 0 ? QStringLiteral("True") : QStringLiteral("False"));
         EXPECT_TRUE(isPlaced(element) || element == w().document().root()) << (*it)->text(0).toStdString();
@@ -318,6 +317,14 @@ TEST_F(SelectionTest, ExpandAndCollapseActOnTheSelectedSubtree)
     w().ExpandCurrent();
     EXPECT_TRUE(f.itemAt(kSwitch)->isExpanded());
     EXPECT_TRUE(f.itemAt(kHello)->isExpanded());
+    std::vector<QTreeWidgetItem*> below{f.itemAt(kSwitch)};
+    while (!below.empty()) {
+        QTreeWidgetItem* item = below.back();
+        below.pop_back();
+        EXPECT_EQ(item->isExpanded(), item->childCount() > 0) << item->text(0).toStdString();
+        for (int i = 0; i < item->childCount(); ++i)
+            below.push_back(item->child(i));
+    }
 }
 
 TEST_F(SelectionTest, ZoomStepsRedrawAtTheNewScale)
