@@ -10,8 +10,8 @@
 #include "model/ProjectDocument.h"
 #include "model/RepairNode.h"
 #include "ui/CodePage.h"
-#include "ui/OptionsDialog.h"
 #include "ui/OptionsPreview.h"
+#include "ui/TForm_Options.h"
 
 #include <QApplication>
 #include <QSpinBox>

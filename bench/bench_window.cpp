@@ -12,9 +12,9 @@
 #include "model/NodeTree.h"
 #include "model/ProjectXmlWriter.h"
 #include "ui/DocumentActions.h"
-#include "ui/MainWindow.h"
 #include "ui/NodeInspector.h"
 #include "ui/NodeTreeView.h"
+#include "ui/TMainForm.h"
 #include "ui/WindowPrompts.h"
 
 #include <QApplication>
@@ -175,7 +175,7 @@ void BM_CaptionEdit(benchmark::State& state)
     Project project(int(state.range(0)));
     auto window = makeWindow(project.dir);
     window->documentActions().openFile(project.path);
-    window->ShowNodeInInspector(window->itemOf(targets(*window).first));
+    window->ShowNodeInInspector(window->indexOf(targets(*window).first));
     QPlainTextEdit* caption = window->inspector()->captionEditor();
     Timing total;
     int n = 0;
@@ -194,7 +194,7 @@ void editBenchmark(benchmark::State& state, Prepare prepare, Edit edit, Restore 
     auto window = makeWindow(project.dir);
     window->documentActions().openFile(project.path);
     const pugi::xml_node target = targets(*window).first;
-    window->treeView()->setCurrentItem(window->itemOf(target));
+    window->treeView()->setCurrentIndex(window->indexOf(target));
     window->TreeViewClick();
     Timing total;
     for (auto _ : state) {
@@ -207,7 +207,7 @@ void editBenchmark(benchmark::State& state, Prepare prepare, Edit edit, Restore 
 
 void select(TMainForm& w, const std::vector<int>& path)
 {
-    w.treeView()->setCurrentItem(w.itemOf(nodeAtPath(w.document().root(), path)));
+    w.treeView()->setCurrentIndex(w.indexOf(nodeAtPath(w.document().root(), path)));
     w.TreeViewClick();
 }
 
@@ -216,9 +216,9 @@ void BM_InsertStatement(benchmark::State& state)
     std::vector<int> at;
     editBenchmark(
         state, [&](TMainForm& w) { at = pathFromRoot(w.currentNode()); },
-        [](TMainForm& w) { w.editing().insert(NewStatement::If); },
+        [](TMainForm& w) { w.editing().insert(NewStatement::If, w.selectedPath()); },
         [&](TMainForm& w) {
-            w.editing().undoStack().undo();
+            w.session().undoStack().undo();
             select(w, at);
         });
 }
@@ -234,7 +234,7 @@ void BM_PasteStatement(benchmark::State& state)
         },
         [](TMainForm& w) { w.editing().paste(false, false); },
         [&](TMainForm& w) {
-            w.editing().undoStack().undo();
+            w.session().undoStack().undo();
             select(w, at);
         });
 }
@@ -246,7 +246,7 @@ void BM_DeleteStatement(benchmark::State& state)
         state, [&](TMainForm& w) { at = pathFromRoot(w.currentNode()); },
         [](TMainForm& w) { w.editing().deleteCurrent(); },
         [&](TMainForm& w) {
-            w.editing().undoStack().undo();
+            w.session().undoStack().undo();
             select(w, at);
         });
 }
@@ -258,9 +258,9 @@ void BM_UndoInsertion(benchmark::State& state)
         state,
         [&](TMainForm& w) {
             at = pathFromRoot(w.currentNode());
-            w.editing().insert(NewStatement::If);
+            w.editing().insert(NewStatement::If, w.selectedPath());
         },
-        [](TMainForm& w) { w.editing().undoStack().undo(); }, [&](TMainForm& w) { select(w, at); });
+        [](TMainForm& w) { w.session().undoStack().undo(); }, [&](TMainForm& w) { select(w, at); });
 }
 
 BENCHMARK(BM_OpenProject)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->MinTime(2.0);

@@ -1,46 +1,46 @@
 #pragma once
 
-#include "editing/TreeDocumentEditor.h"
+#include "editing/EditStep.h"
+#include "editing/ProjectSession.h"
 
 #include <QUndoCommand>
+#include <pugixml.hpp>
 
 #include <functional>
-#include <optional>
 #include <vector>
 
 namespace ostrel {
 
-// Which node is current and which is the chart root, by path, so that undo and redo can put the
-// window back as it was around an edit.
-struct EditSelection
-{
-    std::optional<std::vector<int>> current;
-    std::vector<int> chartRoot;
-};
-
-// What an edit needs of the window around it.
-class EditContext
+// Records the steps of one command as the command makes them.
+class EditRecorder
 {
 public:
-    virtual ~EditContext() = default;
-    virtual TreeDocumentEditor& editor() = 0;
-    virtual EditSelection selection() const = 0;
-    // Makes the selection's nodes current and chart root again, shows the current node in the
-    // tree and the inspector, and redraws the chart.
-    virtual void restoreSelection(const EditSelection& selection) = 0;
-    // An attribute changed by typing: the tree text and the chart follow, the inspector stays.
-    virtual void attributeTyped(pugi::xml_node element, const std::string& name) = 0;
+    EditRecorder(ProjectSession& session, std::vector<EditStep>& steps) : m_session(session), m_steps(steps)
+    {
+    }
+
+    pugi::xml_node insert(pugi::xml_node parent, int index, const std::string& xml);
+    void remove(pugi::xml_node element);
+    // Moves `element` under `parent`, before the child at `index` there (at the end past the
+    // last one); returns it.
+    pugi::xml_node move(pugi::xml_node element, pugi::xml_node parent, int index);
+    void setAttribute(pugi::xml_node element, const char* name, const std::string& value);
+
+private:
+    ProjectSession& m_session;
+    std::vector<EditStep>& m_steps;
 };
 
 // One edit of the document's structure. Its first run performs `action`, which records every step
-// it makes and leaves the window's selection as it should be after the edit; undo takes the steps
-// back in reverse order and restores the selection before it, redo applies them again.
+// it makes and leaves the session's current node and chart root as they should be after the
+// edit; undo takes the steps back in reverse order and restores the selection before it, redo
+// applies them again.
 class EditCommand : public QUndoCommand
 {
 public:
     using Action = std::function<void(EditRecorder&)>;
 
-    EditCommand(EditContext& context, const QString& text, Action action);
+    EditCommand(ProjectSession& session, const QString& text, Action action);
 
     void undo() override;
     void redo() override;
@@ -48,7 +48,7 @@ public:
     bool changedAnything() const { return !m_steps.empty(); }
 
 private:
-    EditContext& m_context;
+    ProjectSession& m_session;
     Action m_action;
     std::vector<EditStep> m_steps;
     EditSelection m_before;
@@ -61,7 +61,7 @@ private:
 class AttributeCommand : public QUndoCommand
 {
 public:
-    AttributeCommand(EditContext& context, pugi::xml_node element, const std::string& name,
+    AttributeCommand(ProjectSession& session, pugi::xml_node element, const std::string& name,
                      const std::string& value);
 
     void undo() override;
@@ -70,7 +70,7 @@ public:
     bool mergeWith(const QUndoCommand* other) override;
 
 private:
-    EditContext& m_context;
+    ProjectSession& m_session;
     EditStep m_step;
     EditSelection m_selection;
     bool m_typed = true;

@@ -1,13 +1,12 @@
 #include "editing/TreeEditing.h"
 
+#include "editing/EditPrompts.h"
+#include "editing/ProjectSession.h"
 #include "model/NodeKinds.h"
 #include "model/NodeTree.h"
 #include "model/Placement.h"
 #include "model/SubtreeXml.h"
 #include "model/XmlAttributes.h"
-#include "ui/MainWindow.h"
-#include "ui/NodeTreeView.h"
-#include "ui/WindowPrompts.h"
 
 namespace ostrel {
 
@@ -48,29 +47,21 @@ std::optional<Destination> destinationFor(int moved, pugi::xml_node target, cons
     return std::nullopt;
 }
 
-} // namespace
+QString captionOf(pugi::xml_node element)
+{
+    return attrQString(element, "Caption");
+}
 
-TreeEditing::TreeEditing(TMainForm& window) : m_window(window) {}
+} // namespace
 
 void TreeEditing::push(const QString& text, EditCommand::Action action)
 {
-    m_stack.push(new EditCommand(m_window, text, std::move(action)));
+    m_session.undoStack().push(new EditCommand(m_session, text, std::move(action)));
 }
 
-bool TreeEditing::clipboardHoldsNode() const
+void TreeEditing::insert(NewStatement kind, const std::vector<int>& selectedPath)
 {
-    return bool(m_window.clipboard().document_element());
-}
-
-void TreeEditing::aboutToRemove(pugi::xml_node removed)
-{
-    if (m_cutSource && isInSubtree(m_cutSource, removed))
-        m_cutSource = pugi::xml_node();
-}
-
-void TreeEditing::insert(NewStatement kind)
-{
-    const pugi::xml_node selected = m_window.elementOf(m_window.treeView()->currentItem());
+    const pugi::xml_node selected = m_session.elementAt(selectedPath);
     if (!selected)
         return;
     const pugi::xml_node target =
@@ -78,13 +69,13 @@ void TreeEditing::insert(NewStatement kind)
     if (!target || target.type() != pugi::node_element)
         return;
     push(QStringLiteral("Insert"), [this, target, kind](EditRecorder& r) {
-        m_window.setCurrentNode(r.insert(target, childCount(target), newStatementXml(kind)));
+        m_session.setCurrentNode(r.insert(target, childCount(target), newStatementXml(kind)));
     });
 }
 
-void TreeEditing::newCase()
+void TreeEditing::newCase(const std::vector<int>& selectedPath)
 {
-    const pugi::xml_node selected = m_window.elementOf(m_window.treeView()->currentItem());
+    const pugi::xml_node selected = m_session.elementAt(selectedPath);
     if (!selected)
         return;
     const int mode = modeOf(selected);
@@ -97,39 +88,30 @@ void TreeEditing::newCase()
         return;
     push(QStringLiteral("New CASE"), [this, target](EditRecorder& r) {
         const int index = std::max(0, childCount(target) - 1);
-        m_window.setCurrentNode(r.insert(target, index, newStatementXml(NewStatement::Case)));
+        m_session.setCurrentNode(r.insert(target, index, newStatementXml(NewStatement::Case)));
     });
-}
-
-void TreeEditing::fillClipboard(pugi::xml_node node, const char* tag)
-{
-    pugi::xml_document& clipboard = m_window.clipboard();
-    if (pugi::xml_node old = clipboard.document_element())
-        clipboard.remove_child(old);
-    CopyNodeContent(node, clipboard.append_child(tag));
-    m_copiedKind = modeOf(node);
 }
 
 void TreeEditing::copy()
 {
-    const pugi::xml_node current = m_window.currentNode();
+    const pugi::xml_node current = m_session.currentNode();
     if (!current) {
-        m_window.prompts().information(&m_window, kSelectFirst);
+        m_prompts.information(kSelectFirst);
         return;
     }
-    fillClipboard(current, "Copy");
-    m_cutSource = pugi::xml_node();
+    m_session.fillClipboard(current, "Copy");
+    m_session.forgetCut();
 }
 
 void TreeEditing::cut()
 {
-    const pugi::xml_node current = m_window.currentNode();
+    const pugi::xml_node current = m_session.currentNode();
     if (!current) {
-        m_window.prompts().information(&m_window, kSelectFirst);
+        m_prompts.information(kSelectFirst);
         return;
     }
-    if (current == m_window.document().root()) {
-        m_window.prompts().information(&m_window, QStringLiteral("Connot cut the root node!"));
+    if (current == m_session.root()) {
+        m_prompts.information(QStringLiteral("Connot cut the root node!"));
         return;
     }
     // Cutting a fixed part would leave its statement incomplete once the paste removes it: the
@@ -138,34 +120,34 @@ void TreeEditing::cut()
         copy();
         return;
     }
-    fillClipboard(current, "Cut");
-    m_cutSource = current;
+    m_session.fillClipboard(current, "Cut");
+    m_session.setCutSource(current);
 }
 
 void TreeEditing::paste(bool ctrl, bool shift)
 {
-    const pugi::xml_node clip = m_window.clipboard().document_element();
-    const pugi::xml_node current = m_window.currentNode();
+    const pugi::xml_node clip = m_session.clipboard().document_element();
+    const pugi::xml_node current = m_session.currentNode();
     if (!clip || !current)
         return;
-    if (m_cutSource) {
-        for (pugi::xml_node n = current; n && n != m_window.document().root(); n = n.parent()) {
-            if (n == m_cutSource) {
-                m_window.prompts().information(&m_window,
-                                               QStringLiteral("Cannot paste from source node to dest node!"));
+    if (const pugi::xml_node cutSource = m_session.cutSource()) {
+        for (pugi::xml_node n = current; n && n != m_session.root(); n = n.parent()) {
+            if (n == cutSource) {
+                m_prompts.information(QStringLiteral("Cannot paste from source node to dest node!"));
                 return;
             }
         }
     }
-    const Placement placement = GetPlacement(m_copiedKind, modeOf(current), ctrl, shift);
-    const std::optional<Destination> to = destinationFor(m_copiedKind, current, placement);
+    const int copiedKind = m_session.copiedKind();
+    const Placement placement = GetPlacement(copiedKind, modeOf(current), ctrl, shift);
+    const std::optional<Destination> to = destinationFor(copiedKind, current, placement);
     if (!to || !to->parent || to->parent.type() != pugi::node_element)
         return;
 
     pugi::xml_document scratch;
     pugi::xml_node temp = scratch.append_child("Temp");
     CopyNodeContent(clip, temp);
-    if (placement.convert && !(m_copiedKind == ModeCaseItem && modeOf(current) == ModeSwitch)) {
+    if (placement.convert && !(copiedKind == ModeCaseItem && modeOf(current) == ModeSwitch)) {
         setAttrInt(temp, "Mode", ModeSet);
         setAttr(temp, "Caption", std::string_view("Set"));
     }
@@ -174,53 +156,53 @@ void TreeEditing::paste(bool ctrl, bool shift)
     push(QStringLiteral("Paste"), [this, d, xml](EditRecorder& r) {
         const pugi::xml_node pasted = r.insert(d.parent, d.index, xml);
         // A pending cut is completed by its first paste.
-        if (pugi::xml_node source = m_cutSource) {
-            m_cutSource = pugi::xml_node();
+        if (pugi::xml_node source = m_session.cutSource()) {
+            m_session.forgetCut();
             r.remove(source);
         }
-        m_window.setCurrentNode(pasted);
+        m_session.setCurrentNode(pasted);
     });
 }
 
 void TreeEditing::deleteCurrent()
 {
-    const pugi::xml_node current = m_window.currentNode();
+    const pugi::xml_node current = m_session.currentNode();
     if (!current) {
-        m_window.prompts().information(&m_window, kSelectFirst);
+        m_prompts.information(kSelectFirst);
         return;
     }
-    if (current == m_window.document().root()) {
-        m_window.prompts().information(&m_window, QStringLiteral("Cannot delete the root node!"));
+    if (current == m_session.root()) {
+        m_prompts.information(QStringLiteral("Cannot delete the root node!"));
         return;
     }
     // Loop and TRY bodies and the default part are fixed parts too: the code and the chart
     // address them as such.
     if (isFixedPart(modeOf(current))) {
-        m_window.prompts().information(&m_window, QStringLiteral("Cannot delete the neccessary node!"));
+        m_prompts.information(QStringLiteral("Cannot delete the neccessary node!"));
         return;
     }
-    QTreeWidgetItem* item = m_window.itemOf(current);
     const QString question = kCR + QStringLiteral("Are you really want to delete the node named ") +
-                             QLatin1Char('"') + (item ? item->text(0) : QString()) + QLatin1Char('"') +
-                             QStringLiteral(" ?") + kCR;
-    if (!m_window.prompts().askYesNo(&m_window, question))
+                             QLatin1Char('"') + captionOf(current) + QLatin1Char('"') + QStringLiteral(" ?") +
+                             kCR;
+    if (!m_prompts.askYesNo(question))
         return;
     push(QStringLiteral("Delete"), [this, current](EditRecorder& r) {
         r.remove(current);
-        m_window.setCurrentNode(m_window.chartRoot());
+        m_session.setCurrentNode(m_session.chartRoot());
     });
 }
 
 bool TreeEditing::canMoveUp() const
 {
-    const pugi::xml_node node = m_window.currentNode();
-    return node && !isFixedPart(modeOf(node)) && node.parent().first_child() != node;
+    const pugi::xml_node node = m_session.currentNode();
+    return node && node != m_session.root() && !isFixedPart(modeOf(node)) &&
+           node.parent().first_child() != node;
 }
 
 bool TreeEditing::canMoveDown() const
 {
-    const pugi::xml_node node = m_window.currentNode();
-    if (!node || isFixedPart(modeOf(node)))
+    const pugi::xml_node node = m_session.currentNode();
+    if (!node || node == m_session.root() || isFixedPart(modeOf(node)))
         return false;
     const pugi::xml_node parent = node.parent();
     if (modeOf(node) == ModeCaseItem)
@@ -228,82 +210,70 @@ bool TreeEditing::canMoveDown() const
     return parent.last_child() != node;
 }
 
-pugi::xml_node TreeEditing::moveNode(EditRecorder& r, pugi::xml_node node, pugi::xml_node parent, int index)
-{
-    // Where the chart root stands inside the moving node, if it does.
-    std::optional<std::vector<int>> rootInside;
-    if (isInSubtree(m_window.chartRoot(), node)) {
-        const std::vector<int> nodePath = pathFromRoot(node);
-        const std::vector<int> rootPath = pathFromRoot(m_window.chartRoot());
-        rootInside = std::vector<int>(rootPath.begin() + qsizetype(nodePath.size()), rootPath.end());
-    }
-    const pugi::xml_node moved = r.insert(parent, index, subtreeXml(node));
-    r.remove(node);
-    if (rootInside && moved)
-        m_window.setChartRoot(nodeAtPath(moved, *rootInside));
-    return moved;
-}
-
 void TreeEditing::moveUp()
 {
-    const pugi::xml_node node = m_window.currentNode();
-    if (!node || node == m_window.document().root() || !canMoveUp())
+    const pugi::xml_node node = m_session.currentNode();
+    if (!canMoveUp())
         return;
     push(QStringLiteral("Move up"), [this, node](EditRecorder& r) {
-        m_window.setCurrentNode(moveNode(r, node, node.parent(), GetChildIndex(node) - 1));
+        m_session.setCurrentNode(r.move(node, node.parent(), GetChildIndex(node) - 1));
     });
 }
 
 void TreeEditing::moveDown()
 {
-    const pugi::xml_node node = m_window.currentNode();
-    if (!node || node == m_window.document().root() || !canMoveDown())
+    const pugi::xml_node node = m_session.currentNode();
+    if (!canMoveDown())
         return;
     push(QStringLiteral("Move down"), [this, node](EditRecorder& r) {
-        m_window.setCurrentNode(moveNode(r, node, node.parent(), GetChildIndex(node) + 2));
+        m_session.setCurrentNode(r.move(node, node.parent(), GetChildIndex(node) + 2));
     });
 }
 
-bool TreeEditing::dropAllowed(QTreeWidgetItem* dragged, QTreeWidgetItem* target) const
+bool TreeEditing::dropAllowed(const std::vector<int>& dragged, const std::vector<int>& target) const
 {
-    if (!dragged || !target)
-        return false;
-    return canDrop(m_window.elementOf(dragged), m_window.elementOf(target));
+    const pugi::xml_node d = m_session.elementAt(dragged);
+    const pugi::xml_node t = m_session.elementAt(target);
+    return d && t && canDrop(d, t);
 }
 
-void TreeEditing::drop(QTreeWidgetItem* draggedItem, QTreeWidgetItem* targetItem, bool ctrl, bool shift)
+bool TreeEditing::drop(const std::vector<int>& draggedPath, const std::vector<int>& targetPath, bool ctrl,
+                       bool shift)
 {
-    if (!dropAllowed(draggedItem, targetItem))
-        return;
-    const pugi::xml_node dragged = m_window.elementOf(draggedItem);
-    const pugi::xml_node target = m_window.elementOf(targetItem);
+    if (!dropAllowed(draggedPath, targetPath))
+        return false;
+    const pugi::xml_node dragged = m_session.elementAt(draggedPath);
+    const pugi::xml_node target = m_session.elementAt(targetPath);
     const int moved = modeOf(dragged);
+    // A CASE item dropped on its own SWITCH already stands among its CASE items: nothing to ask,
+    // nothing to move.
+    if (moved == ModeCaseItem && modeOf(target) == ModeSwitch && dragged.parent() == target)
+        return false;
     const Placement placement = GetPlacement(moved, modeOf(target), ctrl, shift);
     const std::optional<Destination> to = destinationFor(moved, target, placement);
-    if (to && to->parent && to->parent.type() == pugi::node_element) {
-        const QString a = draggedItem->text(0), b = targetItem->text(0);
-        const QString cr2 = QString(kCR) + kCR;
-        QString question;
-        if (placement.place == Place::After) {
-            question = QStringLiteral("Do you really want to move node  ") + cr2 + QLatin1Char('"') + a +
-                       QLatin1Char('"') + cr2 + QStringLiteral(" after ") + cr2 + QLatin1Char('[') + b +
-                       QLatin1Char(']') + QStringLiteral(" ?");
-        } else {
-            const QString where =
-                placement.place == Place::Before ? QStringLiteral(" before ") : QStringLiteral(" inside ");
-            question = QStringLiteral("Do you really want to move node ") + cr2 + QLatin1Char('[') + a +
-                       QLatin1Char(']') + cr2 + where + cr2 + QLatin1Char('[') + b + QLatin1Char(']') +
-                       QStringLiteral("?");
-        }
-        if (m_window.prompts().askYesNo(&m_window, question)) {
-            const Destination d = *to;
-            push(QStringLiteral("Move"), [this, dragged, d](EditRecorder& r) {
-                m_window.setCurrentNode(moveNode(r, dragged, d.parent, d.index));
-            });
-            return;
-        }
+    if (!to || !to->parent || to->parent.type() != pugi::node_element)
+        return false;
+    const QString a = captionOf(dragged), b = captionOf(target);
+    const QString cr2 = QString(kCR) + kCR;
+    QString question;
+    if (placement.place == Place::After) {
+        question = QStringLiteral("Do you really want to move node  ") + cr2 + QLatin1Char('"') + a +
+                   QLatin1Char('"') + cr2 + QStringLiteral(" after ") + cr2 + QLatin1Char('[') + b +
+                   QLatin1Char(']') + QStringLiteral(" ?");
+    } else {
+        const QString where =
+            placement.place == Place::Before ? QStringLiteral(" before ") : QStringLiteral(" inside ");
+        question = QStringLiteral("Do you really want to move node ") + cr2 + QLatin1Char('[') + a +
+                   QLatin1Char(']') + cr2 + where + cr2 + QLatin1Char('[') + b + QLatin1Char(']') +
+                   QStringLiteral("?");
     }
-    m_window.UpdateChart();
+    if (!m_prompts.askYesNo(question))
+        return false;
+    const Destination d = *to;
+    push(QStringLiteral("Move"), [this, dragged, d](EditRecorder& r) {
+        m_session.setCurrentNode(r.move(dragged, d.parent, d.index));
+    });
+    return true;
 }
 
 } // namespace ostrel

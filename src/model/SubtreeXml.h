@@ -14,5 +14,9 @@ std::string subtreeXml(pugi::xml_node element);
 // there move one place back; an index at or past the end appends) and returns it; an empty node
 // when the text holds no element.
 pugi::xml_node insertSubtreeXml(pugi::xml_node parent, int index, const std::string& xml);
+// The two halves of insertSubtreeXml: reading the text into `scratch` (an empty node when it
+// holds no element), and inserting a copy of an element at `index` of `parent`.
+pugi::xml_node parseSubtreeXml(const std::string& xml, pugi::xml_document& scratch);
+pugi::xml_node insertSubtreeCopy(pugi::xml_node parent, int index, pugi::xml_node source);
 
 } // namespace ostrel

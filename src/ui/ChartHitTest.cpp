@@ -1,6 +1,7 @@
 #include "ui/ChartHitTest.h"
 
 #include "chart/ChartNumbers.h"
+#include "model/XmlAttributes.h"
 
 namespace ostrel {
 
@@ -17,27 +18,23 @@ bool boxContains(pugi::xml_node element, QPoint p, int boxWidth)
 
 } // namespace
 
-QTreeWidgetItem* HitTestChart(QTreeWidgetItem* chartRootItem, pugi::xml_node chartRoot, QPoint point,
-                              int boxWidth)
+pugi::xml_node HitTestChart(pugi::xml_node chartRoot, QPoint point, int boxWidth)
 {
-    QTreeWidgetItem* item = chartRootItem;
     pugi::xml_node element = chartRoot;
-    QTreeWidgetItem* result = nullptr;
-    while (item && element) {
-        if (item->childCount() == 0 || !item->isExpanded())
-            return item;
-        QTreeWidgetItem* entered = nullptr;
-        pugi::xml_node child = element.first_child();
-        for (int i = 0; i < item->childCount() && child; ++i, child = child.next_sibling()) {
+    pugi::xml_node result;
+    while (element) {
+        if (!element.first_child() || !isExpanded(element))
+            return element;
+        pugi::xml_node entered;
+        for (pugi::xml_node child = element.first_child(); child; child = child.next_sibling()) {
             if (boxContains(child, point, boxWidth)) {
-                entered = item->child(i);
+                entered = child;
                 break;
             }
         }
         if (!entered)
             return result;
-        item = entered;
-        element = child;
+        element = entered;
         result = entered;
     }
     return result;

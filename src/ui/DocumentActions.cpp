@@ -1,24 +1,26 @@
 #include "ui/DocumentActions.h"
 
-#include "codegen/Languages.h"
-#include "editing/TreeEditing.h"
-#include "model/RepairNode.h"
-#include "model/XmlAttributes.h"
-#include "ui/ChartView.h"
-#include "ui/MainWindow.h"
-#include "ui/NodeTreeView.h"
+#include "editing/ProjectSession.h"
 #include "ui/WindowPrompts.h"
 
 #include <QFileInfo>
+#include <QWidget>
 
 namespace ostrel {
 
+DocumentActions::DocumentActions(ProjectSession& session, std::function<WindowPrompts&()> prompts,
+                                 QWidget* parent, std::function<QString()> languageText)
+    : QObject(parent), m_session(session), m_prompts(std::move(prompts)), m_parent(parent),
+      m_languageText(std::move(languageText))
+{
+}
+
 bool DocumentActions::ConfirmDiscard()
 {
-    if (!m_window.document().isModified())
+    if (!m_session.isModified())
         return true;
-    switch (m_window.prompts().askYesNoCancel(
-        &m_window, QStringLiteral("The file has been modified, do you save it ?"))) {
+    switch (m_prompts().askYesNoCancel(m_parent,
+                                       QStringLiteral("The file has been modified, do you save it ?"))) {
     case WindowPrompts::Answer::Yes:
         // Going on after a save that was cancelled or failed would lose the changes after all.
         return SaveDocument();
@@ -34,72 +36,36 @@ void DocumentActions::NewDocument()
 {
     if (!ConfirmDiscard())
         return;
-    ProjectDocument& document = m_window.document();
-    document.createNewDocument();
-    m_window.documentReplaced();
-    // The edits and the pending cut belonged to the discarded document.
-    m_window.editing().undoStack().clear();
-    m_window.editing().forgetCut();
-    NodeTreeView* tree = m_window.treeView();
-    QTreeWidgetItem* top = tree->topItem();
-    qDeleteAll(top->takeChildren());
-    top->setText(0, QStringLiteral("New file"));
-    tree->setCurrentItem(top);
-    m_window.ShowNodeInInspector(top);
-    m_window.UpdateChart();
-    m_window.UpdateMoveButtons();
+    m_session.newDocument();
+    emit documentCreated();
 }
 
 void DocumentActions::OpenDocument()
 {
     if (!ConfirmDiscard())
         return;
-    const QString path = m_window.prompts().openFileName(&m_window, openFilter());
+    const QString path = m_prompts().openFileName(m_parent, openFilter());
     if (path.isEmpty())
         return;
     if (Result r = openFile(path); !r)
-        m_window.reportError(r.error());
+        m_prompts().error(m_parent, r.error());
 }
 
 Result DocumentActions::openFile(const QString& path)
 {
-    ProjectDocument& document = m_window.document();
-    // The document is replaced only by a usable project; otherwise nothing here changes.
-    if (Result r = document.load(path); !r)
+    if (Result r = m_session.open(path); !r)
         return r;
-    m_window.documentReplaced();
-    document.setFileName(QFileInfo(path).absoluteFilePath());
-    RepairNode(document.root());
-    m_window.editing().undoStack().clear();
-    m_window.editing().forgetCut();
-    if (const LanguageItem* language = findLanguageByText(attrQString(document.root(), "Language"))) {
-        // Only the item: the remembered language and the editor stay until the user changes it.
-        QSignalBlocker block(m_window.actions().ComboBox_Language);
-        m_window.selectLanguage(language->index);
-    }
-    m_window.rebuildTree();
-    NodeTreeView* tree = m_window.treeView();
-    tree->setSubtreeExpanded(tree->topItem(), true);
-    tree->setCurrentItem(tree->topItem());
-    // The inspector showed a node of the document that is gone.
-    m_window.ShowNodeInInspector(tree->topItem());
-    m_window.forgetLastPress();
-    m_window.chartView()->resetImagePosition(QPoint(10, 10));
-    m_window.UpdateChart();
-    m_window.UpdateMoveButtons();
-    document.setModified(false);
-    m_window.rememberFile(path);
-    m_window.updateStatus();
+    emit fileOpened(path);
     return Result::success();
 }
 
 bool DocumentActions::SaveDocument()
 {
-    ProjectDocument& document = m_window.document();
-    document.stampFileInfo(m_window.languageText());
+    ProjectDocument& document = m_session.document();
+    document.stampFileInfo(m_languageText());
     if (!document.fileName().isEmpty() && QFileInfo(document.fileName()).isFile())
         return writeTo(document.fileName());
-    const QString path = m_window.prompts().saveFileName(&m_window, saveFilter(), QStringLiteral("xml"));
+    const QString path = m_prompts().saveFileName(m_parent, saveFilter(), QStringLiteral("xml"));
     if (path.isEmpty())
         return false;
     document.setFileName(path);
@@ -108,13 +74,12 @@ bool DocumentActions::SaveDocument()
 
 bool DocumentActions::writeTo(const QString& path)
 {
-    if (Result r = m_window.document().save(path, m_window.languageText()); !r) {
-        m_window.reportError(r.error());
+    if (Result r = m_session.document().save(path, m_languageText()); !r) {
+        m_prompts().error(m_parent, r.error());
         return false;
     }
-    m_window.editing().undoStack().setClean();
-    m_window.rememberFile(path);
-    m_window.updateStatus();
+    m_session.undoStack().setClean();
+    emit fileWritten(path);
     return true;
 }
 

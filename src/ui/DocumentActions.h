@@ -2,17 +2,28 @@
 
 #include "model/Result.h"
 
+#include <QObject>
 #include <QString>
+
+#include <functional>
+
+class QWidget;
 
 namespace ostrel {
 
-class TMainForm;
+class ProjectSession;
+class WindowPrompts;
 
 // New, Open and Save of the project file, and the question before unsaved changes are dropped.
-class DocumentActions
+// The window shows the outcome: it hears of a new or opened document and of a written file.
+class DocumentActions : public QObject
 {
+    Q_OBJECT
 public:
-    explicit DocumentActions(TMainForm& window) : m_window(window) {}
+    // `prompts` gives the dialogs in use (tests replace them), `parent` owns the dialogs, and
+    // `languageText` the output language that a save records in the project.
+    DocumentActions(ProjectSession& session, std::function<WindowPrompts&()> prompts, QWidget* parent,
+                    std::function<QString()> languageText);
 
     // Asks before unsaved changes are lost. True when the caller may go on: nothing was
     // modified, the user said No, or said Yes and the document was written.
@@ -28,10 +39,18 @@ public:
     static QString openFilter() { return QStringLiteral("Ostrel file (*.xml)"); }
     static QString saveFilter() { return QStringLiteral("Ostrel file(*.xml)"); }
 
+signals:
+    void documentCreated();
+    void fileOpened(const QString& path);
+    void fileWritten(const QString& path);
+
 private:
     bool writeTo(const QString& path);
 
-    TMainForm& m_window;
+    ProjectSession& m_session;
+    std::function<WindowPrompts&()> m_prompts;
+    QWidget* m_parent;
+    std::function<QString()> m_languageText;
 };
 
 } // namespace ostrel

@@ -1,6 +1,6 @@
 #include "ui/ExportActions.h"
 
-#include "ui/MainWindow.h"
+#include "chart/ChartRefresh.h"
 #include "ui/WindowPrompts.h"
 
 #include "export/bitmap/FullSizeExport.h"
@@ -23,11 +23,17 @@ QString ExportActions::bitmapFilter()
     return QStringLiteral("Bitmaps (*.bmp);;PNG images (*.png)");
 }
 
+void ExportActions::reportError(const QString& message) const
+{
+    m_context.prompts().error(m_context.parent, message);
+}
+
 ExportInput ExportActions::input() const
 {
-    ExportInput input{m_window.chartRoot(), m_window.settings(), m_window.drawing().image};
+    const ChartDrawing& drawing = m_context.drawing();
+    ExportInput input{m_context.chartRoot(), m_context.settings(), drawing.image};
     // The vector exports draw at the scale of the picture they accompany, fit factor included.
-    input.settings.Zoom = m_window.drawing().scale;
+    input.settings.Zoom = drawing.scale;
     return input;
 }
 
@@ -39,30 +45,30 @@ Result ExportActions::write(const ExportFormat& format, const QString& path) con
 void ExportActions::SaveToPdf()
 {
     const QString chartSize = QStringLiteral("The chart's own size");
-    const QString paper = m_window.prompts().chooseItem(
-        &m_window, QStringLiteral("Export chart as PDF"), QStringLiteral("Page size:"),
+    const QString paper = m_context.prompts().chooseItem(
+        m_context.parent, QStringLiteral("Export chart as PDF"), QStringLiteral("Page size:"),
         {chartSize, QStringLiteral("A4"), QStringLiteral("A3"), QStringLiteral("Letter")});
     if (paper.isEmpty())
         return;
-    const QString path = m_window.prompts().saveFileName(&m_window, QStringLiteral("PDF document (*.pdf)"),
-                                                         QStringLiteral("pdf"));
+    const QString path = m_context.prompts().saveFileName(
+        m_context.parent, QStringLiteral("PDF document (*.pdf)"), QStringLiteral("pdf"));
     if (path.isEmpty())
         return;
     const std::optional<QPageSize> size = paper == chartSize ? std::nullopt : paperSizeNamed(paper);
     if (Result r = writeChartPdf(input(), path, size); !r)
-        m_window.reportError(r.error());
+        reportError(r.error());
 }
 
 void ExportActions::Print()
 {
     const ExportInput chart = input();
     if (Result r = checkChartLaidOut(chart); !r) {
-        m_window.reportError(r.error());
+        reportError(r.error());
         return;
     }
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(QStringLiteral("Chart"));
-    QPrintPreviewDialog preview(&printer, &m_window);
+    QPrintPreviewDialog preview(&printer, m_context.parent);
     preview.setWindowTitle(QStringLiteral("Print chart"));
     // Small charts fit one page; big ones are printed at full size over several pages unless the
     // user asks otherwise.
@@ -91,7 +97,7 @@ void ExportActions::Print()
 
 bool ExportActions::chartIsShrunk() const
 {
-    return m_window.drawing().scale < m_window.settings().Zoom * float(m_window.chartPixelRatio()) * 0.995f;
+    return m_context.drawing().scale < m_context.settings().Zoom * float(m_context.pixelRatio()) * 0.995f;
 }
 
 std::optional<bool> ExportActions::askFullSize(const QString& title)
@@ -99,10 +105,10 @@ std::optional<bool> ExportActions::askFullSize(const QString& title)
     // Only a chart drawn smaller than its zoom has another size to offer.
     if (!chartIsShrunk())
         return false;
-    const QString shown = QStringLiteral("As shown (%1%)").arg(qRound(100.0 * m_window.drawing().scale));
-    const QString full = QStringLiteral("Full size (%1%)").arg(qRound(100.0 * m_window.settings().Zoom));
+    const QString shown = QStringLiteral("As shown (%1%)").arg(qRound(100.0 * m_context.drawing().scale));
+    const QString full = QStringLiteral("Full size (%1%)").arg(qRound(100.0 * m_context.settings().Zoom));
     const QString choice =
-        m_window.prompts().chooseItem(&m_window, title, QStringLiteral("Size:"), {shown, full});
+        m_context.prompts().chooseItem(m_context.parent, title, QStringLiteral("Size:"), {shown, full});
     if (choice.isEmpty())
         return std::nullopt;
     return choice == full;
@@ -110,12 +116,12 @@ std::optional<bool> ExportActions::askFullSize(const QString& title)
 
 Result ExportActions::writeFullSize(const QString& path, const QString& formatId)
 {
-    FullSizeChart chart{m_window.chartRoot(), m_window.settings(), {}};
+    FullSizeChart chart{m_context.chartRoot(), m_context.settings(), {}};
     Result r = LayOutChartFullSize(chart.chartRoot, chart.settings, {}, chart.layout);
     if (r) {
         // A big picture takes a while: after a second the user sees how far it is and may stop.
         QProgressDialog progress(QStringLiteral("Drawing the chart at full size..."),
-                                 QStringLiteral("Cancel"), 0, 1000, &m_window);
+                                 QStringLiteral("Cancel"), 0, 1000, m_context.parent);
         progress.setWindowModality(Qt::WindowModal);
         progress.setMinimumDuration(1000);
         const ExportProgress step = [&progress](double done) {
@@ -130,7 +136,7 @@ Result ExportActions::writeFullSize(const QString& path, const QString& formatId
             r = findExportFormat(formatId)->write({chart.chartRoot, chart.settings, QImage()}, path);
     }
     // The full-size layout replaced the screen's positions, which the clicks and the exports read.
-    m_window.UpdateChart();
+    m_context.redraw();
     return r;
 }
 
@@ -139,13 +145,14 @@ void ExportActions::SaveToBitmap()
     const std::optional<bool> fullSize = askFullSize(QStringLiteral("Export chart to Bmp"));
     if (!fullSize)
         return;
-    const QString path = m_window.prompts().saveFileName(&m_window, bitmapFilter(), QStringLiteral("bmp"));
+    const QString path =
+        m_context.prompts().saveFileName(m_context.parent, bitmapFilter(), QStringLiteral("bmp"));
     if (path.isEmpty())
         return;
     const bool png = QFileInfo(path).suffix().compare(QLatin1String("png"), Qt::CaseInsensitive) == 0;
     const QString id = png ? QStringLiteral("png") : QStringLiteral("bmp");
     if (Result r = *fullSize ? writeFullSize(path, id) : write(*findExportFormat(id), path); !r)
-        m_window.reportError(r.error());
+        reportError(r.error());
 }
 
 void ExportActions::SaveToFormat(const QString& formatId)
@@ -158,18 +165,20 @@ void ExportActions::SaveToFormat(const QString& formatId)
         fullSize = askFullSize(QStringLiteral("Export chart as SVG"));
     if (!fullSize)
         return;
-    const QString path = m_window.prompts().saveFileName(&m_window, format->filter, format->extension.mid(1));
+    const QString path =
+        m_context.prompts().saveFileName(m_context.parent, format->filter, format->extension.mid(1));
     if (path.isEmpty())
         return;
     // Let the dialog vanish before the export runs.
-    m_window.repaint();
+    if (m_context.parent)
+        m_context.parent->repaint();
     QApplication::processEvents();
     if (Result r = *fullSize ? writeFullSize(path, formatId) : write(*format, path); !r) {
-        m_window.reportError(r.error());
+        reportError(r.error());
         return;
     }
     if (!format->successMessage.isEmpty())
-        m_window.prompts().information(&m_window, format->successMessage);
+        m_context.prompts().information(m_context.parent, format->successMessage);
 }
 
 } // namespace ostrel

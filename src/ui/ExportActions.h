@@ -4,17 +4,38 @@
 
 #include <QString>
 
+#include <functional>
 #include <optional>
+
+class QWidget;
 
 namespace ostrel {
 
-class TMainForm;
+struct ChartDrawing;
+class WindowPrompts;
+
+// What the exports of the window need of it.
+struct ExportContext
+{
+    std::function<pugi::xml_node()> chartRoot;
+    // The settings in use, with the user's zoom.
+    std::function<const TVornConfig&()> settings;
+    // The chart picture as shown, with every row drawn.
+    std::function<const ChartDrawing&()> drawing;
+    // Device pixels per screen pixel of the chart page.
+    std::function<double()> pixelRatio;
+    std::function<WindowPrompts&()> prompts;
+    // Owns the dialogs.
+    QWidget* parent = nullptr;
+    // Draws the chart on the screen anew, after a full-size layout replaced its positions.
+    std::function<void()> redraw;
+};
 
 // The chart exports of the tool bar: the picture as shown, SVG, Word and Visio.
 class ExportActions
 {
 public:
-    explicit ExportActions(TMainForm& window) : m_window(window) {}
+    explicit ExportActions(ExportContext context) : m_context(std::move(context)) {}
 
     // The picture on the screen, selection frame included, as a Windows bitmap or PNG.
     void SaveToBitmap();
@@ -42,7 +63,9 @@ private:
     // The chart laid out and drawn at exactly its zoom into `path`, with progress for big ones.
     Result writeFullSize(const QString& path, const QString& formatId);
 
-    TMainForm& m_window;
+    void reportError(const QString& message) const;
+
+    ExportContext m_context;
 };
 
 } // namespace ostrel

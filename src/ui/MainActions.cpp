@@ -106,76 +106,37 @@ void MainActions::build(QMainWindow* window)
     toolBar->addSeparator();
     toolBar->addAction(ToolButton_Help);
 
-    menuNewFile =
-        makeAction(window, QStringLiteral("&New file"), QStringLiteral("new-file"), QStringLiteral("N1"));
-    menuNewFile->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
-    menuOpenFile =
-        makeAction(window, QStringLiteral("Open file"), QStringLiteral("open-file"), QStringLiteral("O1"));
-    menuOpenFile->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
-    menuSave = makeAction(window, QStringLiteral("&Save"), QStringLiteral("save-file"), QStringLiteral("S1"));
-    menuSave->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    // The menus show the tool bar's commands under their menu captions; the tool bar keeps its
+    // hints as tooltips.
+    ToolButton_NewProject->setText(QStringLiteral("&New file"));
+    ToolButton_NewProject->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
+    ToolButton_Open->setText(QStringLiteral("Open file"));
+    ToolButton_Open->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+    ToolButton_Save->setText(QStringLiteral("&Save"));
+    ToolButton_Save->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
     menuPrint =
         makeAction(window, QStringLiteral("&Print..."), QStringLiteral("print"), QStringLiteral("Print1"));
     menuPrint->setShortcut(QKeySequence::Print);
     menuExit = makeAction(window, QStringLiteral("&Exit"), QStringLiteral("exit"), QStringLiteral("Exit1"));
-    menuUndo = makeAction(window, QStringLiteral("&Undo"), QStringLiteral("undo"), QStringLiteral("Undo1"));
-    menuUndo->setShortcut(QKeySequence::Undo);
-    menuRedo = makeAction(window, QStringLiteral("&Redo"), QStringLiteral("redo"), QStringLiteral("Redo1"));
-    menuRedo->setShortcuts(
+    ToolButton_Undo->setText(QStringLiteral("&Undo"));
+    ToolButton_Undo->setShortcut(QKeySequence::Undo);
+    ToolButton_Redo->setText(QStringLiteral("&Redo"));
+    ToolButton_Redo->setShortcuts(
         {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
-    menuCopy = makeAction(window, QStringLiteral("&Copy"), QStringLiteral("copy"), QStringLiteral("Copy1"));
-    menuCut = makeAction(window, QStringLiteral("Cut"), QStringLiteral("cut"), QStringLiteral("Cut1"));
-    menuPaste =
-        makeAction(window, QStringLiteral("&Paste"), QStringLiteral("paste"), QStringLiteral("Paste1"));
-    menuDelete =
-        makeAction(window, QStringLiteral("&Delete"), QStringLiteral("delete"), QStringLiteral("Delete1"));
-    menuExpandAll = makeAction(window, QStringLiteral("&Expand all"), QStringLiteral("expand"),
-                               QStringLiteral("ExpandAll1"));
-    menuCollapseAll = makeAction(window, QStringLiteral("C&ollapse all"), QStringLiteral("collapse"),
-                                 QStringLiteral("CollapseAll1"));
+    ToolButton_Expand->setText(QStringLiteral("&Expand all"));
+    ToolButton_Collapse->setText(QStringLiteral("C&ollapse all"));
     menuResetZoom =
         makeAction(window, QStringLiteral("Actual size"), QString(), QStringLiteral("ResetZoom1"));
     menuResetZoom->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_0));
     window->addAction(menuResetZoom);
-    menuGenerateFile = makeAction(window, QStringLiteral("Generate file"), QStringLiteral("generate-code"),
-                                  QStringLiteral("GenerateFile1"));
-    menuContent =
-        makeAction(window, QStringLiteral("&Content"), QStringLiteral("help"), QStringLiteral("Content1"));
-    menuContent->setShortcut(QKeySequence(Qt::Key_F1));
-    menuOption =
-        makeAction(window, QStringLiteral("Option"), QStringLiteral("options"), QStringLiteral("Option1"));
+    ToolButton_GenerateCode->setText(QStringLiteral("Generate file"));
+    ToolButton_Help->setText(QStringLiteral("&Content"));
+    ToolButton_Help->setShortcut(QKeySequence(Qt::Key_F1));
+    ToolButton_Option->setText(QStringLiteral("Option"));
     menuHomePage = makeAction(window, QStringLiteral("&Home Page"), QStringLiteral("home-page"),
                               QStringLiteral("HomePage1"));
     menuAbout =
         makeAction(window, QStringLiteral("About"), QStringLiteral("about"), QStringLiteral("About1"));
-
-    QMenuBar* bar = window->menuBar();
-    QMenu* file = bar->addMenu(QStringLiteral("&File"));
-    file->addAction(menuNewFile);
-    file->addAction(menuOpenFile);
-    menuRecentFiles = file->addMenu(QStringLiteral("Recent files"));
-    menuRecentFiles->setObjectName(QStringLiteral("RecentFiles"));
-    file->addSeparator();
-    file->addAction(menuSave);
-    file->addSeparator();
-    file->addAction(menuPrint);
-    file->addSeparator();
-    file->addAction(menuExit);
-    QMenu* edit = bar->addMenu(QStringLiteral("&Edit"));
-    edit->addActions({menuUndo, menuRedo});
-    edit->addSeparator();
-    edit->addActions({menuCopy, menuCut, menuPaste, menuDelete});
-    edit->addSeparator();
-    edit->addActions({menuExpandAll, menuCollapseAll});
-    QMenu* run = bar->addMenu(QStringLiteral("Run"));
-    run->addAction(menuGenerateFile);
-    QMenu* help = bar->addMenu(QStringLiteral("&Help"));
-    help->addAction(menuContent);
-    help->addSeparator();
-    help->addAction(menuOption);
-    help->addSeparator();
-    help->addAction(menuHomePage);
-    help->addAction(menuAbout);
 
     popSetAsChartRoot = makeAction(window, QStringLiteral("Set as chart root"), QStringLiteral("chart-root"),
                                    QStringLiteral("PopMenu_SetAsChartRoot"));
@@ -216,13 +177,41 @@ void MainActions::build(QMainWindow* window)
     other->addAction(insertion("New EXIT", "node-return", "PopMenu_NewExit", NewStatement::Exit));
     PopupMenu_TreeView->addSeparator();
     popCopy =
-        makeAction(window, QStringLiteral("Copy"), QStringLiteral("copy"), QStringLiteral("PopMenu_Copy"));
+        makeAction(window, QStringLiteral("&Copy"), QStringLiteral("copy"), QStringLiteral("PopMenu_Copy"));
     popCut = makeAction(window, QStringLiteral("Cut"), QStringLiteral("cut"), QStringLiteral("PopMenu_Cut"));
-    popPaste =
-        makeAction(window, QStringLiteral("Paste"), QStringLiteral("paste"), QStringLiteral("PopMenu_Paste"));
-    popDelete = makeAction(window, QStringLiteral("Delete"), QStringLiteral("delete"),
+    popPaste = makeAction(window, QStringLiteral("&Paste"), QStringLiteral("paste"),
+                          QStringLiteral("PopMenu_Paste"));
+    popDelete = makeAction(window, QStringLiteral("&Delete"), QStringLiteral("delete"),
                            QStringLiteral("PopMenu_Delete"));
     PopupMenu_TreeView->addActions({popCopy, popCut, popPaste, popDelete});
+
+    QMenuBar* bar = window->menuBar();
+    QMenu* file = bar->addMenu(QStringLiteral("&File"));
+    file->addAction(ToolButton_NewProject);
+    file->addAction(ToolButton_Open);
+    menuRecentFiles = file->addMenu(QStringLiteral("Recent files"));
+    menuRecentFiles->setObjectName(QStringLiteral("RecentFiles"));
+    file->addSeparator();
+    file->addAction(ToolButton_Save);
+    file->addSeparator();
+    file->addAction(menuPrint);
+    file->addSeparator();
+    file->addAction(menuExit);
+    QMenu* edit = bar->addMenu(QStringLiteral("&Edit"));
+    edit->addActions({ToolButton_Undo, ToolButton_Redo});
+    edit->addSeparator();
+    edit->addActions({popCopy, popCut, popPaste, popDelete});
+    edit->addSeparator();
+    edit->addActions({ToolButton_Expand, ToolButton_Collapse});
+    QMenu* run = bar->addMenu(QStringLiteral("Run"));
+    run->addAction(ToolButton_GenerateCode);
+    QMenu* help = bar->addMenu(QStringLiteral("&Help"));
+    help->addAction(ToolButton_Help);
+    help->addSeparator();
+    help->addAction(ToolButton_Option);
+    help->addSeparator();
+    help->addAction(menuHomePage);
+    help->addAction(menuAbout);
 }
 
 } // namespace ostrel

@@ -14,8 +14,9 @@ class QMainWindow;
 
 namespace ostrel {
 
-// The commands of the main window as actions, with the tool bar and the menus built from them.
-// Who runs each command is wired by the window; this only builds and names them.
+// The commands of the main window as actions, with the tool bar and the menus built from them:
+// one action per command, wherever it shows. Who runs each command is wired by the window; this
+// only builds and names them.
 struct MainActions
 {
     // Tool bar, in its order.
@@ -41,25 +42,12 @@ struct MainActions
     QAction* ToolButton_Option = nullptr;
     QAction* ToolButton_Help = nullptr;
 
-    // Menu entries of their own.
-    QAction* menuNewFile = nullptr;
-    QAction* menuOpenFile = nullptr;
-    QAction* menuSave = nullptr;
+    // Menu entries of their own; the tool bar's actions and the context menu's editing commands
+    // serve in the menus too.
     QAction* menuExit = nullptr;
     QAction* menuPrint = nullptr;
     QMenu* menuRecentFiles = nullptr;
     QAction* menuResetZoom = nullptr;
-    QAction* menuUndo = nullptr;
-    QAction* menuRedo = nullptr;
-    QAction* menuCopy = nullptr;
-    QAction* menuCut = nullptr;
-    QAction* menuPaste = nullptr;
-    QAction* menuDelete = nullptr;
-    QAction* menuExpandAll = nullptr;
-    QAction* menuCollapseAll = nullptr;
-    QAction* menuGenerateFile = nullptr;
-    QAction* menuContent = nullptr;
-    QAction* menuOption = nullptr;
     QAction* menuHomePage = nullptr;
     QAction* menuAbout = nullptr;
 

@@ -1,7 +1,6 @@
 #include "ui/NodeTreeView.h"
 
-#include "ui/NodeIcons.h"
-#include "ui/TreeBinding.h"
+#include "ui/ProjectTreeModel.h"
 
 #include <QDrag>
 #include <QDragMoveEvent>
@@ -14,50 +13,100 @@
 
 namespace ostrel {
 
-NodeTreeView::NodeTreeView(QWidget* parent) : QTreeWidget(parent)
+NodeTreeView::NodeTreeView(QWidget* parent) : QTreeView(parent)
 {
     setObjectName(QStringLiteral("TreeView"));
-    setColumnCount(1);
     header()->hide();
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setAllColumnsShowFocus(true);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
-    // Every row holds one line: captions with line breaks are drawn on one line.
+    // Every row holds one line: captions with line breaks are shown on one line.
     setUniformRowHeights(true);
     setIconSize(QSize(16, 16));
     setContextMenuPolicy(Qt::CustomContextMenu);
     setItemDelegate(new NodeItemDelegate(this));
     setExpandsOnDoubleClick(true);
-    // Items are dragged with the mouse; a drop is announced and the editing commands move the
-    // node, so the view never rearranges items on its own.
+    // Rows are dragged with the mouse; a drop is announced and the editing commands move the
+    // node, so the view never rearranges rows on its own.
     setDragEnabled(true);
     setAcceptDrops(true);
     setDropIndicatorShown(true);
     setDragDropMode(QAbstractItemView::DragDrop);
 }
 
-void NodeTreeView::setDropTest(std::function<bool(QTreeWidgetItem*, QTreeWidgetItem*)> test)
+void NodeTreeView::setProjectModel(ProjectTreeModel* model)
 {
-    m_dropTest = std::move(test);
+    m_model = model;
+    setModel(model);
+    connect(model, &ProjectTreeModel::expandedStatesChanged, this, &NodeTreeView::followDocument);
+    connect(model, &QAbstractItemModel::rowsInserted, this,
+            [this](const QModelIndex& parent, int first, int last) {
+                for (int row = first; row <= last; ++row)
+                    followDocument(m_model->index(row, 0, parent), true);
+            });
+    connect(model, &QAbstractItemModel::modelReset, this, [this] { followDocument(topIndex(), true); });
+    // What the user opens and closes is kept in the document.
+    connect(this, &QTreeView::expanded, this, [this](const QModelIndex& index) {
+        if (!m_following)
+            m_model->setExpandedInDocument(index, true);
+    });
+    connect(this, &QTreeView::collapsed, this, [this](const QModelIndex& index) {
+        if (!m_following)
+            m_model->setExpandedInDocument(index, false);
+    });
+    followDocument(topIndex(), true);
+}
+
+QModelIndex NodeTreeView::topIndex() const
+{
+    return m_model ? m_model->index(0, 0) : QModelIndex();
+}
+
+void NodeTreeView::followDocument(const QModelIndex& index, bool wholeSubtree)
+{
+    if (!index.isValid())
+        return;
+    m_following = true;
+    // With a layout pending, each expansion is only noted, and the view lays itself out once,
+    // afterwards.
+    scheduleDelayedItemsLayout();
+    std::vector<QModelIndex> stack{index};
+    while (!stack.empty()) {
+        const QModelIndex i = stack.back();
+        stack.pop_back();
+        // Leaves too: a leaf the view keeps open would show its first child open, whatever the
+        // document says.
+        if (m_model->isExpandedInDocument(i))
+            expand(i);
+        else if (isExpanded(i))
+            collapse(i);
+        if (!wholeSubtree)
+            break;
+        const int rows = m_model->rowCount(i);
+        for (int r = 0; r < rows; ++r)
+            stack.push_back(m_model->index(r, 0, i));
+    }
+    m_following = false;
 }
 
 void NodeTreeView::startDrag(Qt::DropActions)
 {
-    m_dragged = currentItem();
-    if (!m_dragged)
+    const QModelIndex dragged = currentIndex();
+    if (!dragged.isValid())
         return;
+    m_dragged = dragged;
     auto* drag = new QDrag(this);
-    drag->setMimeData(mimeData({m_dragged}));
-    drag->setPixmap(m_dragged->icon(0).pixmap(16, 16));
+    drag->setMimeData(m_model->mimeData({dragged}));
+    drag->setPixmap(dragged.data(Qt::DecorationRole).value<QIcon>().pixmap(16, 16));
     // Only a copy is offered: a move would let the view remove the dragged rows itself.
     drag->exec(Qt::CopyAction);
-    m_dragged = nullptr;
+    m_dragged = QPersistentModelIndex();
 }
 
 void NodeTreeView::dragEnterEvent(QDragEnterEvent* event)
 {
-    if (event->source() == this && m_dragged)
+    if (event->source() == this && m_dragged.isValid())
         event->acceptProposedAction();
     else
         event->ignore();
@@ -65,9 +114,10 @@ void NodeTreeView::dragEnterEvent(QDragEnterEvent* event)
 
 void NodeTreeView::dragMoveEvent(QDragMoveEvent* event)
 {
-    QTreeWidget::dragMoveEvent(event);
-    QTreeWidgetItem* target = itemAt(event->position().toPoint());
-    const bool allowed = event->source() == this && m_dragged && m_dropTest && m_dropTest(m_dragged, target);
+    QTreeView::dragMoveEvent(event);
+    const QModelIndex target = indexAt(event->position().toPoint());
+    const bool allowed =
+        event->source() == this && m_dragged.isValid() && m_model->canDropOn(m_dragged, target);
     if (allowed)
         event->acceptProposedAction();
     else
@@ -76,90 +126,35 @@ void NodeTreeView::dragMoveEvent(QDragMoveEvent* event)
 
 void NodeTreeView::dropEvent(QDropEvent* event)
 {
-    QTreeWidgetItem* target = itemAt(event->position().toPoint());
-    QTreeWidgetItem* dragged = m_dragged;
+    const QModelIndex target = indexAt(event->position().toPoint());
+    const QModelIndex dragged = m_dragged;
     event->setDropAction(Qt::IgnoreAction);
     event->accept();
     stopAutoScroll();
     setState(NoState);
     viewport()->update();
-    if (dragged && target && event->source() == this)
+    if (dragged.isValid() && target.isValid() && event->source() == this)
         emit dropRequested(dragged, target);
-}
-
-void NodeTreeView::setChartRootTest(std::function<bool(const QTreeWidgetItem*)> isChartRoot)
-{
-    m_isChartRoot = std::move(isChartRoot);
-}
-
-void NodeTreeView::setDisabledTest(std::function<bool(const QTreeWidgetItem*)> isDisabled)
-{
-    m_isDisabled = std::move(isDisabled);
-}
-
-void NodeTreeView::setSubtreeExpanded(QTreeWidgetItem* item, bool expanded)
-{
-    if (!item)
-        return;
-    if (expanded) {
-        // Only items with children are expanded: a leaf has nothing to show, and the view keeps
-        // every expanded item and goes over all of them whenever a row is removed. With a layout
-        // pending, each expansion is only noted, and the view lays itself out once, afterwards.
-        scheduleDelayedItemsLayout();
-        std::vector<QTreeWidgetItem*> stack{item};
-        while (!stack.empty()) {
-            QTreeWidgetItem* i = stack.back();
-            stack.pop_back();
-            if (i->childCount() == 0)
-                continue;
-            i->setExpanded(true);
-            for (int c = 0; c < i->childCount(); ++c)
-                stack.push_back(i->child(c));
-        }
-        return;
-    }
-    // Collapsing the top first keeps the view from laying out rows that are about to vanish.
-    item->setExpanded(false);
-    std::vector<QTreeWidgetItem*> stack{item};
-    while (!stack.empty()) {
-        QTreeWidgetItem* i = stack.back();
-        stack.pop_back();
-        for (int c = 0; c < i->childCount(); ++c) {
-            QTreeWidgetItem* child = i->child(c);
-            if (child->childCount()) {
-                child->setExpanded(false);
-                stack.push_back(child);
-            }
-        }
-    }
 }
 
 void NodeTreeView::keyPressEvent(QKeyEvent* event)
 {
-    QTreeWidgetItem* before = currentItem();
-    QTreeWidget::keyPressEvent(event);
-    if (currentItem() != before)
+    const QModelIndex before = currentIndex();
+    QTreeView::keyPressEvent(event);
+    if (currentIndex() != before)
         emit keyboardMoved();
 }
 
 void NodeTreeView::mouseReleaseEvent(QMouseEvent* event)
 {
-    QTreeWidget::mouseReleaseEvent(event);
+    QTreeView::mouseReleaseEvent(event);
     emit mouseReleased();
 }
 
 void NodeItemDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const
 {
     QStyledItemDelegate::initStyleOption(option, index);
-    option->text.replace(QLatin1String("\r\n"), QLatin1String(" "));
-    option->text.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    option->text.replace(QLatin1Char('\r'), QLatin1Char(' '));
-    const QTreeWidgetItem* item = m_tree->itemOf(index);
-    if (!item)
-        return;
-    if (m_tree->m_isDisabled && m_tree->m_isDisabled(item))
-        option->icon = disabledNodeImage(index.data(NodeImageRole).toInt());
-    if (m_tree->m_isChartRoot && m_tree->m_isChartRoot(item)) {
+    if (index.data(ProjectTreeModel::ChartRootRole).toBool()) {
         option->font.setBold(true);
         option->palette.setColor(QPalette::Text, Qt::white);
         option->palette.setColor(QPalette::HighlightedText, Qt::white);
@@ -169,9 +164,8 @@ void NodeItemDelegate::initStyleOption(QStyleOptionViewItem* option, const QMode
 void NodeItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                              const QModelIndex& index) const
 {
-    const QTreeWidgetItem* item = m_tree->itemOf(index);
-    if (item && m_tree->m_isChartRoot && m_tree->m_isChartRoot(item)) {
-        // White on black, the text's own box only, whether or not the item is selected.
+    if (index.data(ProjectTreeModel::ChartRootRole).toBool()) {
+        // White on black, the text's own box only, whether or not the row is selected.
         QStyleOptionViewItem opt = option;
         initStyleOption(&opt, index);
         const QRect text =

@@ -1,37 +1,32 @@
 #pragma once
 
 #include <QStyledItemDelegate>
-#include <QTreeWidget>
-
-#include <functional>
+#include <QTreeView>
 
 namespace ostrel {
 
-// The tree control of the left panel: one item per element of the project document. The chart
-// root's item is drawn bold, white on black, and a disabled node carries the disabled mark.
-class NodeTreeView : public QTreeWidget
+class ProjectTreeModel;
+
+// The tree control of the left panel, over the project's tree model. The chart root's row is
+// drawn bold, white on black. Which rows are expanded is kept by the document: the view shows
+// what the document says, and what the user opens or closes goes back into the document.
+class NodeTreeView : public QTreeView
 {
     Q_OBJECT
 public:
     explicit NodeTreeView(QWidget* parent = nullptr);
 
-    // Who decides how an item is marked; asked whenever an item is drawn.
-    void setChartRootTest(std::function<bool(const QTreeWidgetItem*)> isChartRoot);
-    void setDisabledTest(std::function<bool(const QTreeWidgetItem*)> isDisabled);
-    // Whether a dragged item may be dropped on a target item; asked while dragging.
-    void setDropTest(std::function<bool(QTreeWidgetItem*, QTreeWidgetItem*)> test);
+    void setProjectModel(ProjectTreeModel* model);
+    ProjectTreeModel* projectModel() const { return m_model; }
 
-    QTreeWidgetItem* topItem() const { return topLevelItemCount() ? topLevelItem(0) : nullptr; }
-    QTreeWidgetItem* itemOf(const QModelIndex& index) const { return itemFromIndex(index); }
-    // Expands or collapses the item and everything below it.
-    void setSubtreeExpanded(QTreeWidgetItem* item, bool expanded);
+    QModelIndex topIndex() const;
 
 signals:
     // A mouse button was released over the tree (a click, or the end of a press elsewhere).
     void mouseReleased();
-    // An item was dropped on another; the tree itself moves nothing.
-    void dropRequested(QTreeWidgetItem* dragged, QTreeWidgetItem* target);
-    // The keyboard moved the selection to another item.
+    // A row was dropped on another; the tree itself moves nothing.
+    void dropRequested(const QModelIndex& dragged, const QModelIndex& target);
+    // The keyboard moved the selection to another row.
     void keyboardMoved();
 
 protected:
@@ -43,14 +38,16 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
-    friend class NodeItemDelegate;
-    std::function<bool(const QTreeWidgetItem*)> m_isChartRoot;
-    std::function<bool(const QTreeWidgetItem*)> m_isDisabled;
-    std::function<bool(QTreeWidgetItem*, QTreeWidgetItem*)> m_dropTest;
-    QTreeWidgetItem* m_dragged = nullptr;
+    // Shows the document's expanded states for `index` (and, with `wholeSubtree`, every row
+    // below it).
+    void followDocument(const QModelIndex& index, bool wholeSubtree);
+
+    ProjectTreeModel* m_model = nullptr;
+    QPersistentModelIndex m_dragged;
+    bool m_following = false;
 };
 
-// Draws the marks of the tree's items.
+// Draws the chart root's mark.
 class NodeItemDelegate : public QStyledItemDelegate
 {
 public:

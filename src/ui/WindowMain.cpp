@@ -2,8 +2,8 @@
 
 #include "settings/TVornConfig.h"
 #include "ui/DocumentActions.h"
-#include "ui/MainWindow.h"
 #include "ui/OstrelApplication.h"
+#include "ui/TMainForm.h"
 #include "ui/WindowMemory.h"
 
 #include <QScreen>

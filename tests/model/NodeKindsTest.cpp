@@ -1,5 +1,5 @@
 // The kind names that only the inspector shows. What the kind table drives elsewhere is checked
-// where it shows: names in the chart (DrawNodeTest), images in the tree (TreeBindingTest),
+// where it shows: names in the chart (DrawNodeTest), images in the tree (ProjectTreeModelTest),
 // containers in placement (PlacementTest), fixed parts in deletion (EditingTest).
 #include "model/NodeKinds.h"
 

@@ -9,6 +9,7 @@
 #include "ui/ExportActions.h"
 #include "ui/NodeInspector.h"
 #include "ui/NodeTreeView.h"
+#include "ui/ProjectTreeModel.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -36,9 +37,9 @@ protected:
 TEST_F(DocumentCommandsTest, StartsWithTheStartupDocumentDrawn)
 {
     EXPECT_EQ(w().windowTitle(), QStringLiteral("Pyrvane"));
-    ASSERT_EQ(w().treeView()->topLevelItemCount(), 1);
-    EXPECT_EQ(w().treeView()->topItem()->text(0), QStringLiteral("New file"));
-    EXPECT_EQ(w().treeView()->topItem()->childCount(), 0);
+    ASSERT_EQ(w().treeModel()->rowCount(), 1);
+    EXPECT_EQ(w().treeView()->topIndex().data().toString(), QStringLiteral("New file"));
+    EXPECT_EQ(w().treeModel()->rowCount(w().treeView()->topIndex()), 0);
     EXPECT_EQ(w().inspector()->values().caption, QStringLiteral("New file"));
     EXPECT_EQ(w().languageText(), QStringLiteral("C/Cpp"));
     EXPECT_FALSE(w().chartView()->image().isNull());
@@ -96,8 +97,8 @@ TEST_F(DocumentCommandsTest, NewReplacesTheDocumentAndKeepsTheLanguage)
     EXPECT_EQ(attrInt(root, "BaseWidth"), 50);
     EXPECT_TRUE(w().document().fileName().isEmpty());
     EXPECT_FALSE(w().document().isModified());
-    EXPECT_EQ(w().treeView()->topItem()->text(0), QStringLiteral("New file"));
-    EXPECT_EQ(w().treeView()->topItem()->childCount(), 0);
+    EXPECT_EQ(w().treeView()->topIndex().data().toString(), QStringLiteral("New file"));
+    EXPECT_EQ(w().treeModel()->rowCount(w().treeView()->topIndex()), 0);
     EXPECT_EQ(w().inspector()->values().caption, QStringLiteral("New file"));
     EXPECT_EQ(w().languageText(), QStringLiteral("Delphi"));
 }
@@ -112,8 +113,8 @@ TEST_F(DocumentCommandsTest, AFileThatCannotBeOpenedLeavesDocumentTreeAndChartAl
         f.prompts->openNames = {fixturePath(bad)};
         w().documentActions().OpenDocument();
         EXPECT_EQ(w().document().toText(), text) << bad;
-        EXPECT_EQ(w().treeView()->topItem()->text(0), QStringLiteral("Menu loop"));
-        EXPECT_EQ(w().treeView()->topItem()->child(0)->text(0), QStringLiteral("RunMenu"));
+        EXPECT_EQ(w().treeView()->topIndex().data().toString(), QStringLiteral("Menu loop"));
+        EXPECT_EQ(f.rowText({0}), QStringLiteral("RunMenu"));
         EXPECT_EQ(w().chartView()->image(), image);
     }
     ASSERT_EQ(f.prompts->errors.size(), 3);
@@ -122,7 +123,7 @@ TEST_F(DocumentCommandsTest, AFileThatCannotBeOpenedLeavesDocumentTreeAndChartAl
     w().documentActions().OpenDocument();
     EXPECT_EQ(f.prompts->errors.size(), 4);
     // The window still works on the old document.
-    f.clickTreeItem(w().treeView()->topItem()->child(0));
+    f.clickTreeItem(f.itemAt({0}));
     EXPECT_EQ(w().inspector()->values().caption, QStringLiteral("RunMenu"));
 }
 
@@ -156,7 +157,7 @@ TEST_F(DocumentCommandsTest, SaveAsksForANameOnceAndAFailedWriteKeepsTheFlag)
 TEST_F(DocumentCommandsTest, BitmapExportWritesThePictureAsShown)
 {
     f.open(examplePath("factorial.xml"));
-    f.clickTreeItem(w().treeView()->topItem()->child(0));
+    f.clickTreeItem(f.itemAt({0}));
     for (const char* name : {"chart.png", "chart.bmp"}) {
         const QString path = f.dir.filePath(QString::fromLatin1(name));
         f.prompts->saveNames = {path};

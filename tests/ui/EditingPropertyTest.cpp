@@ -1,13 +1,15 @@
-// Long random runs of editing commands on the example projects: after every step the tree and
-// the document have the same shape and texts, the code and the chart can be made, and undoing
+// Long random runs of the window's editing commands on the example projects: after every step
+// the tree shows the document's shape and texts, the code and the chart can be made, and undoing
 // everything gives back the document the run started with.
 #include "WindowTestSupport.h"
 
 #include "codegen/CodeGenerator.h"
 #include "editing/TreeEditing.h"
+#include "model/NodeTree.h"
 #include "model/XmlAttributes.h"
 #include "ui/NodeInspector.h"
 #include "ui/NodeTreeView.h"
+#include "ui/ProjectTreeModel.h"
 
 #include <QPlainTextEdit>
 #include <QUndoStack>
@@ -19,28 +21,24 @@
 namespace ostrel::test {
 namespace {
 
-// Items and elements pair up path by path, with the caption as the item's text.
+// Rows and elements pair up path by path, with the caption as the row's text.
 ::testing::AssertionResult treeMatchesDocument(TMainForm& w)
 {
-    struct Pending
-    {
-        QTreeWidgetItem* item;
-        pugi::xml_node element;
-    };
-    std::vector<Pending> stack{{w.treeView()->topItem(), w.document().root()}};
+    const ProjectTreeModel& model = *w.treeModel();
+    std::vector<std::pair<QModelIndex, pugi::xml_node>> stack{{model.index(0, 0), w.document().root()}};
     while (!stack.empty()) {
-        const Pending p = stack.back();
+        const auto [row, element] = stack.back();
         stack.pop_back();
-        if (p.item->childCount() != childCount(p.element))
+        if (model.rowCount(row) != childCount(element))
             return ::testing::AssertionFailure()
-                   << "child counts differ at " << p.item->text(0).toStdString();
-        if (p.item->parent() && p.item->text(0) != attrQString(p.element, "Caption"))
+                   << "child counts differ at " << row.data().toString().toStdString();
+        if (row.data(Qt::EditRole).toString() != attrQString(element, "Caption"))
             return ::testing::AssertionFailure()
-                   << "text " << p.item->text(0).toStdString() << " for caption "
-                   << attrQString(p.element, "Caption").toStdString();
-        pugi::xml_node c = p.element.first_child();
-        for (int i = 0; i < p.item->childCount(); ++i, c = c.next_sibling())
-            stack.push_back({p.item->child(i), c});
+                   << "text " << row.data().toString().toStdString() << " for caption "
+                   << attrQString(element, "Caption").toStdString();
+        pugi::xml_node c = element.first_child();
+        for (int i = 0; i < model.rowCount(row); ++i, c = c.next_sibling())
+            stack.push_back({model.index(i, 0, row), c});
     }
     return ::testing::AssertionSuccess();
 }
@@ -68,15 +66,15 @@ TEST_P(RandomEditing, KeepsTreeAndDocumentInStepAndUndoesToTheStart)
     TMainForm& w = *f.window;
     f.open(examplePath(GetParam().first));
     TreeEditing& ed = w.editing();
-    QUndoStack& stack = ed.undoStack();
+    QUndoStack& stack = w.session().undoStack();
     const std::string start = contentText(w.document().root());
     std::mt19937 random(GetParam().second);
     const auto pick = [&](int n) { return int(std::uniform_int_distribution<int>(0, n - 1)(random)); };
-    const auto anyItem = [&]() -> QTreeWidgetItem* {
-        std::vector<QTreeWidgetItem*> items;
-        for (QTreeWidgetItemIterator it(w.treeView()); *it; ++it)
-            items.push_back(*it);
-        return items[size_t(pick(int(items.size())))];
+    const auto anyPath = [&] {
+        std::vector<pugi::xml_node> nodes;
+        for (pugi::xml_node n = w.document().root(); n; n = nextInSubtree(n, w.document().root()))
+            nodes.push_back(n);
+        return pathFromRoot(nodes[size_t(pick(int(nodes.size())))]);
     };
     const auto answer = [&] {
         f.prompts->answers = {pick(2) ? WindowPrompts::Answer::Yes : WindowPrompts::Answer::No};
@@ -90,15 +88,15 @@ TEST_P(RandomEditing, KeepsTreeAndDocumentInStepAndUndoesToTheStart)
         switch (op) {
         case 0:
         case 1: {
-            w.treeView()->setCurrentItem(anyItem());
+            w.treeView()->setCurrentIndex(w.indexOf(nodeAtPath(w.document().root(), anyPath())));
             w.TreeViewClick();
             break;
         }
         case 2:
-            ed.insert(NewStatement(pick(13)));
+            ed.insert(NewStatement(pick(13)), w.selectedPath());
             break;
         case 3:
-            ed.newCase();
+            ed.newCase(w.selectedPath());
             break;
         case 4:
             ed.copy();
@@ -118,7 +116,7 @@ TEST_P(RandomEditing, KeepsTreeAndDocumentInStepAndUndoesToTheStart)
             break;
         case 9:
             answer();
-            ed.drop(anyItem(), anyItem(), pick(2), pick(2));
+            ed.drop(anyPath(), anyPath(), pick(2), pick(2));
             break;
         case 10:
         case 11:

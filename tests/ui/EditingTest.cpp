@@ -5,10 +5,12 @@
 #include "chart/ChartNumbers.h"
 #include "editing/TreeEditing.h"
 #include "model/NodeKinds.h"
+#include "model/NodeTree.h"
 #include "model/XmlAttributes.h"
 #include "ui/DocumentActions.h"
 #include "ui/NodeInspector.h"
 #include "ui/NodeTreeView.h"
+#include "ui/ProjectTreeModel.h"
 
 #include <QPlainTextEdit>
 #include <QUndoStack>
@@ -39,25 +41,26 @@ protected:
     TMainForm& w() { return *f.window; }
     TreeEditing& ed() { return w().editing(); }
     pugi::xml_node root() { return w().document().root(); }
-    // Every item carries its element's caption and the tree has the document's shape.
+    // Every row shows its element's caption and the tree has the document's shape.
     void expectBound()
     {
-        int items = 0, elements = 0;
-        for (QTreeWidgetItemIterator it(w().treeView()); *it; ++it, ++items) {
-            const pugi::xml_node e = w().elementOf(*it);
-            ASSERT_TRUE(e);
-            EXPECT_EQ((*it)->childCount(), childCount(e));
-            EXPECT_EQ((*it)->text(0), attrQString(e, "Caption"));
-        }
-        std::vector<pugi::xml_node> stack{root()};
+        const ProjectTreeModel* model = w().treeModel();
+        int rows = 0, elements = 0;
+        std::vector<QModelIndex> stack{model->index(0, 0)};
         while (!stack.empty()) {
-            pugi::xml_node n = stack.back();
+            const QModelIndex i = stack.back();
             stack.pop_back();
-            ++elements;
-            for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling())
-                stack.push_back(c);
+            ++rows;
+            const pugi::xml_node e = w().elementOf(i);
+            ASSERT_TRUE(e);
+            EXPECT_EQ(model->rowCount(i), childCount(e));
+            EXPECT_EQ(i.data().toString(), attrQString(e, "Caption"));
+            for (int r = 0; r < model->rowCount(i); ++r)
+                stack.push_back(model->index(r, 0, i));
         }
-        EXPECT_EQ(items, elements);
+        for (pugi::xml_node n = root(); n; n = nextInSubtree(n, root()))
+            ++elements;
+        EXPECT_EQ(rows, elements);
     }
     WindowFixture f;
 };
@@ -82,17 +85,17 @@ TEST_F(EditingTest, InsertionGoesToTheEndOfTheContainerOrOfTheStatementsParent)
     for (const auto& c : cases) {
         const std::string before = contentText(root());
         select(f, c.selected);
-        ed().insert(c.kind);
+        ed().insert(c.kind, w().selectedPath());
         const pugi::xml_node added = f.at(c.expectedAt);
         ASSERT_TRUE(added);
         EXPECT_EQ(modeOf(added), c.mode);
         EXPECT_EQ(w().currentNode(), added);
-        EXPECT_EQ(w().treeView()->currentItem(), f.itemAt(c.expectedAt));
+        EXPECT_EQ(w().treeView()->currentIndex(), f.itemAt(c.expectedAt));
         EXPECT_EQ(w().inspector()->values().caption, attrQString(added, "Caption"));
         EXPECT_TRUE(w().document().isModified());
         EXPECT_TRUE(isPlaced(added) || !isExpanded(added.parent()));
         expectBound();
-        ed().undoStack().undo();
+        w().session().undoStack().undo();
         EXPECT_EQ(contentText(root()), before);
         EXPECT_FALSE(w().document().isModified());
         expectBound();
@@ -103,12 +106,12 @@ TEST_F(EditingTest, NewCaseGoesBeforeTheDefaultPartAndOnlyFromASwitch)
 {
     for (const std::vector<int>& from : {kSwitch, kCase, kDefault}) {
         select(f, from);
-        ed().newCase();
+        ed().newCase(w().selectedPath());
     }
     EXPECT_EQ(childCaptions(f.at(kSwitch)), "c1,value,value,value,default");
     select(f, kFor);
     const std::string before = contentText(root());
-    ed().newCase();
+    ed().newCase(w().selectedPath());
     EXPECT_EQ(contentText(root()), before);
     // The menu offers it only where it applies.
     w().showTreeMenu(QPoint(0, 0));
@@ -119,6 +122,23 @@ TEST_F(EditingTest, NewCaseGoesBeforeTheDefaultPartAndOnlyFromASwitch)
     EXPECT_TRUE(w().actions().popNewCase->isVisible());
     w().actions().PopupMenu_TreeView->close();
     expectBound();
+}
+
+TEST_F(EditingTest, WithoutACurrentNodeTheContextMenuOffersNoCutOrDeleteButTheEditMenuSaysWhy)
+{
+    const MainActions& a = w().actions();
+    f.clickChart(QPoint(2, 2));
+    ASSERT_FALSE(w().currentNode());
+    w().showTreeMenu(QPoint(0, 0));
+    EXPECT_FALSE(a.popCut->isEnabled());
+    EXPECT_FALSE(a.popDelete->isEnabled());
+    EXPECT_TRUE(a.popCopy->isEnabled());
+    a.PopupMenu_TreeView->close();
+    // The same commands in the Edit menu stay there and explain themselves.
+    ASSERT_TRUE(a.popDelete->isEnabled());
+    a.popDelete->trigger();
+    EXPECT_EQ(f.prompts->informations.last(), QStringLiteral("Please selected a node at first!"));
+    EXPECT_TRUE(f.prompts->questions.isEmpty());
 }
 
 TEST_F(EditingTest, PartsPastedElsewhereBecomeSets)
@@ -157,7 +177,7 @@ TEST_F(EditingTest, KeysSteerAPasteOnASet)
         select(f, kSet);
         ed().paste(c.ctrl, c.shift);
         EXPECT_EQ(attrQString(f.at(c.at), "Caption"), QStringLiteral("body")) << c.ctrl << c.shift;
-        ed().undoStack().undo();
+        w().session().undoStack().undo();
     }
 }
 
@@ -181,7 +201,7 @@ TEST_F(EditingTest, CaseItemsPasteAmongTheirKind)
         ed().paste(false, false);
         EXPECT_EQ(modeOf(f.at(c.at)), c.mode);
         EXPECT_EQ(childCaptions(f.at(kSwitch)).substr(0, 3), "c1,");
-        ed().undoStack().undo();
+        w().session().undoStack().undo();
     }
     EXPECT_EQ(childCaptions(f.at(kSwitch)), "c1,default");
 }
@@ -221,7 +241,7 @@ TEST_F(EditingTest, CuttingAFixedPartCopiesIt)
 {
     select(f, kYes);
     ed().cut();
-    EXPECT_FALSE(ed().cutSource());
+    EXPECT_FALSE(w().session().cutSource());
     select(f, kHelper);
     ed().paste(false, false);
     EXPECT_EQ(childCaptions(f.at(kIf)), "YES,NO");
@@ -266,7 +286,7 @@ TEST_F(EditingTest, DeleteAsksRefusesFixedPartsAndLeavesTheChartRootCurrent)
     f.prompts->answers = {WindowPrompts::Answer::Yes};
     ed().deleteCurrent();
     EXPECT_EQ(w().chartRoot(), root());
-    ed().undoStack().undo();
+    w().session().undoStack().undo();
     EXPECT_EQ(w().chartRoot(), f.at(kFor));
     EXPECT_EQ(w().currentNode(), f.at(kFor));
 }
@@ -302,26 +322,25 @@ TEST(EditingFixedParts, EveryFixedPartOfAStatementIsRefusedAndStays)
 
 TEST_F(EditingTest, DropsAskAndMoveOnlyWhereAllowed)
 {
-    QTreeWidgetItem* helper = f.itemAt(kHelper);
-    EXPECT_FALSE(ed().dropAllowed(helper, f.itemAt(kBodyCode)));
-    EXPECT_FALSE(ed().dropAllowed(f.itemAt(kYes), f.itemAt(kHelper)));
-    EXPECT_FALSE(ed().dropAllowed(f.itemAt(kFor), f.itemAt(kBodyCode)));
+    EXPECT_FALSE(ed().dropAllowed(kHelper, kBodyCode));
+    EXPECT_FALSE(ed().dropAllowed(kYes, kHelper));
+    EXPECT_FALSE(ed().dropAllowed(kFor, kBodyCode));
 
     f.prompts->answers = {WindowPrompts::Answer::No};
-    ed().drop(helper, f.itemAt(kMain), false, false);
+    ed().drop(kHelper, kMain, false, false);
     EXPECT_EQ(childCaptions(root()), "main,helper");
     EXPECT_EQ(f.prompts->questions.last(),
               QStringLiteral("Do you really want to move node \r\r[helper]\r\r inside \r\r[main]?"));
 
     f.prompts->answers = {WindowPrompts::Answer::Yes};
-    ed().drop(f.itemAt(kHelper), f.itemAt(kMain), false, false);
+    ed().drop(kHelper, kMain, false, false);
     EXPECT_EQ(childCaptions(root()), "main");
     EXPECT_EQ(childCaptions(f.at(kMain)), "loop,cond,group,sw,helper");
     EXPECT_STREQ(f.at({0, 4}).name(), "FUNCTION"); // a moved node keeps its tag
     EXPECT_EQ(w().currentNode(), f.at({0, 4}));
 
     f.prompts->answers = {WindowPrompts::Answer::Yes};
-    ed().drop(f.itemAt(kSet), f.itemAt(kFor), false, false);
+    ed().drop(kSet, kFor, false, false);
     EXPECT_EQ(f.prompts->questions.last(),
               QStringLiteral("Do you really want to move node  \r\r\"group\"\r\r after \r\r[loop] ?"));
     EXPECT_EQ(childCaptions(f.at(kMain)), "loop,group,cond,sw,helper");
@@ -335,8 +354,8 @@ TEST_F(EditingTest, TypingIsOneStepAndTheFlagFollowsTheSavedState)
     caption->setPlainText(QStringLiteral("c"));
     caption->setPlainText(QStringLiteral("co"));
     caption->setPlainText(QStringLiteral("cond2"));
-    EXPECT_EQ(f.itemAt(kIf)->text(0), QStringLiteral("cond2"));
-    EXPECT_EQ(ed().undoStack().count(), 1);
+    EXPECT_EQ(f.rowText(kIf), QStringLiteral("cond2"));
+    EXPECT_EQ(w().session().undoStack().count(), 1);
     EXPECT_TRUE(w().document().isModified());
 
     // Saved, then undone: the document differs from the file again.
@@ -344,12 +363,12 @@ TEST_F(EditingTest, TypingIsOneStepAndTheFlagFollowsTheSavedState)
     w().document().setFileName(QString());
     ASSERT_TRUE(w().documentActions().SaveDocument());
     EXPECT_FALSE(w().document().isModified());
-    ed().undoStack().undo();
+    w().session().undoStack().undo();
     EXPECT_EQ(attrQString(f.at(kIf), "Caption"), QStringLiteral("cond"));
-    EXPECT_EQ(f.itemAt(kIf)->text(0), QStringLiteral("cond"));
+    EXPECT_EQ(f.rowText(kIf), QStringLiteral("cond"));
     EXPECT_EQ(w().inspector()->values().caption, QStringLiteral("cond"));
     EXPECT_TRUE(w().document().isModified());
-    ed().undoStack().redo();
+    w().session().undoStack().redo();
     EXPECT_FALSE(w().document().isModified());
     EXPECT_EQ(w().inspector()->values().caption, QStringLiteral("cond2"));
 }
@@ -366,10 +385,10 @@ TEST_F(EditingTest, UndoAndRedoPutDocumentTreeAndSelectionBack)
     f.prompts->answers = {WindowPrompts::Answer::Yes};
     ed().deleteCurrent();
     select(f, {0, 0, 1}); // the NO branch, now that the IF comes first
-    ed().insert(NewStatement::Repeat);
+    ed().insert(NewStatement::Repeat, w().selectedPath());
     const std::string end = contentText(root());
 
-    QUndoStack& stack = ed().undoStack();
+    QUndoStack& stack = w().session().undoStack();
     while (stack.canUndo())
         stack.undo();
     EXPECT_EQ(contentText(root()), start);

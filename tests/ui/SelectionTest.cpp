@@ -9,6 +9,7 @@
 #include "ui/ChartView.h"
 #include "ui/NodeInspector.h"
 #include "ui/NodeTreeView.h"
+#include "ui/ProjectTreeModel.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -44,15 +45,24 @@ TEST_F(SelectionTest, OpeningAFileShowsTheWholeTreeExpandedAndChartsFromRoot)
     // it has children (and only then: the view would keep expanded leaves for nothing); every
     // visible element was placed by the chart.
     int items = 0;
-    for (QTreeWidgetItemIterator it(w().treeView()); *it; ++it, ++items) {
-        const pugi::xml_node element = w().elementOf(*it);
+    const QAbstractItemModel* model = w().treeModel();
+    std::vector<QModelIndex> rows{model->index(0, 0)};
+    while (!rows.empty()) {
+        const QModelIndex row = rows.back();
+        rows.pop_back();
+        ++items;
+        const pugi::xml_node element = w().elementOf(row);
         ASSERT_TRUE(element);
-        EXPECT_EQ(w().itemOf(element), *it);
-        EXPECT_EQ((*it)->text(0), attrQString(element, "Caption"));
-        EXPECT_EQ((*it)->isExpanded(), (*it)->childCount() > 0) << (*it)->text(0).toStdString();
+        EXPECT_EQ(w().indexOf(element), row);
+        const std::string text = row.data().toString().toStdString();
+        EXPECT_EQ(row.data().toString(), attrQString(element, "Caption"));
+        const int children = model->rowCount(row);
+        EXPECT_EQ(w().treeView()->isExpanded(row), children > 0) << text;
         EXPECT_EQ(attrQString(element, "Expanded"),
-                  (*it)->childCount() > 0 ? QStringLiteral("True") : QStringLiteral("False"));
-        EXPECT_TRUE(isPlaced(element) || element == w().document().root()) << (*it)->text(0).toStdString();
+                  children > 0 ? QStringLiteral("True") : QStringLiteral("False"));
+        EXPECT_TRUE(isPlaced(element) || element == w().document().root()) << text;
+        for (int r = 0; r < children; ++r)
+            rows.push_back(model->index(r, 0, row));
     }
     EXPECT_EQ(items, 20);
     EXPECT_FALSE(w().chartView()->image().isNull());
@@ -84,7 +94,7 @@ TEST_F(SelectionTest, ChartClicksSelectTheFigureUnderTheMouse)
     // Inside the IF's box but above its branches: the IF itself.
     f.clickChart(f.figureTop(f.at(kIf)));
     EXPECT_EQ(w().currentNode(), f.at(kIf));
-    EXPECT_EQ(w().treeView()->currentItem(), f.itemAt(kIf));
+    EXPECT_EQ(w().treeView()->currentIndex(), f.itemAt(kIf));
     EXPECT_EQ(w().inspector()->values().caption, QStringLiteral("Nothing typed?"));
 
     // A leaf inside a CASE item.
@@ -92,7 +102,7 @@ TEST_F(SelectionTest, ChartClicksSelectTheFigureUnderTheMouse)
     EXPECT_EQ(w().currentNode(), f.at(kGreet));
 
     // A collapsed compound answers for everything inside it.
-    f.itemAt(kSwitch)->setExpanded(false);
+    w().treeView()->setExpanded(f.itemAt(kSwitch), false);
     w().UpdateChart();
     f.clickChart(f.boxCentre(f.at(kSwitch)));
     EXPECT_EQ(w().currentNode(), f.at(kSwitch));
@@ -111,12 +121,12 @@ TEST_F(SelectionTest, ACollapsedChartRootIsHitWherever)
 {
     f.clickTreeItem(f.itemAt(kWhile));
     w().SetAsChartRoot();
-    f.itemAt(kWhile)->setExpanded(false);
+    w().treeView()->setExpanded(f.itemAt(kWhile), false);
     w().UpdateChart();
     EXPECT_EQ(w().chartRoot(), f.at(kWhile));
     for (QPoint p : {QPoint(1, 1),
                      QPoint(w().chartView()->image().width() - 2, w().chartView()->image().height() - 2)}) {
-        w().setCurrentNode(f.at(kYes));
+        w().session().setCurrentNode(f.at(kYes));
         f.clickChart(p);
         EXPECT_EQ(w().currentNode(), f.at(kWhile));
     }
@@ -188,17 +198,17 @@ TEST_F(SelectionTest, OnADenseScreenTheChartHasTwiceThePixelsAndClicksStillHit)
 TEST_F(SelectionTest, DoubleClickTogglesACompoundAndMovesFromALeafToItsParent)
 {
     f.doubleClickChart(f.figureTop(f.at(kIf)));
-    EXPECT_FALSE(f.itemAt(kIf)->isExpanded());
+    EXPECT_FALSE(f.rowExpanded(kIf));
     EXPECT_EQ(attrQString(f.at(kIf), "Expanded"), QStringLiteral("False"));
     f.doubleClickChart(f.figureTop(f.at(kIf)));
-    EXPECT_TRUE(f.itemAt(kIf)->isExpanded());
+    EXPECT_TRUE(f.rowExpanded(kIf));
 
     // A double click on a leaf that is not the tree's selection collapses its parent and takes
     // it: the inspector then shows the parent, not the leaf.
     f.clickTreeItem(f.itemAt(kIf));
     w().ChartDoubleClick(f.boxCentre(f.at(kGreet)));
     EXPECT_EQ(w().currentNode(), f.at(kHello));
-    EXPECT_FALSE(f.itemAt(kHello)->isExpanded());
+    EXPECT_FALSE(f.rowExpanded(kHello));
     EXPECT_EQ(w().inspector()->values().caption, QStringLiteral("Hello"));
 }
 
@@ -219,7 +229,7 @@ TEST_F(SelectionTest, InspectorEditsRenameRedrawAndMarkTheDocumentModified)
     const QImage before = w().chartView()->image();
     w().inspector()->captionEditor()->setPlainText(QStringLiteral("Print the choices"));
     EXPECT_EQ(attrQString(f.at(kShowMenu), "Caption"), QStringLiteral("Print the choices"));
-    EXPECT_EQ(f.itemAt(kShowMenu)->text(0), QStringLiteral("Print the choices"));
+    EXPECT_EQ(f.rowText(kShowMenu), QStringLiteral("Print the choices"));
     EXPECT_TRUE(w().document().isModified());
     EXPECT_NE(w().chartView()->image(), before);
 
@@ -247,9 +257,9 @@ TEST_F(SelectionTest, MoveButtonsFollowTheCurrentNode)
         bool down;
     };
     const Case cases[] = {
-        {{}, true, false},     // Root: the declaration stands before it, nothing after it
-        {kWhile, false, true}, // first statement of a function
-        {kYes, false, false},  // an IF's branches stay where they are
+        {{}, false, false},                              // Root stays where it is
+        {kWhile, false, true},                           // first statement of a function
+        {kYes, false, false},                            // an IF's branches stay where they are
         {kNo, false, false},      {kBody, false, false}, // a loop's body
         {kDefault, false, false}, {kHello, false, true}, // first CASE item
         {kQuit, true, false},                            // the last CASE item stays before the default
@@ -269,21 +279,21 @@ TEST_F(SelectionTest, UpAndDownMoveTheNodeInDocumentAndTreeTogether)
 {
     const auto caption = [&](const std::vector<int>& path) { return attrQString(f.at(path), "Caption"); };
     f.clickTreeItem(f.itemAt(kIf));
-    w().MoveUp();
+    w().editing().moveUp();
     EXPECT_EQ(caption({0, 0, 0, 0}), QStringLiteral("Nothing typed?"));
-    EXPECT_EQ(f.itemAt({0, 0, 0, 0})->text(0), QStringLiteral("Nothing typed?"));
-    EXPECT_EQ(f.itemAt({0, 0, 0, 1})->text(0), QStringLiteral("Show the menu"));
-    EXPECT_TRUE(f.itemAt({0, 0, 0, 0})->isExpanded());
-    EXPECT_TRUE(f.itemAt({0, 0, 0, 0, 0})->isExpanded()); // the YES branch below it
+    EXPECT_EQ(f.rowText({0, 0, 0, 0}), QStringLiteral("Nothing typed?"));
+    EXPECT_EQ(f.rowText({0, 0, 0, 1}), QStringLiteral("Show the menu"));
+    EXPECT_TRUE(f.rowExpanded({0, 0, 0, 0}));
+    EXPECT_TRUE(f.rowExpanded({0, 0, 0, 0, 0})); // the YES branch below it
     EXPECT_EQ(w().currentNode(), f.at({0, 0, 0, 0}));
-    EXPECT_EQ(w().treeView()->currentItem(), f.itemAt({0, 0, 0, 0}));
+    EXPECT_EQ(w().treeView()->currentIndex(), f.itemAt({0, 0, 0, 0}));
     EXPECT_EQ(w().inspector()->values().caption, QStringLiteral("Nothing typed?"));
     EXPECT_TRUE(w().document().isModified());
     EXPECT_FALSE(w().actions().ToolButton_Up->isEnabled());
-    w().MoveUp(); // already first: nothing happens
+    w().editing().moveUp(); // already first: nothing happens
     EXPECT_EQ(caption({0, 0, 0, 0}), QStringLiteral("Nothing typed?"));
-    w().MoveDown();
-    w().MoveDown();
+    w().editing().moveDown();
+    w().editing().moveDown();
     EXPECT_EQ(caption({0, 0, 0, 2}), QStringLiteral("Nothing typed?"));
     // The chart follows: the IF is now drawn below the SWITCH.
     EXPECT_GT(readChartBox(f.at({0, 0, 0, 2})).Y, readChartBox(f.at({0, 0, 0, 1})).Y);
@@ -298,9 +308,9 @@ TEST_F(SelectionTest, UpAndDownMoveTheNodeInDocumentAndTreeTogether)
     for (const auto& c : fixed) {
         f.clickTreeItem(f.itemAt(c.path));
         const QByteArray before = w().document().toText();
-        w().MoveDown();
+        w().editing().moveDown();
         if (c.tryUp) {
-            w().MoveUp();
+            w().editing().moveUp();
         }
         EXPECT_EQ(w().document().toText(), before) << attrQString(f.at(c.path), "Caption").toStdString();
     }
@@ -310,20 +320,22 @@ TEST_F(SelectionTest, ExpandAndCollapseActOnTheSelectedSubtree)
 {
     f.clickTreeItem(f.itemAt(kSwitch));
     w().CollapseCurrent();
-    EXPECT_FALSE(f.itemAt(kSwitch)->isExpanded());
-    EXPECT_FALSE(f.itemAt(kHello)->isExpanded());
-    EXPECT_TRUE(f.itemAt(kIf)->isExpanded());
+    EXPECT_FALSE(f.rowExpanded(kSwitch));
+    EXPECT_FALSE(f.rowExpanded(kHello));
+    EXPECT_TRUE(f.rowExpanded(kIf));
     EXPECT_EQ(attrQString(f.at(kSwitch), "Expanded"), QStringLiteral("False"));
     w().ExpandCurrent();
-    EXPECT_TRUE(f.itemAt(kSwitch)->isExpanded());
-    EXPECT_TRUE(f.itemAt(kHello)->isExpanded());
-    std::vector<QTreeWidgetItem*> below{f.itemAt(kSwitch)};
+    EXPECT_TRUE(f.rowExpanded(kSwitch));
+    EXPECT_TRUE(f.rowExpanded(kHello));
+    std::vector<QModelIndex> below{f.itemAt(kSwitch)};
+    const QAbstractItemModel* model = w().treeModel();
     while (!below.empty()) {
-        QTreeWidgetItem* item = below.back();
+        const QModelIndex item = below.back();
         below.pop_back();
-        EXPECT_EQ(item->isExpanded(), item->childCount() > 0) << item->text(0).toStdString();
-        for (int i = 0; i < item->childCount(); ++i)
-            below.push_back(item->child(i));
+        EXPECT_EQ(w().treeView()->isExpanded(item), model->rowCount(item) > 0)
+            << item.data().toString().toStdString();
+        for (int i = 0; i < model->rowCount(item); ++i)
+            below.push_back(model->index(i, 0, item));
     }
 }
 

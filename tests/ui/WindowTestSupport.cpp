@@ -91,16 +91,26 @@ pugi::xml_node WindowFixture::at(const std::vector<int>& path) const
     return nodeAtPath(window->document().root(), path);
 }
 
-QTreeWidgetItem* WindowFixture::itemAt(const std::vector<int>& path) const
+QModelIndex WindowFixture::itemAt(const std::vector<int>& path) const
 {
-    return window->itemOf(at(path));
+    return window->indexOf(at(path));
 }
 
-void WindowFixture::clickTreeItem(QTreeWidgetItem* item)
+QString WindowFixture::rowText(const std::vector<int>& path) const
+{
+    return itemAt(path).data().toString();
+}
+
+bool WindowFixture::rowExpanded(const std::vector<int>& path) const
+{
+    return window->treeView()->isExpanded(itemAt(path));
+}
+
+void WindowFixture::clickTreeItem(const QModelIndex& item)
 {
     NodeTreeView* tree = window->treeView();
-    tree->scrollToItem(item);
-    const QRect rect = tree->visualItemRect(item);
+    tree->scrollTo(item);
+    const QRect rect = tree->visualRect(item);
     QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, rect.center());
 }
 
@@ -164,9 +174,9 @@ void openText(WindowFixture& f, const char* xml)
 
 void select(WindowFixture& f, const std::vector<int>& path)
 {
-    QTreeWidgetItem* item = f.itemAt(path);
-    ASSERT_TRUE(item);
-    f.window->treeView()->setCurrentItem(item);
+    const QModelIndex item = f.itemAt(path);
+    ASSERT_TRUE(item.isValid());
+    f.window->treeView()->setCurrentIndex(item);
     f.window->TreeViewClick();
 }
 

@@ -1,13 +1,13 @@
 #pragma once
 
 #include "../common/CliTestSupport.h"
-#include "ui/MainWindow.h"
+#include "ui/TMainForm.h"
 #include "ui/WindowPrompts.h"
 
+#include <QModelIndex>
 #include <QPoint>
 #include <QStringList>
 #include <QTemporaryDir>
-#include <QTreeWidgetItem>
 #include <pugixml.hpp>
 
 #include <deque>
@@ -48,8 +48,12 @@ struct WindowFixture
     ~WindowFixture();
     void open(const QString& path);
     pugi::xml_node at(const std::vector<int>& path) const;
-    QTreeWidgetItem* itemAt(const std::vector<int>& path) const;
-    void clickTreeItem(QTreeWidgetItem* item);
+    // The tree's row of the node at `path`.
+    QModelIndex itemAt(const std::vector<int>& path) const;
+    void clickTreeItem(const QModelIndex& item);
+    // The text the tree shows in a row, and whether the row is open.
+    QString rowText(const std::vector<int>& path) const;
+    bool rowExpanded(const std::vector<int>& path) const;
     void clickChart(QPoint imagePos);
     void doubleClickChart(QPoint imagePos);
     // A point inside the element's box in the chart and outside its children's.

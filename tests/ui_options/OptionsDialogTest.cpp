@@ -2,8 +2,8 @@
 // replaces them and writes the file, Cancel and "Default" behave as asked, half-typed values are
 // refused, the preview follows the chart fields only, and a file that cannot be written is
 // reported while the new settings stay in use.
-#include "ui/OptionsDialog.h"
 #include "ui/ColorComboBox.h"
+#include "ui/TForm_Options.h"
 
 #include <gtest/gtest.h>
 

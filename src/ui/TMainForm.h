@@ -1,12 +1,14 @@
 #pragma once
 
 #include "chart/ChartRefresh.h"
-#include "editing/EditCommand.h"
-#include "model/ProjectDocument.h"
+#include "editing/EditPrompts.h"
+#include "editing/ProjectSession.h"
+#include "editing/TreeEditing.h"
 #include "settings/TVornConfig.h"
 #include "ui/MainActions.h"
 
 #include <QMainWindow>
+#include <QModelIndex>
 #include <pugixml.hpp>
 
 #include <functional>
@@ -16,7 +18,6 @@
 class QLabel;
 class QSplitter;
 class QTabWidget;
-class QTreeWidgetItem;
 
 namespace ostrel {
 
@@ -25,17 +26,17 @@ class CodePage;
 class TForm_Options;
 class DocumentActions;
 class ExportActions;
-class TreeEditing;
 class WindowMemory;
 class NodeInspector;
 class NodeTreeView;
+class ProjectTreeModel;
 class WindowPrompts;
 
 // The program's one window: the tree with the inspector under it on the left, the chart and the
-// code pages on the right. It owns the project document, the clipboard document, the settings in
-// use, and the two references into the document that everything acts on: the current node and
-// the chart root.
-class TMainForm : public QMainWindow, public EditContext
+// code pages on the right. The project session owns the document and everything an edit acts
+// on; the window shows it, holds the settings in use and the chart picture, and runs the
+// commands of its menus, tool bar and mouse.
+class TMainForm : public QMainWindow
 {
     Q_OBJECT
 public:
@@ -59,8 +60,9 @@ public:
     void setPrompts(std::unique_ptr<WindowPrompts> prompts);
     WindowPrompts& prompts() const { return *m_prompts; }
 
-    ProjectDocument& document() { return m_document; }
-    pugi::xml_document& clipboard() { return m_clipboard; }
+    ProjectSession& session() { return m_session; }
+    ProjectDocument& document() { return m_session.document(); }
+    TreeEditing& editing() { return m_editing; }
     TVornConfig& settings() { return m_settings; }
     const QString& settingsPath() const { return m_settingsPath; }
     // The chart picture, with every row drawn.
@@ -70,65 +72,44 @@ public:
         return m_drawing;
     }
 
-    pugi::xml_node currentNode() const { return m_currentNode; }
-    pugi::xml_node chartRoot() const { return m_chartRoot; }
-    // Makes `node` current without touching the inspector or the chart.
-    void setCurrentNode(pugi::xml_node node) { m_currentNode = node; }
-    void setChartRoot(pugi::xml_node node) { m_chartRoot = node; }
-    // The document was replaced: every node the window held is gone. Current node and chart root
-    // become `Root`, the inspector shows nothing until it is filled again.
-    void documentReplaced()
-    {
-        m_chartRoot = m_currentNode = m_document.root();
-        m_inspected = pugi::xml_node();
-    }
+    pugi::xml_node currentNode() const { return m_session.currentNode(); }
+    pugi::xml_node chartRoot() const { return m_session.chartRoot(); }
     // The element the inspector shows and edits; none when it is cleared.
     pugi::xml_node inspectedNode() const { return m_inspected; }
 
     NodeTreeView* treeView() const { return m_tree; }
+    ProjectTreeModel* treeModel() const { return m_model; }
     NodeInspector* inspector() const { return m_inspector; }
     ChartView* chartView() const { return m_chart; }
     QTabWidget* pages() const { return m_pages; }
     CodePage* codePage() const { return m_code; }
     TForm_Options* optionsDialog() const { return m_options; }
     const MainActions& actions() const { return m_actions; }
-    MainActions& actions() { return m_actions; }
     DocumentActions& documentActions() const { return *m_documentActions; }
-    TreeEditing& editing() const { return *m_editing; }
-
-    // The window's side of every edit.
-    TreeDocumentEditor& editor() override { return *m_editor; }
-    EditSelection selection() const override;
-    void restoreSelection(const EditSelection& selection) override;
-    void attributeTyped(pugi::xml_node element, const std::string& name) override;
     ExportActions& exportActions() const { return *m_exportActions; }
+
+    // The element of a row of the tree, and back.
+    pugi::xml_node elementOf(const QModelIndex& index) const;
+    QModelIndex indexOf(pugi::xml_node element) const;
+    // The path of the tree's current row (where new statements go).
+    std::vector<int> selectedPath() const;
 
     // The selected output language's item index.
     int languageIndex() const;
     QString languageText() const;
     void selectLanguage(int index);
 
-    // Makes the item's element current and shows it in the inspector.
-    void ShowNodeInInspector(QTreeWidgetItem* item);
+    // Makes the row's element current and shows it in the inspector.
+    void ShowNodeInInspector(const QModelIndex& index);
     // Clears and disables the inspector: no node is shown.
     void clearInspector();
-    // Copies the tree's expanded states into the document, redraws the chart from the chart root
-    // and frames the current node, selecting its tree item.
+    // Redraws the chart from the chart root and frames the current node, selecting its row.
     void UpdateChart();
     // Redraws the chart from the chart root without the rest of the refresh (no frame).
     void redrawChart();
     void UpdateMoveButtons();
-    // Moves the current node one place up or down among its siblings, where the move buttons
-    // allow it.
-    void MoveUp();
-    void MoveDown();
-    // What a tree click runs: the selected item becomes current, shown and drawn.
+    // What a tree click runs: the selected row becomes current, shown and drawn.
     void TreeViewClick();
-    // Rebuilds the tree from the document with inspector changes ignored.
-    void rebuildTree();
-    // The element bound to a tree item, and back.
-    pugi::xml_node elementOf(const QTreeWidgetItem* item) const;
-    QTreeWidgetItem* itemOf(pugi::xml_node element) const;
     // Shows an error of the chart or a command in a message box.
     void reportError(const QString& message);
 
@@ -163,8 +144,20 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    // Makes the item's element the current node; without one, says so and clears the inspector.
-    pugi::xml_node takeCurrent(QTreeWidgetItem* item);
+    // The editing commands' questions and messages, in the window's message boxes.
+    class EditingPrompts : public EditPrompts
+    {
+    public:
+        explicit EditingPrompts(TMainForm& window) : m_window(window) {}
+        void information(const QString& text) override;
+        bool askYesNo(const QString& text) override;
+
+    private:
+        TMainForm& m_window;
+    };
+
+    // Makes the row's element the current node; without one, says so and clears the inspector.
+    pugi::xml_node takeCurrent(const QModelIndex& index);
 
     void buildLayout();
     void connectActions();
@@ -174,25 +167,32 @@ private:
     void showTreeContextMenu(QPoint globalPos);
     // Runs a drawing with its faults shown in message boxes and shows the picture it made.
     bool drawReporting(const std::function<Result(const ChartReporter&)>& draw);
-    // Lets go of whatever lies in a subtree that is about to be removed.
-    void elementAboutToBeRemoved(pugi::xml_node removed);
+    // The session's announcements.
+    void documentChanged(const ChangeEvent& event);
+    void selectionRestored();
+    void attributeTyped(pugi::xml_node element, const QString& name);
+    // A new or opened document is shown from its top.
+    void showNewDocument();
+    void fileOpened(const QString& path);
+    void selectIndex(const QModelIndex& index);
+    TVornConfig screenSettings() const;
+    void updateRecentFilesMenu();
 
     QString m_settingsPath;
     TVornConfig m_settings;
-    ProjectDocument m_document;
-    pugi::xml_document m_clipboard;
-    pugi::xml_node m_chartRoot;
-    pugi::xml_node m_currentNode;
+    ProjectSession m_session;
+    EditingPrompts m_editingPrompts{*this};
+    TreeEditing m_editing{m_session, m_editingPrompts};
     pugi::xml_node m_inspected;
     std::optional<QPoint> m_lastPress;
     bool m_fillGuard = false;
     bool m_shownOnce = false;
     double m_pixelRatio = 0;
-    TVornConfig screenSettings() const;
     ChartDrawing m_drawing;
 
     std::unique_ptr<WindowPrompts> m_prompts;
     MainActions m_actions;
+    ProjectTreeModel* m_model = nullptr;
     NodeTreeView* m_tree = nullptr;
     NodeInspector* m_inspector = nullptr;
     ChartView* m_chart = nullptr;
@@ -202,12 +202,9 @@ private:
     QSplitter* m_mainSplitter = nullptr;
     QSplitter* m_leftSplitter = nullptr;
     QLabel* m_statusPanels[4] = {};
-    std::unique_ptr<DocumentActions> m_documentActions;
+    DocumentActions* m_documentActions = nullptr;
     std::unique_ptr<ExportActions> m_exportActions;
-    std::unique_ptr<TreeEditing> m_editing;
-    std::unique_ptr<TreeDocumentEditor> m_editor;
     std::shared_ptr<WindowMemory> m_memory;
-    void updateRecentFilesMenu();
 };
 
 } // namespace ostrel

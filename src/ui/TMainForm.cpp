@@ -1,10 +1,9 @@
-#include "ui/MainWindow.h"
+#include "ui/TMainForm.h"
 
 #include "chart/ChartNumbers.h"
 #include "chart/ChartZoom.h"
 #include "codegen/CodeGenerator.h"
 #include "codegen/Languages.h"
-#include "editing/TreeEditing.h"
 #include "model/NodeKinds.h"
 #include "model/NodeTree.h"
 #include "model/XmlAttributes.h"
@@ -19,10 +18,10 @@
 #include "ui/NodeIcons.h"
 #include "ui/NodeInspector.h"
 #include "ui/NodeTreeView.h"
-#include "ui/OptionsDialog.h"
 #include "ui/ProductInfo.h"
+#include "ui/ProjectTreeModel.h"
 #include "ui/SourceExport.h"
-#include "ui/TreeBinding.h"
+#include "ui/TForm_Options.h"
 #include "ui/WindowMemory.h"
 #include "ui/WindowPrompts.h"
 
@@ -63,27 +62,37 @@ TMainForm::TMainForm(QString settingsPath, QWidget* parent)
     resize(1040, 754);
 
     m_settings = ReadSettings(m_settingsPath);
-    m_document.CreateStartupDocument();
-    m_chartRoot = m_document.root();
-    m_currentNode = m_document.root();
-    pugi::xml_node decl = m_clipboard.prepend_child(pugi::node_declaration);
-    decl.append_attribute("version") = "1.0";
-    decl.append_attribute("encoding") = "UTF-8";
 
-    m_documentActions = std::make_unique<DocumentActions>(*this);
-    m_editing = std::make_unique<TreeEditing>(*this);
-    m_exportActions = std::make_unique<ExportActions>(*this);
+    m_documentActions = new DocumentActions(
+        m_session, [this]() -> WindowPrompts& { return *m_prompts; }, this,
+        [this] { return languageText(); });
+    ExportContext exports;
+    exports.chartRoot = [this] { return chartRoot(); };
+    exports.settings = [this]() -> const TVornConfig& { return m_settings; };
+    exports.drawing = [this]() -> const ChartDrawing& { return drawing(); };
+    exports.pixelRatio = [this] { return chartPixelRatio(); };
+    exports.prompts = [this]() -> WindowPrompts& { return *m_prompts; };
+    exports.parent = this;
+    exports.redraw = [this] { UpdateChart(); };
+    m_exportActions = std::make_unique<ExportActions>(std::move(exports));
     m_actions.build(this);
     buildLayout();
-    m_editor = std::make_unique<TreeDocumentEditor>(
-        m_document, m_tree, [this](pugi::xml_node removed) { elementAboutToBeRemoved(removed); });
     connectActions();
     m_options = new TForm_Options(m_settings, m_settingsPath, this);
 
-    rebuildTree();
-    ShowNodeInInspector(m_tree->topItem());
+    ShowNodeInInspector(m_tree->topIndex());
     UpdateChart();
     UpdateMoveButtons();
+}
+
+void TMainForm::EditingPrompts::information(const QString& text)
+{
+    m_window.prompts().information(&m_window, text);
+}
+
+bool TMainForm::EditingPrompts::askYesNo(const QString& text)
+{
+    return m_window.prompts().askYesNo(&m_window, text);
 }
 
 TMainForm::~TMainForm() = default;
@@ -156,13 +165,10 @@ void TMainForm::setPrompts(std::unique_ptr<WindowPrompts> prompts)
 
 void TMainForm::buildLayout()
 {
+    m_model = new ProjectTreeModel(m_session, m_editing, this);
     m_tree = new NodeTreeView;
     m_tree->setMinimumHeight(kSplitterMinimum);
-    m_tree->setChartRootTest([this](const QTreeWidgetItem* item) { return elementOf(item) == m_chartRoot; });
-    m_tree->setDisabledTest([this](const QTreeWidgetItem* item) {
-        const auto enabled = attrBool(elementOf(item), "Enabled");
-        return enabled && !*enabled;
-    });
+    m_tree->setProjectModel(m_model);
 
     m_inspector = new NodeInspector;
     m_inspector->setMinimumHeight(kSplitterMinimum);
@@ -207,28 +213,26 @@ void TMainForm::buildLayout()
 void TMainForm::connectActions()
 {
     const MainActions& a = m_actions;
-    DocumentActions* doc = m_documentActions.get();
+    DocumentActions* doc = m_documentActions;
     ExportActions* exp = m_exportActions.get();
-    for (QAction* action : {a.ToolButton_NewProject, a.menuNewFile})
-        connect(action, &QAction::triggered, this, [doc] { doc->NewDocument(); });
-    for (QAction* action : {a.ToolButton_Open, a.menuOpenFile})
-        connect(action, &QAction::triggered, this, [doc] { doc->OpenDocument(); });
-    for (QAction* action : {a.ToolButton_Save, a.menuSave})
-        connect(action, &QAction::triggered, this, [doc] { doc->SaveDocument(); });
-    for (QAction* action : {a.ToolButton_GenerateCode, a.menuGenerateFile})
-        connect(action, &QAction::triggered, this, [this] {
-            if (Result r = GenerateCode(); !r)
-                reportError(r.error());
-        });
+    connect(a.ToolButton_NewProject, &QAction::triggered, this, [doc] { doc->NewDocument(); });
+    connect(a.ToolButton_Open, &QAction::triggered, this, [doc] { doc->OpenDocument(); });
+    connect(a.ToolButton_Save, &QAction::triggered, this, [doc] { doc->SaveDocument(); });
+    connect(doc, &DocumentActions::documentCreated, this, &TMainForm::showNewDocument);
+    connect(doc, &DocumentActions::fileOpened, this, &TMainForm::fileOpened);
+    connect(doc, &DocumentActions::fileWritten, this, [this](const QString& path) {
+        rememberFile(path);
+        updateStatus();
+    });
+    connect(a.ToolButton_GenerateCode, &QAction::triggered, this, [this] {
+        if (Result r = GenerateCode(); !r)
+            reportError(r.error());
+    });
     connect(a.ToolButton_ExportToFile, &QAction::triggered, this, &TMainForm::ExportToFile);
-    for (QAction* action : {a.ToolButton_Expand, a.menuExpandAll})
-        connect(action, &QAction::triggered, this, &TMainForm::ExpandCurrent);
-    for (QAction* action : {a.ToolButton_Collapse, a.menuCollapseAll})
-        connect(action, &QAction::triggered, this, &TMainForm::CollapseCurrent);
-    for (QAction* action : {a.ToolButton_Option, a.menuOption})
-        connect(action, &QAction::triggered, this, &TMainForm::showOptions);
-    for (QAction* action : {a.ToolButton_Help, a.menuContent})
-        connect(action, &QAction::triggered, this, &TMainForm::showHelp);
+    connect(a.ToolButton_Expand, &QAction::triggered, this, &TMainForm::ExpandCurrent);
+    connect(a.ToolButton_Collapse, &QAction::triggered, this, &TMainForm::CollapseCurrent);
+    connect(a.ToolButton_Option, &QAction::triggered, this, &TMainForm::showOptions);
+    connect(a.ToolButton_Help, &QAction::triggered, this, &TMainForm::showHelp);
     connect(a.ToolButton_ZoomIn, &QAction::triggered, this, &TMainForm::ZoomIn);
     connect(a.ToolButton_ZoomOut, &QAction::triggered, this, &TMainForm::ZoomOut);
     connect(a.ToolButton_SaveToBmp, &QAction::triggered, this, [exp] { exp->SaveToBitmap(); });
@@ -245,44 +249,42 @@ void TMainForm::connectActions()
     connect(a.menuAbout, &QAction::triggered, this, &TMainForm::showAbout);
     connect(a.popSetAsChartRoot, &QAction::triggered, this, &TMainForm::SetAsChartRoot);
     connect(a.ComboBox_Language, &QComboBox::currentIndexChanged, this, &TMainForm::ComboBox_LanguageChange);
-    connect(a.ToolButton_Up, &QAction::triggered, this, &TMainForm::MoveUp);
-    connect(a.ToolButton_Down, &QAction::triggered, this, &TMainForm::MoveDown);
-    TreeEditing* ed = m_editing.get();
+    connect(a.ToolButton_Up, &QAction::triggered, this, [this] { m_editing.moveUp(); });
+    connect(a.ToolButton_Down, &QAction::triggered, this, [this] { m_editing.moveDown(); });
+    TreeEditing* ed = &m_editing;
     const auto keys = [] { return QGuiApplication::queryKeyboardModifiers(); };
-    for (QAction* action : {a.menuCopy, a.popCopy})
-        connect(action, &QAction::triggered, this, [ed] { ed->copy(); });
-    for (QAction* action : {a.menuCut, a.popCut})
-        connect(action, &QAction::triggered, this, [ed] { ed->cut(); });
-    for (QAction* action : {a.menuPaste, a.popPaste})
-        connect(action, &QAction::triggered, this,
-                [ed, keys] { ed->paste(keys() & Qt::ControlModifier, keys() & Qt::ShiftModifier); });
-    for (QAction* action : {a.menuDelete, a.popDelete})
-        connect(action, &QAction::triggered, this, [ed] { ed->deleteCurrent(); });
-    connect(a.popNewCase, &QAction::triggered, this, [ed] { ed->newCase(); });
+    connect(a.popCopy, &QAction::triggered, this, [ed] { ed->copy(); });
+    connect(a.popCut, &QAction::triggered, this, [ed] { ed->cut(); });
+    connect(a.popPaste, &QAction::triggered, this,
+            [ed, keys] { ed->paste(keys() & Qt::ControlModifier, keys() & Qt::ShiftModifier); });
+    connect(a.popDelete, &QAction::triggered, this, [ed] { ed->deleteCurrent(); });
+    connect(a.popNewCase, &QAction::triggered, this, [this] { m_editing.newCase(selectedPath()); });
     for (const auto& [action, kind] : a.insertions)
-        connect(action, &QAction::triggered, this, [ed, kind = kind] { ed->insert(kind); });
-    QUndoStack& stack = ed->undoStack();
-    for (QAction* action : {a.ToolButton_Undo, a.menuUndo}) {
-        connect(action, &QAction::triggered, &stack, &QUndoStack::undo);
-        connect(&stack, &QUndoStack::canUndoChanged, action, &QAction::setEnabled);
-        action->setEnabled(false);
-    }
-    for (QAction* action : {a.ToolButton_Redo, a.menuRedo}) {
-        connect(action, &QAction::triggered, &stack, &QUndoStack::redo);
-        connect(&stack, &QUndoStack::canRedoChanged, action, &QAction::setEnabled);
-        action->setEnabled(false);
-    }
-    // The modified flag follows the undo stack: undoing back to the saved state clears it.
-    connect(&stack, &QUndoStack::cleanChanged, this, [this](bool clean) {
-        m_document.setModified(!clean);
-        updateStatus();
+        connect(action, &QAction::triggered, this,
+                [this, kind = kind] { m_editing.insert(kind, selectedPath()); });
+    // The context menu disables what cannot apply to its node; the Edit menu's entries, which are
+    // the same actions, are always there and say why when they cannot act.
+    connect(a.PopupMenu_TreeView, &QMenu::aboutToHide, this, [this] {
+        for (QAction* action : {m_actions.popPaste, m_actions.popDelete, m_actions.popCut})
+            action->setEnabled(true);
     });
-    connect(m_tree, &NodeTreeView::dropRequested, this,
-            [ed, keys](QTreeWidgetItem* dragged, QTreeWidgetItem* target) {
-                ed->drop(dragged, target, keys() & Qt::ControlModifier, keys() & Qt::ShiftModifier);
-            });
-    m_tree->setDropTest(
-        [ed](QTreeWidgetItem* dragged, QTreeWidgetItem* target) { return ed->dropAllowed(dragged, target); });
+    QUndoStack& stack = m_session.undoStack();
+    connect(a.ToolButton_Undo, &QAction::triggered, &stack, &QUndoStack::undo);
+    connect(&stack, &QUndoStack::canUndoChanged, a.ToolButton_Undo, &QAction::setEnabled);
+    a.ToolButton_Undo->setEnabled(false);
+    connect(a.ToolButton_Redo, &QAction::triggered, &stack, &QUndoStack::redo);
+    connect(&stack, &QUndoStack::canRedoChanged, a.ToolButton_Redo, &QAction::setEnabled);
+    a.ToolButton_Redo->setEnabled(false);
+    connect(&m_session, &ProjectSession::modifiedChanged, this, [this] { updateStatus(); });
+    connect(&m_session, &ProjectSession::changed, this, &TMainForm::documentChanged);
+    connect(&m_session, &ProjectSession::selectionRestored, this, &TMainForm::selectionRestored);
+    connect(&m_session, &ProjectSession::attributeTyped, this, &TMainForm::attributeTyped);
+    connect(
+        m_tree, &NodeTreeView::dropRequested, this,
+        [this, keys](const QModelIndex& dragged, const QModelIndex& target) {
+            if (!m_model->dropOn(dragged, target, keys() & Qt::ControlModifier, keys() & Qt::ShiftModifier))
+                UpdateChart();
+        });
     // Keys of the tree: the clipboard, Delete, and F2 to edit the caption.
     const auto treeKey = [this](QKeySequence keys, auto slot) {
         auto* shortcut = new QShortcut(keys, m_tree, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
@@ -335,14 +337,22 @@ void TMainForm::selectLanguage(int index)
     m_actions.ComboBox_Language->setCurrentIndex(index);
 }
 
-pugi::xml_node TMainForm::elementOf(const QTreeWidgetItem* item) const
+pugi::xml_node TMainForm::elementOf(const QModelIndex& index) const
 {
-    return GetXMLNodeFromTreeNode(m_document.root(), item);
+    return m_model->elementOf(index);
 }
 
-QTreeWidgetItem* TMainForm::itemOf(pugi::xml_node element) const
+QModelIndex TMainForm::indexOf(pugi::xml_node element) const
 {
-    return GetTreeNodeFromXMLNode(m_tree, element);
+    return m_model->indexOf(element);
+}
+
+std::vector<int> TMainForm::selectedPath() const
+{
+    // The insertion commands act on the tree's selection, which a click on empty chart space
+    // leaves in place.
+    const QModelIndex current = m_tree->currentIndex();
+    return current.isValid() ? m_model->pathOf(current) : std::vector<int>();
 }
 
 void TMainForm::reportError(const QString& message)
@@ -350,17 +360,16 @@ void TMainForm::reportError(const QString& message)
     m_prompts->error(this, message);
 }
 
-void TMainForm::rebuildTree()
+void TMainForm::selectIndex(const QModelIndex& index)
 {
-    m_fillGuard = true;
-    BuildTreeFromDocument(m_document.root(), m_tree);
-    m_fillGuard = false;
+    m_tree->setCurrentIndex(index);
+    m_tree->scrollTo(index);
 }
 
-pugi::xml_node TMainForm::takeCurrent(QTreeWidgetItem* item)
+pugi::xml_node TMainForm::takeCurrent(const QModelIndex& index)
 {
-    const pugi::xml_node element = elementOf(item);
-    m_currentNode = element;
+    const pugi::xml_node element = elementOf(index);
+    m_session.setCurrentNode(element);
     if (!element) {
         reportError(QStringLiteral("Error because GetXMLNodeFromTreeNode return nil when TreeViewChange"));
         clearInspector();
@@ -368,11 +377,11 @@ pugi::xml_node TMainForm::takeCurrent(QTreeWidgetItem* item)
     return element;
 }
 
-void TMainForm::ShowNodeInInspector(QTreeWidgetItem* item)
+void TMainForm::ShowNodeInInspector(const QModelIndex& index)
 {
-    if (!item)
+    if (!index.isValid())
         return;
-    const pugi::xml_node element = takeCurrent(item);
+    const pugi::xml_node element = takeCurrent(index);
     if (!element)
         return;
     NodeInspector::Values v;
@@ -405,8 +414,8 @@ void TMainForm::NextInspectorChange(const QString& row, const QString& value)
     const QByteArray name = row.toUtf8();
     if (hasAttr(m_inspected, name.constData()) && attrQString(m_inspected, name.constData()) == value)
         return;
-    m_editing->undoStack().push(
-        new AttributeCommand(*this, m_inspected, name.toStdString(), value.toStdString()));
+    m_session.undoStack().push(
+        new AttributeCommand(m_session, m_inspected, name.toStdString(), value.toStdString()));
 }
 
 bool TMainForm::drawReporting(const std::function<Result(const ChartReporter&)>& draw)
@@ -446,76 +455,60 @@ TVornConfig TMainForm::screenSettings() const
 
 void TMainForm::UpdateChart()
 {
-    if (!m_chartRoot)
+    const pugi::xml_node chartRoot = m_session.chartRoot();
+    const pugi::xml_node current = m_session.currentNode();
+    if (!chartRoot)
         return;
-    QTreeWidgetItem* rootItem = itemOf(m_chartRoot);
-    if (!rootItem) {
-        reportError(QStringLiteral("Error when UpdateChart! "));
-        return;
-    }
     // The refresh rewrites every chart attribute of the chart; a refresh that fails leaves none.
     const bool drawn = drawReporting([&](const ChartReporter& report) {
-        SyncTreeToDocument(rootItem, m_chartRoot, report, ChartAttributes::Keep);
-        return RefreshChart(m_chartRoot, m_currentNode, screenSettings(), report, m_drawing,
-                            ChartRows::WhenShown);
+        return RefreshChart(chartRoot, current, screenSettings(), report, m_drawing, ChartRows::WhenShown);
     });
     if (!drawn) {
-        for (pugi::xml_node n = m_chartRoot; n; n = nextInSubtree(n, m_chartRoot))
+        for (pugi::xml_node n = chartRoot; n; n = nextInSubtree(n, chartRoot))
             removeSingleLetterAttrs(n, "XYEWH");
         return;
     }
-    if (m_currentNode && m_currentNode != m_chartRoot && isInSubtree(m_currentNode, m_chartRoot)) {
-        if (QTreeWidgetItem* item = itemOf(m_currentNode)) {
-            m_tree->setCurrentItem(item);
-            m_tree->scrollToItem(item);
-        }
-    }
+    if (current && current != chartRoot && isInSubtree(current, chartRoot))
+        selectIndex(indexOf(current));
     updateStatus();
 }
 
 void TMainForm::redrawChart()
 {
-    if (m_chartRoot)
+    if (const pugi::xml_node chartRoot = m_session.chartRoot())
         drawReporting([&](const ChartReporter& report) {
-            return DrawChart(m_chartRoot, screenSettings(), report, m_drawing, ChartRows::WhenShown);
+            return DrawChart(chartRoot, screenSettings(), report, m_drawing, ChartRows::WhenShown);
         });
 }
 
 void TMainForm::UpdateMoveButtons()
 {
-    m_actions.ToolButton_Up->setEnabled(m_editing->canMoveUp());
-    m_actions.ToolButton_Down->setEnabled(m_editing->canMoveDown());
+    m_actions.ToolButton_Up->setEnabled(m_editing.canMoveUp());
+    m_actions.ToolButton_Down->setEnabled(m_editing.canMoveDown());
 }
 
-void TMainForm::MoveUp()
+void TMainForm::documentChanged(const ChangeEvent& event)
 {
-    m_editing->moveUp();
+    switch (event.type) {
+    case ChangeEvent::Type::AboutToRemove:
+        if (m_inspected && isInSubtree(m_inspected, event.element))
+            clearInspector();
+        break;
+    case ChangeEvent::Type::AboutToReset:
+        // Every node the window held is gone; the inspector shows nothing until it is filled again.
+        m_inspected = pugi::xml_node();
+        break;
+    default:
+        break;
+    }
 }
 
-void TMainForm::MoveDown()
+void TMainForm::selectionRestored()
 {
-    m_editing->moveDown();
-}
-
-EditSelection TMainForm::selection() const
-{
-    EditSelection s;
-    if (m_currentNode)
-        s.current = pathFromRoot(m_currentNode);
-    s.chartRoot = pathFromRoot(m_chartRoot ? m_chartRoot : m_document.root());
-    return s;
-}
-
-void TMainForm::restoreSelection(const EditSelection& selection)
-{
-    m_chartRoot = nodeAtPath(m_document.root(), selection.chartRoot);
-    if (!m_chartRoot)
-        m_chartRoot = m_document.root();
-    m_currentNode = selection.current ? nodeAtPath(m_document.root(), *selection.current) : pugi::xml_node();
-    if (QTreeWidgetItem* item = itemOf(m_currentNode)) {
-        m_tree->setCurrentItem(item);
-        m_tree->scrollToItem(item);
-        ShowNodeInInspector(item);
+    const QModelIndex index = indexOf(m_session.currentNode());
+    if (index.isValid()) {
+        selectIndex(index);
+        ShowNodeInInspector(index);
     } else {
         clearInspector();
     }
@@ -525,42 +518,25 @@ void TMainForm::restoreSelection(const EditSelection& selection)
     updateStatus();
 }
 
-void TMainForm::attributeTyped(pugi::xml_node element, const std::string& name)
+void TMainForm::attributeTyped(pugi::xml_node, const QString& name)
 {
-    if (name == "Caption") {
-        if (QTreeWidgetItem* selected = m_tree->currentItem()) {
-            if (pugi::xml_node e = elementOf(selected))
-                setAttrBool(e, "Expanded", selected->childCount() > 0 && selected->isExpanded());
-        }
+    if (name == QLatin1String("Caption"))
         redrawChart();
-    } else if (name == "Enabled") {
-        m_tree->viewport()->update();
-    }
-    (void)element;
     updateStatus();
-}
-
-void TMainForm::elementAboutToBeRemoved(pugi::xml_node removed)
-{
-    m_editing->aboutToRemove(removed);
-    if (m_currentNode && isInSubtree(m_currentNode, removed))
-        m_currentNode = pugi::xml_node();
-    if (m_chartRoot && isInSubtree(m_chartRoot, removed))
-        m_chartRoot = m_document.root();
-    if (m_inspected && isInSubtree(m_inspected, removed))
-        clearInspector();
 }
 
 void TMainForm::showTreeMenu(QPoint globalPos)
 {
     // The insertion commands act on the tree's selection, so there always is one.
-    if (!m_tree->currentItem() && m_tree->topItem())
-        m_tree->setCurrentItem(m_tree->topItem());
+    if (!m_tree->currentIndex().isValid())
+        m_tree->setCurrentIndex(m_tree->topIndex());
     MainActions& a = m_actions;
-    const int mode = modeOf(m_currentNode);
+    const pugi::xml_node current = m_session.currentNode();
+    const int mode = modeOf(current);
     a.popNewCase->setVisible(mode == ModeSwitch || mode == ModeCaseItem || mode == ModeCaseDefault);
-    a.popPaste->setEnabled(m_editing->clipboardHoldsNode());
-    const bool notRoot = m_currentNode && m_currentNode != m_document.root();
+    a.popPaste->setEnabled(m_session.clipboardHoldsNode());
+    // With no current node (after a click on empty chart space) there is nothing to cut or delete.
+    const bool notRoot = current && current != m_session.root();
     a.popDelete->setEnabled(notRoot);
     a.popCut->setEnabled(notRoot);
     a.PopupMenu_TreeView->popup(globalPos);
@@ -568,19 +544,18 @@ void TMainForm::showTreeMenu(QPoint globalPos)
 
 void TMainForm::TreeViewClick()
 {
-    QTreeWidgetItem* item = m_tree->currentItem();
-    if (!item)
+    const QModelIndex index = m_tree->currentIndex();
+    if (!index.isValid())
         return;
-    const pugi::xml_node element = takeCurrent(item);
+    const pugi::xml_node element = takeCurrent(index);
     if (!element)
         return;
-    SyncTreeToDocument(item, element, [this](const QString& message) { reportError(message); });
-    ShowNodeInInspector(item);
+    ShowNodeInInspector(index);
     m_chart->resetImagePosition(QPoint(10, 10));
     UpdateChart();
     UpdateMoveButtons();
     // Bring the framed node into view: a tree click on a node far down a big chart should show it.
-    if (element != m_chartRoot && isPlaced(element)) {
+    if (element != m_session.chartRoot() && isPlaced(element)) {
         const ChartBox b = readChartBox(element);
         const double left = b.X - b.E - double(m_drawing.lengths.BW);
         m_chart->ensureImageRectVisible(QRectF(left, b.Y, b.W + b.E, b.H));
@@ -590,27 +565,27 @@ void TMainForm::TreeViewClick()
 void TMainForm::showTreeContextMenu(QPoint globalPos)
 {
     // The menu acts on the node under the mouse, which the press has just selected.
-    if (elementOf(m_tree->currentItem()) != m_currentNode)
+    if (elementOf(m_tree->currentIndex()) != m_session.currentNode())
         TreeViewClick();
     showTreeMenu(globalPos);
 }
 
 void TMainForm::ExpandCurrent()
 {
-    QTreeWidgetItem* item = m_tree->currentItem();
-    if (!item)
+    const QModelIndex index = m_tree->currentIndex();
+    if (!index.isValid())
         return;
-    m_tree->setSubtreeExpanded(item, true);
-    m_tree->scrollToItem(item);
+    m_session.setSubtreeExpanded(elementOf(index), true);
+    m_tree->scrollTo(index);
     UpdateChart();
 }
 
 void TMainForm::CollapseCurrent()
 {
-    QTreeWidgetItem* item = m_tree->currentItem();
-    if (!item)
+    const QModelIndex index = m_tree->currentIndex();
+    if (!index.isValid())
         return;
-    m_tree->setSubtreeExpanded(item, false);
+    m_session.setSubtreeExpanded(elementOf(index), false);
     UpdateChart();
 }
 
@@ -628,9 +603,9 @@ void TMainForm::ZoomOut()
 
 void TMainForm::SetAsChartRoot()
 {
-    if (!m_currentNode)
+    if (!m_session.currentNode())
         return;
-    m_chartRoot = m_currentNode;
+    m_session.setChartRoot(m_session.currentNode());
     UpdateChart();
     m_tree->viewport()->update();
 }
@@ -654,16 +629,14 @@ void TMainForm::ChartClick()
     // Hit testing uses the box width the chart was drawn with, which includes the factor that
     // shrinks a large chart to fit.
     const int boxWidth = int(roundHalfEven(double(m_drawing.lengths.BW)));
-    QTreeWidgetItem* item = HitTestChart(itemOf(m_chartRoot), m_chartRoot, *m_lastPress, boxWidth);
-    if (item) {
-        ShowNodeInInspector(item);
-        m_currentNode = elementOf(item);
-        UpdateChart();
-        UpdateMoveButtons();
-        return;
+    const pugi::xml_node hit = HitTestChart(m_session.chartRoot(), *m_lastPress, boxWidth);
+    if (hit) {
+        ShowNodeInInspector(indexOf(hit));
+        m_session.setCurrentNode(hit);
+    } else {
+        m_session.setCurrentNode(pugi::xml_node());
+        clearInspector();
     }
-    m_currentNode = pugi::xml_node();
-    clearInspector();
     UpdateChart();
     UpdateMoveButtons();
 }
@@ -672,19 +645,42 @@ void TMainForm::ChartDoubleClick(QPoint imagePos)
 {
     m_lastPress = imagePos;
     const int boxWidth = int(roundHalfEven(double(m_drawing.lengths.BW)));
-    QTreeWidgetItem* item = HitTestChart(itemOf(m_chartRoot), m_chartRoot, imagePos, boxWidth);
-    if (!item)
+    pugi::xml_node hit = HitTestChart(m_session.chartRoot(), imagePos, boxWidth);
+    if (!hit)
         return;
-    if (item->childCount() > 0) {
-        item->setExpanded(!item->isExpanded());
-    } else if (item != m_tree->currentItem() && item->parent()) {
-        item->parent()->setExpanded(false);
-        item = item->parent();
+    if (hit.first_child()) {
+        m_session.setExpanded(hit, !isExpanded(hit));
+    } else if (hit != elementOf(m_tree->currentIndex()) && hit != m_session.root()) {
+        m_session.setExpanded(hit.parent(), false);
+        hit = hit.parent();
     }
-    m_currentNode = elementOf(item);
-    if (m_currentNode != m_inspected)
-        ShowNodeInInspector(item);
+    m_session.setCurrentNode(hit);
+    if (hit != m_inspected)
+        ShowNodeInInspector(indexOf(hit));
     UpdateChart();
+}
+
+void TMainForm::showNewDocument()
+{
+    const QModelIndex top = m_tree->topIndex();
+    m_tree->setCurrentIndex(top);
+    ShowNodeInInspector(top);
+    UpdateChart();
+    UpdateMoveButtons();
+}
+
+void TMainForm::fileOpened(const QString& path)
+{
+    if (const LanguageItem* language = findLanguageByText(attrQString(m_session.root(), "Language"))) {
+        // Only the item: the remembered language and the editor stay until the user changes it.
+        QSignalBlocker block(m_actions.ComboBox_Language);
+        selectLanguage(language->index);
+    }
+    forgetLastPress();
+    m_chart->resetImagePosition(QPoint(10, 10));
+    showNewDocument();
+    rememberFile(path);
+    updateStatus();
 }
 
 void TMainForm::ComboBox_LanguageChange(int index)
@@ -702,16 +698,15 @@ Result TMainForm::GenerateCode()
     const LanguageItem* language = findLanguageByText(languageText());
     if (!language)
         language = &languageItems()[DefaultLanguageIndex];
-    const Result r = m_code->generate(m_document.root(), *language, m_settings);
+    const Result r = m_code->generate(m_session.root(), *language, m_settings);
     m_pages->setCurrentIndex(1);
     return r;
 }
 
 void TMainForm::ExportToFile()
 {
-    int nodes = 0;
-    for (QTreeWidgetItemIterator it(m_tree); *it && nodes < 2; ++it)
-        ++nodes;
+    // The top node alone counts as one; anything below it makes more.
+    const int nodes = m_session.root().first_child() ? 2 : 1;
     const SourceExportOutcome outcome = exportToSourceFile(
         nodes, *m_code,
         [this] { return m_prompts->saveFileName(this, QStringLiteral("Ostrel file(*.*)"), QString()); },
@@ -764,7 +759,7 @@ void TMainForm::updateStatus()
         fit < 0.995 ? QStringLiteral("Drawn at %1% to fit; set a function as chart root to see it larger")
                           .arg(qRound(fit * 100))
                     : QString());
-    m_statusPanels[3]->setText(m_document.isModified() ? QStringLiteral("Modified") : QString());
+    m_statusPanels[3]->setText(m_session.isModified() ? QStringLiteral("Modified") : QString());
 }
 
 void TMainForm::showEvent(QShowEvent* event)

@@ -1,4 +1,4 @@
-#include "ui/OptionsDialog.h"
+#include "ui/TForm_Options.h"
 
 #include "ui/ColorComboBox.h"
 #include "ui/OptionsPreview.h"
