@@ -35,7 +35,8 @@ TEST(DebianPackage, BuildsWithItsFilesAndDependenciesAndInstalls)
     const QString deb = dir.filePath(debs.first());
     EXPECT_EQ(debs.first(), QStringLiteral("ostrel_" OSTREL_VERSION_TEXT "_amd64.deb"));
 
-    const ToolResult info = runTool(QStringLiteral("dpkg-deb"), {QStringLiteral("--field"), deb, QStringLiteral("Depends")});
+    const ToolResult info =
+        runTool(QStringLiteral("dpkg-deb"), {QStringLiteral("--field"), deb, QStringLiteral("Depends")});
     ASSERT_EQ(info.status, 0) << info.err.toStdString();
     // Read off the binary: Qt, pugixml, libzip, the C++ runtime.
     for (const char* library : {"libqt6core6", "libqt6gui6", "libqt6widgets6", "libqt6svg6", "libpugixml1v5",
@@ -45,28 +46,33 @@ TEST(DebianPackage, BuildsWithItsFilesAndDependenciesAndInstalls)
 
     const ToolResult contents = runTool(QStringLiteral("dpkg-deb"), {QStringLiteral("--contents"), deb});
     ASSERT_EQ(contents.status, 0) << contents.err.toStdString();
-    for (const char* path : {"./usr/bin/ostrel", "./usr/share/applications/ostrel.desktop",
-                             "./usr/share/metainfo/org.ostrel.Ostrel.metainfo.xml", "./usr/share/mime/packages/ostrel.xml",
-                             "./usr/share/man/man1/ostrel.1", "./usr/share/icons/hicolor/scalable/apps/ostrel.svg",
-                             "./usr/share/icons/hicolor/48x48/apps/ostrel.png"}) {
+    for (const char* path :
+         {"./usr/bin/ostrel", "./usr/share/applications/ostrel.desktop",
+          "./usr/share/metainfo/org.ostrel.Ostrel.metainfo.xml", "./usr/share/mime/packages/ostrel.xml",
+          "./usr/share/man/man1/ostrel.1", "./usr/share/icons/hicolor/scalable/apps/ostrel.svg",
+          "./usr/share/icons/hicolor/48x48/apps/ostrel.png"}) {
         EXPECT_TRUE(contents.out.contains(QByteArray(path) + '\n')) << path;
     }
 
     const QString root = dir.filePath(QStringLiteral("root"));
     ASSERT_EQ(runTool(QStringLiteral("dpkg-deb"), {QStringLiteral("-x"), deb, root}).status, 0);
-    const ToolResult valid = runTool(QStringLiteral("appstreamcli"),
-                                     {QStringLiteral("validate"), QStringLiteral("--no-net"),
-                                      root + QStringLiteral("/usr/share/metainfo/org.ostrel.Ostrel.metainfo.xml")});
+    const ToolResult valid =
+        runTool(QStringLiteral("appstreamcli"),
+                {QStringLiteral("validate"), QStringLiteral("--no-net"),
+                 root + QStringLiteral("/usr/share/metainfo/org.ostrel.Ostrel.metainfo.xml")});
     EXPECT_EQ(valid.status, 0) << valid.out.toStdString() << valid.err.toStdString();
-    const ToolResult unpacked = runTool(root + QStringLiteral("/usr/bin/ostrel"), {QStringLiteral("--version")});
+    const ToolResult unpacked =
+        runTool(root + QStringLiteral("/usr/bin/ostrel"), {QStringLiteral("--version")});
     EXPECT_EQ(unpacked.status, 0) << unpacked.err.toStdString();
     EXPECT_TRUE(unpacked.out.contains(OSTREL_VERSION_TEXT)) << unpacked.out.toStdString();
 
     // dpkg checks the dependencies against this machine without installing anything.
-    const ToolResult dryRun = runTool(QStringLiteral("dpkg"), {QStringLiteral("--dry-run"), QStringLiteral("-i"), deb});
+    const ToolResult dryRun =
+        runTool(QStringLiteral("dpkg"), {QStringLiteral("--dry-run"), QStringLiteral("-i"), deb});
     EXPECT_EQ(dryRun.status, 0) << dryRun.out.toStdString() << dryRun.err.toStdString();
 
-    if (geteuid() != 0 || runTool(QStringLiteral("dpkg-query"), {QStringLiteral("-W"), QStringLiteral("ostrel")}).status == 0) {
+    if (geteuid() != 0 ||
+        runTool(QStringLiteral("dpkg-query"), {QStringLiteral("-W"), QStringLiteral("ostrel")}).status == 0) {
         std::cout << "[   NOTE   ] not installed for real: that needs root and no ostrel package installed\n";
         return;
     }
@@ -75,7 +81,8 @@ TEST(DebianPackage, BuildsWithItsFilesAndDependenciesAndInstalls)
     const ToolResult version = runTool(QStringLiteral("/usr/bin/ostrel"), {QStringLiteral("--version")});
     EXPECT_EQ(version.status, 0) << version.err.toStdString();
     EXPECT_TRUE(version.out.contains(OSTREL_VERSION_TEXT)) << version.out.toStdString();
-    const ToolResult remove = runTool(QStringLiteral("dpkg"), {QStringLiteral("-r"), QStringLiteral("ostrel")});
+    const ToolResult remove =
+        runTool(QStringLiteral("dpkg"), {QStringLiteral("-r"), QStringLiteral("ostrel")});
     EXPECT_EQ(remove.status, 0) << remove.out.toStdString() << remove.err.toStdString();
 }
 
