@@ -1,6 +1,6 @@
 // The Mermaid and PlantUML texts of a chart: every construct's figures and edges, captions
 // escaped so that the tools show them as they stand, and the export as the command line runs it.
-#include "CliTestSupport.h"
+#include "../common/CliTestSupport.h"
 
 #include "export/ExportFormat.h"
 #include "export/textdiagram/TextDiagram.h"

@@ -1,9 +1,9 @@
 // The Mermaid and PlantUML exports checked by the tools themselves: PlantUML renders every example
 // and charts with hostile captions to SVG without an error, Mermaid's parser accepts the same,
 // and Mermaid's renderer shows a hostile caption exactly as it stands.
-#include "CliTestSupport.h"
-#include "MissingTool.h"
-#include "ToolRun.h"
+#include "../common/CliTestSupport.h"
+#include "../common/MissingTool.h"
+#include "../common/ToolRun.h"
 
 #include "export/textdiagram/TextDiagram.h"
 #include "model/NodeKinds.h"

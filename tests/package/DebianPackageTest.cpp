@@ -2,8 +2,8 @@
 // finds the program, its desktop files and its dependencies in it, the AppStream file validates,
 // dpkg accepts it on this machine, and (as root, where no ostrel is installed already) it installs,
 // `ostrel --version` runs from /usr/bin and it is removed again.
-#include "MissingTool.h"
-#include "ToolRun.h"
+#include "../common/MissingTool.h"
+#include "../common/ToolRun.h"
 
 #include <QDir>
 #include <QTemporaryDir>

@@ -1,9 +1,9 @@
 // The generated Python is checked by Python itself: every example, its sources rewritten as
 // Python statements, and random projects compile with py_compile; the Python example runs and
 // prints the primes below 50.
-#include "CliTestSupport.h"
-#include "MissingTool.h"
-#include "ToolRun.h"
+#include "../common/CliTestSupport.h"
+#include "../common/MissingTool.h"
+#include "../common/ToolRun.h"
 
 #include "codegen/CodeGenerator.h"
 #include "model/NodeKinds.h"
