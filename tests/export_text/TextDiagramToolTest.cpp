@@ -115,8 +115,9 @@ private:
 };
 
 // Every example exported by the command line, and random charts with hostile captions, as files
-// of the format in `dir`.
-QStringList chartFiles(const QTemporaryDir& dir, const char* format, const QString& extension)
+// of the format in `dir`. PlantUML takes a second or two per chart, so it gets fewer.
+QStringList chartFiles(const QTemporaryDir& dir, const char* format, const QString& extension,
+                       unsigned randomCharts)
 {
     QStringList files;
     const QStringList examples =
@@ -130,7 +131,7 @@ QStringList chartFiles(const QTemporaryDir& dir, const char* format, const QStri
         EXPECT_EQ(r.status, 0) << name.toStdString() << ": " << r.err.toStdString();
         files << out;
     }
-    for (unsigned seed = 1; seed <= 25; ++seed) {
+    for (unsigned seed = 1; seed <= randomCharts; ++seed) {
         pugi::xml_document doc;
         pugi::xml_node root = doc.append_child("Root");
         RandomChart(seed).build(root);
@@ -174,7 +175,7 @@ TEST(TextDiagramTools, PlantUmlRendersEveryExampleAndHostileCaptions)
     if (!haveTool(QStringLiteral("plantuml")))
         OSTREL_SKIP_WITHOUT_TOOL("plantuml is not installed");
     QTemporaryDir dir;
-    QStringList files = chartFiles(dir, "plantuml", QStringLiteral(".puml"));
+    QStringList files = chartFiles(dir, "plantuml", QStringLiteral(".puml"), 8);
     files << writeFile(dir, QStringLiteral("hostile.puml"), hostileChart(plantUmlChart));
     // One run for all files: the Java start-up is most of the time.
     const ToolResult r = runTool(
@@ -205,7 +206,7 @@ TEST(TextDiagramTools, MermaidParserAcceptsEveryExampleAndHostileCaptions)
     if (!haveMermaidTools())
         OSTREL_SKIP_WITHOUT_TOOL("node and the npm package mermaid (scripts/node-tools.sh) are needed");
     QTemporaryDir dir;
-    QStringList files = chartFiles(dir, "mermaid", QStringLiteral(".mmd"));
+    QStringList files = chartFiles(dir, "mermaid", QStringLiteral(".mmd"), 25);
     files << writeFile(dir, QStringLiteral("hostile.mmd"), hostileChart(mermaidChart));
     // The script imports mermaid from beside itself.
     const QString script = kNodeTools + QStringLiteral("/mermaid-parse.mjs");
