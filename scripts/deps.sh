@@ -7,9 +7,13 @@ OSTREL_PACKAGES=(
   desktop-file-utils shared-mime-info
 )
 # The tests check the exports with other programs: SVG with librsvg, Word and Visio files with
-# LibreOffice, and the text of LibreOffice's PDF with poppler.
+# LibreOffice, and the text of LibreOffice's PDF with poppler; the generated Python with python3,
+# the PlantUML export with plantuml, the Mermaid export with Mermaid's parser and renderer under
+# node (npm packages of scripts/node-tools.sh, the renderer driving chromium), and the Debian
+# package with dpkg-dev's dpkg-shlibdeps and appstream's validator.
 OSTREL_TEST_PACKAGES=(
   librsvg2-bin poppler-utils libreoffice-writer-nogui libreoffice-draw-nogui
+  python3 plantuml nodejs npm chromium dpkg-dev appstream
 )
 # The sanitizer and fuzzing build: clang with its runtimes, libFuzzer among them.
 OSTREL_SANITIZE_PACKAGES=(

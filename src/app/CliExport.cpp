@@ -73,8 +73,20 @@ int runExport(const QStringList& rawArgs)
         id == QLatin1String("png") || id == QLatin1String("bmp") || id == QLatin1String("svg");
     if (state.fullSize && !state.fullSizePossible)
         return usageError(cmd, QStringLiteral("--full-size applies to png, bmp and svg output"));
+    // The text diagrams follow the tree, not the picture: the refresh checks the chart for faults
+    // and lays it out, and nothing needs drawing or shrinking.
+    const bool textDiagram = id == QLatin1String("mermaid") || id == QLatin1String("plantuml");
+    if (textDiagram)
+        state.fullSize = true;
     if (const int status = runChartCommand(cmd, args, state); status != ExitSuccess)
         return status;
+    if (textDiagram) {
+        if (Result r = format->write(ExportInput{state.chartRoot, state.settings, QImage()}, out); !r) {
+            printError(r.error());
+            return ExitFailure;
+        }
+        return ExitSuccess;
+    }
 
     if (state.fullSize && id != QLatin1String("svg")) {
         const FullSizeChart chart{state.chartRoot, state.settings, std::move(state.drawing)};

@@ -1,10 +1,11 @@
 #include "codegen/CodeGenerator.h"
 
+#include "codegen/GeneratorMessages.h"
+#include "codegen/PythonGenerator.h"
+
 #include "model/NodeKinds.h"
 #include "model/TextLines.h"
 #include "model/XmlAttributes.h"
-
-#include <QStringList>
 
 #include <string_view>
 #include <vector>
@@ -55,21 +56,6 @@ std::string cleanedCaption(std::string_view caption)
     while (e > b && isBlankOrControl(s[e - 1]))
         --e;
     return s.substr(b, e - b);
-}
-
-QString describeNode(pugi::xml_node node)
-{
-    QStringList path;
-    for (pugi::xml_node n = node; n.parent().type() == pugi::node_element; n = n.parent()) {
-        int index = 0;
-        for (pugi::xml_node s = n.previous_sibling(); s; s = s.previous_sibling())
-            ++index;
-        path.prepend(QString::number(index));
-    }
-    return QStringLiteral("<%1> \"%2\" at %3")
-        .arg(QString::fromUtf8(node.name()), attrQString(node, "Caption"),
-             path.isEmpty() ? QStringLiteral("the document element")
-                            : QStringLiteral("path ") + path.join(QLatin1Char('/')));
 }
 
 std::string sourceOf(pugi::xml_node node)
@@ -230,7 +216,7 @@ private:
 
         const std::optional<int> mode = nodeMode(node);
         if (!mode)
-            return fail(QStringLiteral("%1 has no integer Mode.").arg(describeNode(node)));
+            return fail(modeNotIntegerMessage(node));
         const size_t begin = m_steps.size();
         if (m_pascal)
             planPascal(node, *mode, caption);
@@ -321,11 +307,7 @@ private:
         return true;
     }
 
-    bool missingChild(pugi::xml_node node, int index)
-    {
-        return fail(
-            QStringLiteral("%1 has no child %2, which its code needs.").arg(describeNode(node)).arg(index));
-    }
+    bool missingChild(pugi::xml_node node, int index) { return fail(missingChildMessage(node, index)); }
 
     void line(std::string text) { m_steps.push_back(Step{StepKind::Line, false, 0, std::move(text)}); }
     void child(int index) { m_steps.push_back(Step{StepKind::Child, true, index, {}}); }
@@ -513,6 +495,8 @@ Result GenerateCode(pugi::xml_node documentElement, GeneratorUnit unit, const TC
 {
     out.clear();
     setAttrBool(documentElement, "Enabled", true);
+    if (unit == GeneratorUnit::XMLPython)
+        return GeneratePython(documentElement, options, out);
     Walk walk(unit, options);
     if (!walk.run(documentElement))
         return Result::failure(walk.error());

@@ -11,7 +11,8 @@
 namespace ostrel {
 
 // Turns the whole tree into source text with the given generator unit, starting at the document
-// element and setting its `Enabled` to "True" first. Lines end with CR LF. When a template
+// element and setting its `Enabled` to "True" first. Lines end with CR LF, except in Python
+// (LF; see PythonGenerator.h for its walk). When a template
 // addresses a child that is missing, or a reached node's `Mode` is not an integer, the result is
 // a failure naming the node and `out` is left empty.
 Result GenerateCode(pugi::xml_node documentElement, GeneratorUnit unit, const TCodeGenOptions& options,

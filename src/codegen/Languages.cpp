@@ -5,11 +5,13 @@ namespace ostrel {
 namespace {
 
 constexpr LanguageItem kItems[LanguageCount] = {
-    {0, "Java", 1, GeneratorUnit::XMLJava},
-    {1, "C/Cpp", 4, GeneratorUnit::XMLCpp},
-    {2, "CSharp", 6, GeneratorUnit::XMLCpp},
-    {3, "Delphi", 11, GeneratorUnit::XMLPascal},
-    {4, "JavaScript", 8, GeneratorUnit::XMLJavaScript},
+    {0, "Java", 1, GeneratorUnit::XMLJava, CodeLexer::Java, "\r\n", "Ostrel file(*.*)"},
+    {1, "C/Cpp", 4, GeneratorUnit::XMLCpp, CodeLexer::Cpp, "\r\n", "Ostrel file(*.*)"},
+    {2, "CSharp", 6, GeneratorUnit::XMLCpp, CodeLexer::Cpp, "\r\n", "Ostrel file(*.*)"},
+    {3, "Delphi", 11, GeneratorUnit::XMLPascal, CodeLexer::Pascal, "\r\n", "Ostrel file(*.*)"},
+    {4, "JavaScript", 8, GeneratorUnit::XMLJavaScript, CodeLexer::JavaScript, "\r\n", "Ostrel file(*.*)"},
+    {5, "Python", 14, GeneratorUnit::XMLPython, CodeLexer::Python, "\n",
+     "Python file (*.py);;Ostrel file(*.*)"},
 };
 
 struct Alias
@@ -19,8 +21,8 @@ struct Alias
 };
 
 constexpr Alias kAliases[] = {
-    {"c", 1},      {"cpp", 1}, {"c++", 1}, {"cs", 2},         {"c#", 2},
-    {"pascal", 3}, {"pas", 3}, {"js", 4},  {"ecmascript", 4},
+    {"c", 1},   {"cpp", 1}, {"c++", 1},        {"cs", 2}, {"c#", 2},      {"pascal", 3},
+    {"pas", 3}, {"js", 4},  {"ecmascript", 4}, {"py", 5}, {"python3", 5},
 };
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "export/bitmap/BitmapExport.h"
 #include "export/pdf/PdfExport.h"
 #include "export/svg/ExportSvg.h"
+#include "export/textdiagram/TextDiagram.h"
 #include "export/visio/ExportVisio.h"
 #include "export/word/ExportWord.h"
 
@@ -27,6 +28,10 @@ const std::vector<ExportFormat>& exportFormats()
          renderVisioExport},
         {QStringLiteral("pdf"), QStringLiteral("PDF document (*.pdf)"), QStringLiteral(".pdf"), QString(),
          writePdfExport, renderPdfExport},
+        {QStringLiteral("mermaid"), QStringLiteral("Mermaid flowchart (*.mmd)"), QStringLiteral(".mmd"),
+         QString(), writeMermaidExport, renderMermaidExport},
+        {QStringLiteral("plantuml"), QStringLiteral("PlantUML activity diagram (*.puml)"),
+         QStringLiteral(".puml"), QString(), writePlantUmlExport, renderPlantUmlExport},
     };
     return formats;
 }
@@ -39,7 +44,8 @@ const ExportFormat* findExportFormat(const QString& idOrFileName)
             return &f;
     }
     for (const ExportFormat& f : exportFormats()) {
-        if (!suffix.isEmpty() && suffix.compare(f.id, Qt::CaseInsensitive) == 0)
+        if (!suffix.isEmpty() && (suffix.compare(f.id, Qt::CaseInsensitive) == 0 ||
+                                  QStringView(f.extension).mid(1).compare(suffix, Qt::CaseInsensitive) == 0))
             return &f;
     }
     return nullptr;

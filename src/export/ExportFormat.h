@@ -25,7 +25,7 @@ struct ExportInput
 // One export format. The window, the command line and the tests look formats up here.
 struct ExportFormat
 {
-    QString id;             // "svg", "bmp", "png", "docx", "vsdx"
+    QString id;             // "svg", "bmp", "png", "docx", "vsdx", "pdf", "mermaid", "plantuml"
     QString filter;         // file-dialog filter, such as "SVG document(*.svg)"
     QString extension;      // default extension with its dot, such as ".svg"
     QString successMessage; // shown after a successful export; empty for none
@@ -36,7 +36,7 @@ struct ExportFormat
 };
 
 const std::vector<ExportFormat>& exportFormats();
-// By id ("svg") or by a file name's extension ("chart.SVG"); nullptr when none matches.
+// By id ("svg") or by a file name's extension ("chart.SVG", "chart.mmd"); nullptr when none matches.
 const ExportFormat* findExportFormat(const QString& idOrFileName);
 
 } // namespace ostrel

@@ -260,7 +260,9 @@ TEST(CliExamples, EveryExampleGeneratesInEveryLanguage)
         QDir(QStringLiteral(OSTREL_EXAMPLES)).entryList({QStringLiteral("*.xml")}, QDir::Files);
     ASSERT_GE(files.size(), 4);
     for (const QString& name : files) {
-        for (const char* language : {"Java", "C/Cpp", "CSharp", "Delphi", "JavaScript"}) {
+        const bool pascalProgram =
+            readFile(QStringLiteral(OSTREL_EXAMPLES "/") + name).contains("Language=\"Delphi\"");
+        for (const char* language : {"Java", "C/Cpp", "CSharp", "Delphi", "JavaScript", "Python"}) {
             SCOPED_TRACE(name.toStdString() + " " + language);
             const CliResult r =
                 runOstrel({QStringLiteral("generate"), QStringLiteral(OSTREL_EXAMPLES "/") + name,
@@ -268,8 +270,8 @@ TEST(CliExamples, EveryExampleGeneratesInEveryLanguage)
                            QStringLiteral("--settings"), settings});
             EXPECT_EQ(r.status, 0) << r.err.toStdString();
             EXPECT_TRUE(r.err.isEmpty());
-            // Each example is a whole Pascal program: its main block closes it.
-            if (QByteArray(language) == "Delphi") {
+            // Each Delphi example is a whole Pascal program: its main block closes it.
+            if (pascalProgram && QByteArray(language) == "Delphi") {
                 EXPECT_TRUE(r.out.contains("\r\nbegin\r\n") && r.out.endsWith("end.\r\n"))
                     << r.out.toStdString();
             }

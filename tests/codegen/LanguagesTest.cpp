@@ -16,17 +16,15 @@ TEST(Languages, EachItemInListOrderGeneratesItsLanguage)
     const std::string cStyle = "     if (TRUE)\r\n     {\r\n";
     const std::string pascal = "     if TRUE then begin\r\n";
     const std::string script = "<script type=\"text/javascript\">\r";
+    const std::string python = "    if TRUE:\n        # YES\n        pass\n";
     const struct
     {
         const char* text;
         const std::string& marks;
         bool inScript;
-    } expected[] = {{"Java", cStyle, false},
-                    {"C/Cpp", cStyle, false},
-                    {"CSharp", cStyle, false},
-                    {"Delphi", pascal, false},
-                    {"JavaScript", cStyle, true}};
-    ASSERT_EQ(LanguageCount, 5);
+    } expected[] = {{"Java", cStyle, false},   {"C/Cpp", cStyle, false},     {"CSharp", cStyle, false},
+                    {"Delphi", pascal, false}, {"JavaScript", cStyle, true}, {"Python", python, false}};
+    ASSERT_EQ(LanguageCount, 6);
     for (int i = 0; i < LanguageCount; ++i) {
         SCOPED_TRACE(expected[i].text);
         const LanguageItem& item = languageItems()[i];
@@ -47,9 +45,9 @@ TEST(Languages, ProjectTextMatchesExactlyWhileCommandLineNamesAreLoose)
     EXPECT_EQ(findLanguageByText(QStringLiteral(" Delphi")), nullptr);
     EXPECT_EQ(findLanguageByText(QStringLiteral("delphi")), nullptr);
     EXPECT_EQ(findLanguageByText(QStringLiteral("Pascal")), nullptr);
-    const std::pair<const char*, int> names[] = {{"delphi", 3},     {"PASCAL", 3}, {"cpp", 1},
-                                                 {"C/CPP", 1},      {"c#", 2},     {"cs", 2},
-                                                 {"javascript", 4}, {"js", 4},     {"JAVA", 0}};
+    const std::pair<const char*, int> names[] = {
+        {"delphi", 3},     {"PASCAL", 3}, {"cpp", 1},  {"C/CPP", 1}, {"c#", 2},    {"cs", 2},
+        {"javascript", 4}, {"js", 4},     {"JAVA", 0}, {"py", 5},    {"PYTHON", 5}};
     for (auto [name, index] : names)
         EXPECT_EQ(findLanguageByName(QString::fromLatin1(name)), &languageItems()[index]) << name;
     EXPECT_EQ(findLanguageByName(QStringLiteral("cobol")), nullptr);

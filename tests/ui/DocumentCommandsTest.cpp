@@ -240,7 +240,8 @@ TEST(LanguageChoice, IsRememberedAtOnceAndLeavesTheCodeAlone)
 
 TEST(LanguageChoice, IsRestoredAtStartAndAnInvalidOneIsLeftAlone)
 {
-    for (const char* stored : {"3", "5", "-1"}) {
+    // 5 is the last item (Python); 6 is one past the list.
+    for (const char* stored : {"3", "5", "6", "-1"}) {
         QTemporaryDir dir;
         const QString ini = dir.filePath(QStringLiteral("Options.ini"));
         QFile file(ini);
@@ -249,9 +250,10 @@ TEST(LanguageChoice, IsRestoredAtStartAndAnInvalidOneIsLeftAlone)
         file.close();
         TMainForm window(ini);
         window.show();
-        const bool valid = QByteArray(stored) == "3";
-        EXPECT_EQ(window.languageText(), valid ? QStringLiteral("Delphi") : QStringLiteral("C/Cpp"))
-            << stored;
+        const QString expected = QByteArray(stored) == "3"   ? QStringLiteral("Delphi")
+                                 : QByteArray(stored) == "5" ? QStringLiteral("Python")
+                                                             : QStringLiteral("C/Cpp");
+        EXPECT_EQ(window.languageText(), expected) << stored;
         EXPECT_TRUE(iniText(ini).contains(QStringLiteral("LanguageID=") + QString::fromLatin1(stored)))
             << stored;
         window.close();

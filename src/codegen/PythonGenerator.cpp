@@ -1,0 +1,401 @@
+#include "codegen/PythonGenerator.h"
+
+#include "codegen/GeneratorMessages.h"
+#include "model/NodeKinds.h"
+#include "model/TextLines.h"
+#include "model/XmlAttributes.h"
+
+#include <string_view>
+#include <vector>
+
+namespace ostrel {
+
+namespace {
+
+constexpr int kSpacesPerLevel = 4;
+
+// The lines of a text: CR LF, CR and LF each end a line; the text after the last break is a
+// line too.
+std::vector<std::string_view> linesOf(std::string_view text)
+{
+    std::vector<std::string_view> lines;
+    size_t start = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (const size_t lineBreak = lineBreakAt(text, i)) {
+            lines.push_back(text.substr(start, i - start));
+            i += lineBreak - 1;
+            start = i + 1;
+        }
+    }
+    lines.push_back(text.substr(start));
+    return lines;
+}
+
+bool isBlank(char c)
+{
+    return (unsigned char)c <= ' ';
+}
+
+std::string_view trimmed(std::string_view s)
+{
+    while (!s.empty() && isBlank(s.front()))
+        s.remove_prefix(1);
+    while (!s.empty() && isBlank(s.back()))
+        s.remove_suffix(1);
+    return s;
+}
+
+std::string_view trimmedRight(std::string_view s)
+{
+    while (!s.empty() && isBlank(s.back()))
+        s.remove_suffix(1);
+    return s;
+}
+
+// True when the text holds a line that Python runs: one that is neither blank nor a comment.
+bool holdsStatement(std::string_view text)
+{
+    for (std::string_view line : linesOf(text)) {
+        line = trimmed(line);
+        if (!line.empty() && line.front() != '#')
+            return true;
+    }
+    return false;
+}
+
+// A clause head with the colon that ends it, added only when the text does not end with one.
+std::string head(std::string_view text)
+{
+    std::string s(trimmedRight(text));
+    if (s.empty() || s.back() != ':')
+        s += ':';
+    return s;
+}
+
+// The comment lines of a text: every line starts with "#", blank ones included, so that a
+// caption or comment of several lines never spills into the code.
+std::string commentLines(std::string_view text)
+{
+    std::string out;
+    for (std::string_view line : linesOf(text)) {
+        if (!out.empty())
+            out += '\n';
+        line = trimmedRight(line);
+        out += line.empty() ? std::string("#") : "# " + std::string(line);
+    }
+    return out;
+}
+
+// What the walk does next. Each node is turned into a short list of these, pushed onto one stack,
+// so that no document is too deep for the walk.
+enum class Op : unsigned char
+{
+    Enter,     // write `node` and its subtree at `level`
+    Comment,   // `text` as lines at `level`, no statement
+    Statement, // `text` as lines at `level`, a statement of the block it stands in
+    Clause,    // `text` at `level`: the head of an `else`, `except`, `finally` or `case` part
+    Open,      // a block starts: the entries after this hold its body
+    OpenElse,  // the same for a NO branch, which is left out whole when it holds no statement
+    Close,     // the block ends; `pass` at `level` if it holds no statement
+    Within,    // `node` (a loop, SWITCH or function) encloses what follows
+    Without,   // ... up to here
+};
+
+struct Action
+{
+    Op op;
+    int level = 0;
+    pugi::xml_node node = {};
+    std::string text = {};
+};
+
+struct Entry
+{
+    std::string text;
+    int level;
+};
+
+struct Block
+{
+    size_t firstEntry; // for a NO branch: its `else:` line
+    bool optional;
+    bool hasStatement = false;
+};
+
+class PythonWalk
+{
+public:
+    explicit PythonWalk(const TCodeGenOptions& options) : m_options(options) {}
+
+    bool run(pugi::xml_node root)
+    {
+        m_stack.push_back(Action{Op::Enter, 0, root});
+        while (!m_stack.empty()) {
+            Action a = std::move(m_stack.back());
+            m_stack.pop_back();
+            if (!perform(a))
+                return false;
+        }
+        return true;
+    }
+
+    const QString& error() const { return m_error; }
+
+    std::string text() const
+    {
+        std::string out;
+        for (const Entry& e : m_entries) {
+            for (std::string_view line : linesOf(e.text)) {
+                if (!line.empty())
+                    out.append(size_t(e.level * kSpacesPerLevel), ' ');
+                out.append(line);
+                out += '\n';
+            }
+        }
+        return out;
+    }
+
+private:
+    bool perform(Action& a)
+    {
+        switch (a.op) {
+        case Op::Enter:
+            return enter(a.node, a.level);
+        case Op::Comment:
+        case Op::Clause:
+            m_entries.push_back({std::move(a.text), a.level});
+            return true;
+        case Op::Statement:
+            if (!m_blocks.empty())
+                m_blocks.back().hasStatement = true;
+            m_entries.push_back({std::move(a.text), a.level});
+            return true;
+        case Op::Open:
+        case Op::OpenElse:
+            // A NO branch starts at the `else:` line just written, so that it can go whole.
+            m_blocks.push_back(
+                Block{a.op == Op::OpenElse ? m_entries.size() - 1 : m_entries.size(), a.op == Op::OpenElse});
+            return true;
+        case Op::Close: {
+            const Block b = m_blocks.back();
+            m_blocks.pop_back();
+            if (b.hasStatement)
+                return true;
+            if (b.optional)
+                m_entries.resize(b.firstEntry);
+            else
+                m_entries.push_back({"pass", a.level});
+            return true;
+        }
+        case Op::Within:
+            m_enclosing.push_back(nodeMode(a.node).value_or(ModeFile));
+            return true;
+        case Op::Without:
+            m_enclosing.pop_back();
+            return true;
+        }
+        return true;
+    }
+
+    bool enter(pugi::xml_node node, int level)
+    {
+        if (auto enabled = attrBool(node, "Enabled"); enabled && !*enabled)
+            return true;
+        const std::optional<int> mode = nodeMode(node);
+        if (!mode)
+            return fail(modeNotIntegerMessage(node));
+
+        std::vector<Action> plan;
+        const std::string_view caption = trimmed(attrTextOrEmpty(node, "Caption"));
+        if (m_options.AddCaption && !caption.empty())
+            plan.push_back({Op::Comment, level, {}, commentLines(caption)});
+        if (auto comment = attrText(node, "Comment"); m_options.AddComment && comment && !comment->empty())
+            plan.push_back({Op::Comment, level, {}, commentLines(*comment)});
+        if (!planConstruct(node, *mode, level, plan))
+            return false;
+        for (auto it = plan.rbegin(); it != plan.rend(); ++it)
+            m_stack.push_back(std::move(*it));
+        return true;
+    }
+
+    bool planConstruct(pugi::xml_node node, int mode, int level, std::vector<Action>& plan)
+    {
+        const std::string_view src = attrTextOrEmpty(node, "Source");
+        const int inner = level + 1;
+        switch (mode) {
+        case ModeFile:
+            if (!trimmed(src).empty()) {
+                plan.push_back({Op::Statement, level, {}, std::string(src)});
+                plan.push_back({Op::Comment, level, {}, std::string()});
+            }
+            children(node, level, plan);
+            return true;
+        case ModeCode:
+        case ModeReturn:
+            if (!trimmed(src).empty())
+                plan.push_back(
+                    {holdsStatement(src) ? Op::Statement : Op::Comment, level, {}, std::string(src)});
+            return true;
+        case ModeBreak:
+            // A `match` case ends by itself; the break of a CASE item leaves only its trace.
+            if (!m_enclosing.empty() && m_enclosing.back() == ModeSwitch)
+                plan.push_back({Op::Comment, level, {}, "# break"});
+            else
+                plan.push_back({Op::Statement, level, {}, "break"});
+            return true;
+        case ModeContinue:
+            plan.push_back({Op::Statement, level, {}, "continue"});
+            return true;
+        case ModeSet:
+        case ModeCircleSet:
+        case ModeYes:
+        case ModeElse:
+        case ModeCatch:
+        case ModeFinally:
+        case ModeCaseDefault:
+            children(node, level, plan);
+            return true;
+        case ModeFunction:
+            plan.push_back({Op::Statement, level, {}, head(src)});
+            plan.push_back({Op::Within, level, node});
+            block(node, inner, plan);
+            plan.push_back({Op::Without});
+            plan.push_back({Op::Comment, level, {}, std::string()});
+            return true;
+        case ModeIf: {
+            const pugi::xml_node yes = childAt(node, 0);
+            const pugi::xml_node no = childAt(node, 1);
+            if (!yes || !no)
+                return fail(missingChildMessage(node, yes ? 1 : 0));
+            plan.push_back({Op::Statement, level, {}, head("if " + std::string(src))});
+            plan.push_back({Op::Open});
+            plan.push_back({Op::Enter, inner, yes});
+            plan.push_back({Op::Close, inner});
+            plan.push_back({Op::Clause, level, {}, "else:"});
+            plan.push_back({Op::OpenElse});
+            plan.push_back({Op::Enter, inner, no});
+            plan.push_back({Op::Close, inner});
+            return true;
+        }
+        case ModeFor:
+        case ModeWhile:
+        case ModeRepeat: {
+            const pugi::xml_node body = childAt(node, 0);
+            if (!body)
+                return fail(missingChildMessage(node, 0));
+            const char* keyword = mode == ModeFor ? "for " : "while ";
+            plan.push_back(
+                {Op::Statement,
+                 level,
+                 {},
+                 mode == ModeRepeat ? std::string("while True:") : head(keyword + std::string(src))});
+            plan.push_back({Op::Within, level, node});
+            plan.push_back({Op::Open});
+            plan.push_back({Op::Enter, inner, body});
+            if (mode == ModeRepeat) {
+                // The test comes last, as in a do-while: the loop ends once it fails.
+                plan.push_back({Op::Statement, inner, {}, "if not (" + std::string(trimmed(src)) + "):"});
+                plan.push_back({Op::Statement, inner + 1, {}, "break"});
+            }
+            plan.push_back({Op::Close, inner});
+            plan.push_back({Op::Without});
+            return true;
+        }
+        case ModeSwitch: {
+            pugi::xml_node last = node.last_child();
+            if (!last) {
+                return fail(QStringLiteral("%1 has no children; a SWITCH needs at least its default part.")
+                                .arg(describeNode(node)));
+            }
+            plan.push_back({Op::Statement, level, {}, head("match " + std::string(src))});
+            plan.push_back({Op::Within, level, node});
+            for (pugi::xml_node c = node.first_child(); c != last; c = c.next_sibling())
+                plan.push_back({Op::Enter, inner, c});
+            // The last part is the default, whatever it holds: `case _:` always closes the match.
+            plan.push_back({Op::Clause, inner, {}, "case _:"});
+            plan.push_back({Op::Open});
+            plan.push_back({Op::Enter, inner + 1, last});
+            plan.push_back({Op::Close, inner + 1});
+            plan.push_back({Op::Without});
+            return true;
+        }
+        case ModeCaseItem:
+            plan.push_back({Op::Clause, level, {}, head("case " + std::string(src))});
+            block(node, inner, plan);
+            return true;
+        case ModeTry: {
+            const pugi::xml_node body = childAt(node, 0);
+            const pugi::xml_node handler = childAt(node, 1);
+            if (!body || !handler)
+                return fail(missingChildMessage(node, body ? 1 : 0));
+            plan.push_back({Op::Statement, level, {}, "try:"});
+            plan.push_back({Op::Open});
+            plan.push_back({Op::Enter, inner, body});
+            plan.push_back({Op::Close, inner});
+            // The EXCEPT part, then any further EXCEPT or FINALLY parts in their order.
+            for (pugi::xml_node c = handler; c; c = c.next_sibling()) {
+                const int partMode = modeOf(c);
+                if (c != handler && partMode != ModeCatch && partMode != ModeFinally)
+                    continue;
+                if (partMode == ModeFinally) {
+                    plan.push_back({Op::Clause, level, {}, "finally:"});
+                } else {
+                    const std::string_view clause = trimmed(attrTextOrEmpty(c, "Source"));
+                    plan.push_back({Op::Clause,
+                                    level,
+                                    {},
+                                    clause.empty() ? "except:" : head("except " + std::string(clause))});
+                }
+                plan.push_back({Op::Open});
+                plan.push_back({Op::Enter, inner, c});
+                plan.push_back({Op::Close, inner});
+            }
+            return true;
+        }
+        default:
+            return true; // no construct: only the caption and comment lines
+        }
+    }
+
+    // Every child in order, at `level`.
+    static void children(pugi::xml_node node, int level, std::vector<Action>& plan)
+    {
+        for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling())
+            plan.push_back({Op::Enter, level, c});
+    }
+
+    // Every child as the body of the clause just planned.
+    static void block(pugi::xml_node node, int level, std::vector<Action>& plan)
+    {
+        plan.push_back({Op::Open});
+        children(node, level, plan);
+        plan.push_back({Op::Close, level});
+    }
+
+    bool fail(QString message)
+    {
+        m_error = std::move(message);
+        return false;
+    }
+
+    TCodeGenOptions m_options;
+    std::vector<Action> m_stack;
+    std::vector<Entry> m_entries;
+    std::vector<Block> m_blocks;
+    std::vector<int> m_enclosing; // the loops, SWITCHes and functions around the current node
+    QString m_error;
+};
+
+} // namespace
+
+Result GeneratePython(pugi::xml_node documentElement, const TCodeGenOptions& options, std::string& out)
+{
+    out.clear();
+    PythonWalk walk(options);
+    if (!walk.run(documentElement))
+        return Result::failure(walk.error());
+    out = walk.text();
+    return Result::success();
+}
+
+} // namespace ostrel

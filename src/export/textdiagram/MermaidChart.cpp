@@ -1,0 +1,260 @@
+#include "export/textdiagram/ChartOutline.h"
+#include "export/textdiagram/TextDiagram.h"
+
+#include "model/NodeKinds.h"
+#include "model/XmlAttributes.h"
+
+#include <QByteArray>
+
+#include <vector>
+
+namespace ostrel {
+
+namespace {
+
+// A text inside double quotes in Mermaid. Mermaid reads its own entities (#quot;, #35;) and the
+// label is HTML, so every character that either could take for markup is written as a numbered
+// entity, and a caption that holds "<br>", "&amp;" or "#35;" shows exactly that. Lines are joined
+// by the one piece of markup let through, <br>.
+QByteArray quoted(const QStringList& lines)
+{
+    QByteArray out = "\"";
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (i > 0)
+            out += "<br>";
+        for (const QChar c : lines[i]) {
+            const char16_t u = c.unicode();
+            if ((u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u >= 0x80 ||
+                QByteArrayView(" .,?!-:/_+=@").contains(char(u))) {
+                out += QString(c).toUtf8();
+            } else if (u < ' ') {
+                out += ' ';
+            } else {
+                out += '#' + QByteArray::number(int(u)) + ';';
+            }
+        }
+    }
+    return out + '"';
+}
+
+struct OpenEdge
+{
+    QByteArray from;
+    QByteArray label; // quoted, or empty for none
+};
+
+class MermaidWalk
+{
+public:
+    explicit MermaidWalk(const TVornConfig& settings) : m_settings(settings) {}
+
+    QByteArray run(pugi::xml_node chartRoot)
+    {
+        m_nodes += "    startNode([\"START\"])\n";
+        m_open.push_back({"startNode", {}});
+        m_stack.push_back({Op::Enter, chartRoot});
+        while (!m_stack.empty()) {
+            Action a = std::move(m_stack.back());
+            m_stack.pop_back();
+            perform(a);
+        }
+        m_nodes += "    endNode([\"END\"])\n";
+        connectOpen("endNode");
+        return "flowchart TD\n" + m_nodes + m_edges;
+    }
+
+private:
+    enum class Op
+    {
+        Enter,   // draw `node` and its subtree
+        Branch,  // the flow goes on from `id` along an edge labelled `label`
+        Collect, // the open edges join those of the other branches of the construct
+        StartBranches,
+        EndBranches, // the edges of all branches are the open ones
+        LoopBack,    // the flow returns to the test `id`, and leaves it along NO
+        StartRepeat, // the body's first figure will be where a REPEAT returns to
+        EndRepeat,   // the REPEAT's test after its body
+        Box,         // a box that says `label`
+    };
+
+    struct Action
+    {
+        Op op;
+        pugi::xml_node node = {};
+        QByteArray id = {};
+        QByteArray label = {};
+    };
+
+    QByteArray newId() { return "n" + QByteArray::number(++m_count); }
+
+    // A figure with the open edges pointing at it; the flow goes on from it.
+    void figure(const QByteArray& id, const QByteArray& shape)
+    {
+        m_nodes += "    " + id + shape + '\n';
+        connectOpen(id);
+        m_open.push_back({id, {}});
+        // Every REPEAT still waiting for its body's first figure gets this one.
+        for (auto it = m_repeatStarts.rbegin(); it != m_repeatStarts.rend() && it->isEmpty(); ++it)
+            *it = id;
+    }
+
+    void connectOpen(const QByteArray& to)
+    {
+        for (const OpenEdge& e : m_open)
+            edge(e.from, to, e.label);
+        m_open.clear();
+    }
+
+    void edge(const QByteArray& from, const QByteArray& to, const QByteArray& label)
+    {
+        m_edges +=
+            "    " + from + " -->" + (label.isEmpty() ? QByteArray() : '|' + label + '|') + ' ' + to + '\n';
+    }
+
+    static QByteArray yes() { return quoted({QStringLiteral("YES")}); }
+    static QByteArray no() { return quoted({QStringLiteral("NO")}); }
+
+    void perform(Action& a)
+    {
+        switch (a.op) {
+        case Op::Enter:
+            enter(a.node);
+            return;
+        case Op::Branch:
+            m_open = {{a.id, a.label}};
+            return;
+        case Op::StartBranches:
+            m_branches.emplace_back();
+            return;
+        case Op::Collect:
+            m_branches.back().insert(m_branches.back().end(), m_open.begin(), m_open.end());
+            m_open.clear();
+            return;
+        case Op::EndBranches:
+            m_open = std::move(m_branches.back());
+            m_branches.pop_back();
+            return;
+        case Op::LoopBack:
+            connectOpen(a.id);
+            m_open = {{a.id, no()}};
+            return;
+        case Op::StartRepeat:
+            m_repeatStarts.emplace_back();
+            return;
+        case Op::Box:
+            figure(newId(), '[' + a.label + ']');
+            return;
+        case Op::EndRepeat: {
+            const QByteArray id = newId();
+            QByteArray first = m_repeatStarts.back();
+            m_repeatStarts.pop_back();
+            figure(id, '{' + quoted(outlineElement(a.node, m_settings).lines) + '}');
+            m_open.clear();
+            edge(id, first.isEmpty() ? id : first, yes());
+            m_open = {{id, no()}};
+            return;
+        }
+        }
+    }
+
+    void enter(pugi::xml_node node)
+    {
+        const OutlineElement e = outlineElement(node, m_settings);
+        std::vector<Action> plan;
+        switch (e.shape) {
+        case OutlineShape::Sequence:
+            for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling())
+                plan.push_back({Op::Enter, c});
+            break;
+        case OutlineShape::Box:
+            figure(newId(), '[' + quoted(e.lines) + ']');
+            break;
+        case OutlineShape::If: {
+            const QByteArray id = newId();
+            figure(id, '{' + quoted(e.lines) + '}');
+            plan.push_back({Op::StartBranches});
+            plan.push_back({Op::Branch, {}, id, yes()});
+            plan.push_back({Op::Enter, childAt(node, 0)});
+            plan.push_back({Op::Collect});
+            plan.push_back({Op::Branch, {}, id, no()});
+            plan.push_back({Op::Enter, childAt(node, 1)});
+            plan.push_back({Op::Collect});
+            plan.push_back({Op::EndBranches});
+            break;
+        }
+        case OutlineShape::Loop: {
+            const QByteArray id = newId();
+            figure(id, '{' + quoted(e.lines) + '}');
+            plan.push_back({Op::Branch, {}, id, yes()});
+            plan.push_back({Op::Enter, node.first_child()});
+            plan.push_back({Op::LoopBack, {}, id});
+            break;
+        }
+        case OutlineShape::Repeat:
+            plan.push_back({Op::StartRepeat});
+            plan.push_back({Op::Enter, node.first_child()});
+            plan.push_back({Op::EndRepeat, node});
+            break;
+        case OutlineShape::Switch: {
+            const QByteArray id = newId();
+            figure(id, '{' + quoted(e.lines) + '}');
+            plan.push_back({Op::StartBranches});
+            for (pugi::xml_node item = node.first_child(); item; item = item.next_sibling()) {
+                plan.push_back({Op::Branch, {}, id, quoted(figureLines(item, m_settings))});
+                plan.push_back({Op::Enter, item});
+                plan.push_back({Op::Collect});
+            }
+            plan.push_back({Op::EndBranches});
+            break;
+        }
+        case OutlineShape::Try: {
+            // The guarded body and each EXCEPT part leave the TRY side by side; a FINALLY part
+            // follows where they meet.
+            const QByteArray id = newId();
+            figure(id, '[' + quoted(e.lines) + ']');
+            plan.push_back({Op::StartBranches});
+            plan.push_back({Op::Branch, {}, id, {}});
+            plan.push_back({Op::Enter, node.first_child()});
+            plan.push_back({Op::Collect});
+            std::vector<pugi::xml_node> finals;
+            for (pugi::xml_node part = node.first_child().next_sibling(); part; part = part.next_sibling()) {
+                if (modeOf(part) == ModeFinally) {
+                    finals.push_back(part);
+                    continue;
+                }
+                plan.push_back({Op::Branch, {}, id, quoted(figureLines(part, m_settings))});
+                plan.push_back({Op::Enter, part});
+                plan.push_back({Op::Collect});
+            }
+            plan.push_back({Op::EndBranches});
+            for (pugi::xml_node part : finals) {
+                plan.push_back({Op::Box, {}, {}, quoted(figureLines(part, m_settings))});
+                plan.push_back({Op::Enter, part});
+            }
+            break;
+        }
+        }
+        for (auto it = plan.rbegin(); it != plan.rend(); ++it) {
+            if (it->op != Op::Enter || it->node)
+                m_stack.push_back(std::move(*it));
+        }
+    }
+
+    const TVornConfig& m_settings;
+    QByteArray m_nodes;
+    QByteArray m_edges;
+    int m_count = 0;
+    std::vector<OpenEdge> m_open;
+    std::vector<std::vector<OpenEdge>> m_branches;
+    std::vector<QByteArray> m_repeatStarts;
+    std::vector<Action> m_stack;
+};
+
+} // namespace
+
+QByteArray mermaidChart(pugi::xml_node chartRoot, const TVornConfig& settings)
+{
+    return MermaidWalk(settings).run(chartRoot);
+}
+
+} // namespace ostrel

@@ -1,0 +1,240 @@
+// The Mermaid and PlantUML exports checked by the tools themselves: PlantUML renders every example
+// and charts with hostile captions to SVG without an error, Mermaid's parser accepts the same,
+// and Mermaid's renderer shows a hostile caption exactly as it stands.
+#include "../common/CliTestSupport.h"
+#include "../common/MissingTool.h"
+#include "../common/ToolRun.h"
+
+#include "export/textdiagram/TextDiagram.h"
+#include "model/NodeKinds.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+#include <pugixml.hpp>
+
+#include <random>
+
+namespace ostrel::test {
+namespace {
+
+const QString kNodeTools = QStringLiteral(OSTREL_NODE_TOOLS);
+
+// Captions that a careless escape would let either tool run as syntax or markup.
+const char* const kHostile[] = {
+    "a \"quoted\" word",
+    "<br> literally",
+    "&amp; and &lt;",
+    "#35; and #quot;",
+    "end",
+    "x; y; end;",
+    "back\\slash \\n",
+    "[box] (round) {diamond}",
+    "|pipe| -->|edge| x",
+    "**bold** //it// ~~w~~",
+    "$$ math $$ %% comment",
+    "<b>html</b> <&icon> [[link]]",
+    "`tick` @{ shape }",
+    "line one\r\nline two",
+    "emoji \xE2\x98\x83 and \xC3\xA9",
+    "); stop; (",
+    ":box; start",
+};
+
+class RandomChart
+{
+public:
+    explicit RandomChart(unsigned seed) : m_random(seed) {}
+
+    void build(pugi::xml_node root)
+    {
+        root.append_attribute("Mode") = ModeFile;
+        root.append_attribute("Expanded") = "True";
+        fill(root, 0);
+    }
+
+private:
+    int pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(m_random); }
+
+    pugi::xml_node add(pugi::xml_node parent, int mode)
+    {
+        pugi::xml_node n = parent.append_child("N");
+        n.append_attribute("Mode") = mode;
+        n.append_attribute("Caption") = kHostile[pick(int(std::size(kHostile)))];
+        n.append_attribute("Expanded") = pick(10) ? "True" : "False";
+        return n;
+    }
+
+    void fill(pugi::xml_node parent, int depth)
+    {
+        for (int i = depth > 3 ? pick(2) : 1 + pick(3); i > 0; --i) {
+            switch (depth > 3 ? 0 : pick(8)) {
+            case 0:
+                add(parent, ModeCode);
+                break;
+            case 1:
+                add(parent, ModeBreak + pick(3));
+                break;
+            case 2: {
+                pugi::xml_node n = add(parent, ModeIf);
+                fill(add(n, ModeYes), depth + 1);
+                fill(add(n, ModeElse), depth + 1);
+                break;
+            }
+            case 3:
+            case 4:
+                fill(add(add(parent, pick(2) ? ModeWhile : (pick(2) ? ModeFor : ModeRepeat)), ModeCircleSet),
+                     depth + 1);
+                break;
+            case 5: {
+                pugi::xml_node n = add(parent, ModeSwitch);
+                for (int k = pick(3); k > 0; --k)
+                    fill(add(n, ModeCaseItem), depth + 1);
+                fill(add(n, ModeCaseDefault), depth + 1);
+                break;
+            }
+            case 6: {
+                pugi::xml_node n = add(parent, ModeTry);
+                fill(add(n, ModeCircleSet), depth + 1);
+                fill(add(n, ModeCatch), depth + 1);
+                if (pick(2))
+                    fill(add(n, ModeFinally), depth + 1);
+                break;
+            }
+            default:
+                fill(add(parent, ModeSet), depth + 1);
+                break;
+            }
+        }
+    }
+
+    std::mt19937 m_random;
+};
+
+// Every example exported by the command line, and random charts with hostile captions, as files
+// of the format in `dir`. PlantUML takes a second or two per chart, so it gets fewer.
+QStringList chartFiles(const QTemporaryDir& dir, const char* format, const QString& extension,
+                       unsigned randomCharts)
+{
+    QStringList files;
+    const QStringList examples =
+        QDir(QStringLiteral(OSTREL_EXAMPLES)).entryList({QStringLiteral("*.xml")}, QDir::Files, QDir::Name);
+    EXPECT_GE(examples.size(), 6);
+    for (const QString& name : examples) {
+        const QString out = dir.filePath(QFileInfo(name).baseName() + extension);
+        const CliResult r =
+            runOstrel({QStringLiteral("export"), QDir(QStringLiteral(OSTREL_EXAMPLES)).filePath(name),
+                       QStringLiteral("-o"), out});
+        EXPECT_EQ(r.status, 0) << name.toStdString() << ": " << r.err.toStdString();
+        files << out;
+    }
+    for (unsigned seed = 1; seed <= randomCharts; ++seed) {
+        pugi::xml_document doc;
+        pugi::xml_node root = doc.append_child("Root");
+        RandomChart(seed).build(root);
+        const QByteArray text = QByteArray(format) == "mermaid" ? mermaidChart(root, TVornConfig())
+                                                                : plantUmlChart(root, TVornConfig());
+        files << writeFile(dir, QStringLiteral("random%1").arg(seed) + extension, text);
+    }
+    return files;
+}
+
+// The hostile captions in one chart, one box each.
+QByteArray hostileChart(QByteArray (*chart)(pugi::xml_node, const TVornConfig&))
+{
+    pugi::xml_document doc;
+    pugi::xml_node root = doc.append_child("Root");
+    root.append_attribute("Mode") = ModeFile;
+    root.append_attribute("Expanded") = "True";
+    for (const char* caption : kHostile) {
+        pugi::xml_node c = root.append_child("C");
+        c.append_attribute("Mode") = ModeCode;
+        c.append_attribute("Caption") = caption;
+    }
+    return chart(root, TVornConfig());
+}
+
+// Each hostile caption as an SVG text shows it: line by line, with XML's escapes.
+void expectCaptionsShown(const QByteArray& svg)
+{
+    for (const char* caption : kHostile) {
+        for (const QString& line : QString::fromUtf8(caption).split(QStringLiteral("\r\n"))) {
+            const QByteArray shown =
+                line.toHtmlEscaped().replace(QStringLiteral("&quot;"), QStringLiteral("\"")).toUtf8();
+            EXPECT_TRUE(svg.contains(shown) || svg.contains(line.toHtmlEscaped().toUtf8()))
+                << shown.toStdString();
+        }
+    }
+}
+
+TEST(TextDiagramTools, PlantUmlRendersEveryExampleAndHostileCaptions)
+{
+    if (!haveTool(QStringLiteral("plantuml")))
+        OSTREL_SKIP_WITHOUT_TOOL("plantuml is not installed");
+    QTemporaryDir dir;
+    QStringList files = chartFiles(dir, "plantuml", QStringLiteral(".puml"), 8);
+    files << writeFile(dir, QStringLiteral("hostile.puml"), hostileChart(plantUmlChart));
+    // One run for all files: the Java start-up is most of the time.
+    const ToolResult r = runTool(
+        QStringLiteral("plantuml"),
+        QStringList{QStringLiteral("-tsvg"), QStringLiteral("-charset"), QStringLiteral("UTF-8")} + files,
+        300000);
+    EXPECT_EQ(r.status, 0) << r.err.toStdString();
+    EXPECT_FALSE(r.err.contains("rror")) << r.err.toStdString();
+    for (const QString& file : files) {
+        const QByteArray svg = readFile(file.chopped(5) + QStringLiteral(".svg"));
+        ASSERT_FALSE(svg.isEmpty()) << file.toStdString();
+        // PlantUML draws its failures into the picture instead of failing.
+        EXPECT_FALSE(svg.contains("Syntax Error") || svg.contains("An error has occured"))
+            << file.toStdString();
+    }
+    expectCaptionsShown(readFile(dir.filePath(QStringLiteral("hostile.svg"))));
+}
+
+bool haveMermaidTools()
+{
+    return haveTool(QStringLiteral("node")) &&
+           QFileInfo::exists(kNodeTools + QStringLiteral("/node_modules/mermaid/package.json")) &&
+           QFileInfo::exists(kNodeTools + QStringLiteral("/node_modules/jsdom/package.json"));
+}
+
+TEST(TextDiagramTools, MermaidParserAcceptsEveryExampleAndHostileCaptions)
+{
+    if (!haveMermaidTools())
+        OSTREL_SKIP_WITHOUT_TOOL("node and the npm package mermaid (scripts/node-tools.sh) are needed");
+    QTemporaryDir dir;
+    QStringList files = chartFiles(dir, "mermaid", QStringLiteral(".mmd"), 25);
+    files << writeFile(dir, QStringLiteral("hostile.mmd"), hostileChart(mermaidChart));
+    // The script imports mermaid from beside itself.
+    const QString script = kNodeTools + QStringLiteral("/mermaid-parse.mjs");
+    QFile::remove(script);
+    ASSERT_TRUE(QFile::copy(QStringLiteral(OSTREL_TOOLS "/mermaid-parse.mjs"), script));
+    const ToolResult r = runTool(QStringLiteral("node"), QStringList{script} + files, 300000);
+    EXPECT_EQ(r.status, 0) << r.out.toStdString() << r.err.toStdString();
+    EXPECT_EQ(r.out.count(": ok flowchart"), files.size()) << r.out.toStdString();
+}
+
+TEST(TextDiagramTools, MermaidRendererShowsHostileCaptionsAsTheyStand)
+{
+    const QString mmdc = kNodeTools + QStringLiteral("/node_modules/.bin/mmdc");
+    const QString chromium = QStringLiteral("/usr/bin/chromium");
+    if (!haveTool(QStringLiteral("node")) || !QFileInfo::exists(mmdc) || !QFileInfo::exists(chromium))
+        OSTREL_SKIP_WITHOUT_TOOL("mermaid-cli (scripts/node-tools.sh) and Debian's chromium are needed");
+    QTemporaryDir dir;
+    const QString input = writeFile(dir, QStringLiteral("hostile.mmd"), hostileChart(mermaidChart));
+    // Chromium refuses to run as root inside its sandbox.
+    const QString config =
+        writeFile(dir, QStringLiteral("puppeteer.json"),
+                  "{\"executablePath\": \"/usr/bin/chromium\", \"args\": [\"--no-sandbox\"]}");
+    const QString svg = dir.filePath(QStringLiteral("hostile.svg"));
+    const ToolResult r = runTool(
+        mmdc, {QStringLiteral("-p"), config, QStringLiteral("-i"), input, QStringLiteral("-o"), svg}, 300000);
+    ASSERT_EQ(r.status, 0) << r.out.toStdString() << r.err.toStdString();
+    expectCaptionsShown(readFile(svg));
+}
+
+} // namespace
+} // namespace ostrel::test
