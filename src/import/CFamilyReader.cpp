@@ -53,6 +53,8 @@ public:
         if (isOwnCode())
             named = readRootHead(root);
         parseList(root, Level::Top, npos, {}, root);
+        if (p < s.size())
+            fail(p, "unbalanced braces: '}' without its '{'");
         return named;
     }
 
@@ -129,7 +131,8 @@ private:
 
     size_t skipDoubleQuoted(size_t q)
     {
-        if ((fl == CFlavour::Java || fl == CFlavour::CSharp) && s.substr(q, 3) == "\"\"\"") {
+        const bool afterAt = q > 0 && s[q - 1] == '@';
+        if ((fl == CFlavour::Java || fl == CFlavour::CSharp) && !afterAt && s.substr(q, 3) == "\"\"\"") {
             size_t n = 3;
             while (at(q + n, '"'))
                 ++n;

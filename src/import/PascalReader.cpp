@@ -270,7 +270,7 @@ private:
                 break;
             ++i;
         }
-        fail(q, message);
+        fail(skipSpace(q), message);
     }
 
     void consumeSemicolon()
