@@ -1,6 +1,6 @@
 // `ostrel import`: a project that generate and export take at once, the errors with their place,
 // and no output file (nor a changed one) when the import fails.
-#include "CliTestSupport.h"
+#include "../common/CliTestSupport.h"
 
 #include "model/ProjectDocument.h"
 #include "model/XmlAttributes.h"

@@ -1,6 +1,5 @@
 // Small real-looking programs in every language: the control flow becomes nodes, the rest stays
 // text, nothing is lost, and importing the generated code of an import gives the same tree.
-#include "CliTestSupport.h"
 #include "ImportTestSupport.h"
 
 #include "codegen/CodeGenerator.h"
