@@ -183,10 +183,12 @@ bool decodeSourceBytes(const QByteArray& bytes, std::string& text)
 Result importSource(const QString& text, const LanguageItem& language, const QString& baseName,
                     pugi::xml_document& out)
 {
+    // Text from a QString is valid UTF-8 already: only the line breaks are made alike.
     const QByteArray utf8 = text.toUtf8();
-    std::string decoded;
-    decodeSourceBytes(utf8, decoded);
-    return importText(decoded, language, baseName, out);
+    std::string_view view(utf8.constData(), size_t(utf8.size()));
+    if (!view.empty() && view.back() == '\x1A')
+        view.remove_suffix(1);
+    return importText(normalised(view), language, baseName, out);
 }
 
 Result importSourceBytes(const QByteArray& bytes, const LanguageItem& language, const QString& baseName,
