@@ -520,6 +520,9 @@ private:
             if (level == Level::Top || level == Level::Class)
                 return parseDeclaration(parent, lead, wrappers);
         }
+        // Annotations and attributes open declarations too.
+        if ((c == '@' || c == '[') && (level == Level::Top || level == Level::Class))
+            return parseDeclaration(parent, lead, wrappers);
         return simpleTo(start, scanStatement(start, false).end);
     }
 
@@ -553,6 +556,27 @@ private:
             if (c == '/' && i + 1 < head.size() && (head[i + 1] == '/' || head[i + 1] == '*')) {
                 const size_t e = head[i + 1] == '/' ? head.find('\n', i) : head.find("*/", i);
                 i = e == npos ? head.size() : e + (head[i + 1] == '*' ? 1 : 0);
+                continue;
+            }
+            if (c == '@' && d == 0 && i + 1 < head.size() && isIdentChar(head[i + 1])) {
+                // An annotation or attribute, with its arguments, says nothing about the kind.
+                size_t e = i + 1;
+                while (e < head.size() && (isIdentChar(head[e]) || head[e] == '.'))
+                    ++e;
+                size_t k = e;
+                while (k < head.size() && isBlank(head[k]))
+                    ++k;
+                if (k < head.size() && head[k] == '(') {
+                    int a = 0;
+                    for (; k < head.size(); ++k) {
+                        a += head[k] == '(';
+                        a -= head[k] == ')';
+                        if (a == 0)
+                            break;
+                    }
+                    e = k + 1;
+                }
+                i = e - 1;
                 continue;
             }
             if (c == '(' || c == '[') {
@@ -973,6 +997,7 @@ private:
     {
         enter();
         pugi::xml_node def;
+        std::vector<pugi::xml_node> companions;
         pugi::xml_node last = sw;
         std::vector<std::pair<size_t, size_t>> pending;
         for (;;) {
@@ -1028,8 +1053,14 @@ private:
                 if (!def)
                     def = addNode(sw, "CASE", ModeCaseDefault, "default", "default");
                 target = def;
-                for (const std::string& l : labels)
-                    appendComment(def, "case " + l + ":");
+                // Labels that share the default's statements become an empty CASE item right
+                // before the default part, into which it falls through.
+                if (!labels.empty()) {
+                    std::string src;
+                    for (const std::string& l : labels)
+                        src += (src.empty() ? "" : ": case ") + l;
+                    companions.push_back(addNode(sw, "CODE", ModeCaseItem, captionFrom(src), src));
+                }
                 applyLead(def, lead);
             } else {
                 std::string src;
@@ -1056,6 +1087,8 @@ private:
             def = addNode(sw, "CASE", ModeCaseDefault, "default", "default");
         else if (def != sw.last_child())
             sw.append_move(def);
+        for (pugi::xml_node c : companions)
+            sw.insert_move_before(c, def);
         leave();
     }
 
