@@ -50,7 +50,8 @@ public:
         bool named = false;
         if (fl == CFlavour::JavaScript)
             stripScriptElement();
-        if (isOwnCode())
+        ownCode = isOwnCode();
+        if (ownCode)
             named = readRootHead(root);
         parseList(root, Level::Top, npos, {}, root);
         if (p < s.size())
@@ -453,6 +454,11 @@ private:
         return level == Level::Case && isCaseLabel(p);
     }
     std::string unclosedMessage() const override { return "unbalanced braces: this '{' is never closed"; }
+    bool leadSpansBlankLine(Level level, int newlines) const override
+    {
+        return ownCode && level == Level::Top && newlines == 2 && s[p] == '{' && columnOf(p) == 0 &&
+               lineEnd(p) == p + 1;
+    }
     size_t wrapperEnd(int& wrappers) override
     {
         if (s[p] != '}')
@@ -475,6 +481,8 @@ private:
             return simpleTo(start, preprocessorEnd(p));
         if (c == ';')
             return simpleTo(start, p + 1);
+        if (c == '{' && level == Level::Top && ownCode && columnOf(p) == 0 && lineEnd(p) == p + 1)
+            return nodeItem(parseFunction(parent, lead, p, p, p)); // a function with an empty Source
         if (c == '{')
             return nodeItem(parseBareBlock(parent, lead));
         if (isIdentChar(c)) {
@@ -704,7 +712,12 @@ private:
         if (sc.stop != Stop::Brace)
             return simpleTo(start, sc.end);
         const std::string_view head = s.substr(start, sc.end - start);
-        switch (classify(head)) {
+        Head kind = classify(head);
+        // In Ostrel's own code a brace alone at the start of a line opens a function's body,
+        // whatever its head looks like.
+        if (ownCode && kind != Head::Wrapper && columnOf(sc.end) == 0 && lineEnd(sc.end) == sc.end + 1)
+            kind = Head::Function;
+        switch (kind) {
         case Head::Function:
             return nodeItem(parseFunction(parent, lead, start, sc.end, sc.end));
         case Head::Wrapper:
@@ -836,6 +849,11 @@ private:
         p += 2;
         std::vector<std::string_view> comments;
         gap(comments);
+        if (fl == CFlavour::Cpp && (wordAt(p, "constexpr") || wordAt(p, "consteval"))) {
+            comments.push_back(wordFrom(p));
+            p += 9;
+            gap(comments);
+        }
         std::string cond;
         if (!parenthesised(cond))
             fail(p, "expected '(' after 'if'");

@@ -39,7 +39,8 @@ public:
     bool read(pugi::xml_node root)
     {
         bool named = false;
-        if (isOwnCode())
+        ownCode = isOwnCode();
+        if (ownCode)
             named = readRootHead(root);
         parseList(root, Level::Top, npos, {}, root);
         if (p < s.size())
@@ -49,6 +50,24 @@ public:
 
 private:
     bool interfaceSection = false;
+
+    // In Ostrel's own code a function's Source may be any text: it stands on the lines right above
+    // a "begin" at the start of a line. The offset of that "begin", or npos.
+    size_t ownHeadBegin(size_t q) const
+    {
+        if (!ownCode || !isLineStart(q))
+            return npos;
+        for (size_t i = q; i < s.size();) {
+            const size_t e = lineEnd(i);
+            const std::string_view line = s.substr(i, e - i);
+            if (line == "begin")
+                return i > q ? i : npos;
+            if (trimmed(line).empty() || trimmed(line).substr(0, 2) == "//")
+                return npos;
+            i = e + 1;
+        }
+        return npos;
+    }
 
     // Pascal keywords are case-insensitive; identifiers are compared in lower case.
     std::string lowerWord(size_t q) const
@@ -266,7 +285,7 @@ private:
                 ++brackets;
             else if (c == ')' || c == ']')
                 --brackets;
-            else if (c == ';' && brackets == 0)
+            else if (c == ';' && brackets == 0 && !ownCode) // own heads may be any text
                 break;
             ++i;
         }
@@ -344,15 +363,33 @@ private:
             parent.remove_child(set);
             return simpleTo(start, p);
         }
-        if (w == "exit" || w == "break" || w == "continue") {
+        // "return;" is what the editor gives a new EXIT, in every language.
+        if (w == "exit" || w == "break" || w == "continue" || w == "return") {
             const size_t e = scan(start, false);
             const std::string src = textFrom(start, e);
-            const int mode = w == "exit" ? ModeReturn : w == "break" ? ModeBreak : ModeContinue;
-            const char* tag = w == "exit" ? "RETURN" : w == "break" ? "BREAK" : "CONTINUE";
+            const bool exit = w == "exit" || w == "return";
+            const int mode = exit ? ModeReturn : w == "break" ? ModeBreak : ModeContinue;
+            const char* tag = exit ? "RETURN" : w == "break" ? "BREAK" : "CONTINUE";
             pugi::xml_node n = addNode(parent, tag, mode, captionFrom(src), src);
             applyLead(n, lead);
             p = e;
             return nodeItem(n);
+        }
+        if (level == Level::Top && !isRoutineWord(w) && w != "class") {
+            if (const size_t begin = ownHeadBegin(start); begin != npos) {
+                size_t headEnd = begin;
+                while (headEnd > start && (isBlank(s[headEnd - 1]) || s[headEnd - 1] == '\n'))
+                    --headEnd;
+                const std::string head = textFrom(start, headEnd);
+                pugi::xml_node fn =
+                    addNode(parent, "FUNCTION", ModeFunction, captionFrom(firstLine(head)), head);
+                applyLead(fn, lead);
+                p = begin + 5;
+                parseList(fn, Level::Body, begin, {}, fn);
+                expectEnd(begin, "begin");
+                consumeSemicolon();
+                return nodeItem(fn);
+            }
         }
         if (level == Level::Top || level == Level::Class) {
             if (isRoutineWord(w) || (w == "class" && isRoutineWord(lowerWord(skipSpace(p + 5)))))

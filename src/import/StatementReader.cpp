@@ -195,6 +195,13 @@ void StatementReader::parseList(pugi::xml_node parent, Level level, size_t openA
             ++p;
         }
         if (newlines >= 2 && !(p < s.size() && !pending.empty() && leadSpansBlankLine(level, newlines))) {
+            if (ownCode && !pending.empty()) {
+                // The generator wrote a caption line and an empty Source.
+                closeRun();
+                lastNode = addNode(parent, "CODE", ModeCode, "", "");
+                applyLead(lastNode, leadOf());
+                atStart = false;
+            }
             detachedComments();
             closeRun();
             lastNode = {};

@@ -115,6 +115,10 @@ protected:
         (void)wrappers;
         return npos;
     }
+    // Ostrel's own code, where comment lines above an empty line are the caption of a statement
+    // whose Source is empty.
+    bool ownCode = false;
+
     // True when comment lines, an empty line and then the statement at p still make its caption.
     virtual bool leadSpansBlankLine(Level level, int newlines) const
     {

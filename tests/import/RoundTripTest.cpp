@@ -4,6 +4,7 @@
 #include "ImportTestSupport.h"
 
 #include "codegen/CodeGenerator.h"
+#include "model/NodeFactory.h"
 #include "model/NodeKinds.h"
 
 #include <random>
@@ -263,6 +264,50 @@ TEST(ImportRoundTrip, CodeWithoutCaptionLinesImportsToAFixpoint)
                 << code << "\n----\n"
                 << again;
         }
+    }
+}
+
+} // namespace
+} // namespace ostrel::test
+
+namespace ostrel::test {
+namespace {
+
+// The statements as the editor makes them (a function headed "void NewFunction();", CODE with an
+// empty Source, SWITCH "var" with its default part, TRY with "Except"), nested, come back whole in
+// every language.
+TEST(ImportRoundTrip, StatementsAsTheEditorMakesThemComeBackInEveryLanguage)
+{
+    const NewStatement kinds[] = {NewStatement::Code,  NewStatement::If,     NewStatement::For,
+                                  NewStatement::While, NewStatement::Repeat, NewStatement::Switch,
+                                  NewStatement::Try,   NewStatement::Break,  NewStatement::Continue,
+                                  NewStatement::Exit};
+    pugi::xml_document doc;
+    pugi::xml_node root = doc.append_child("Root");
+    setAttrInt(root, "Mode", ModeFile);
+    setAttr(root, "Caption", std::string_view("New file"));
+    setAttr(root, "Source", std::string_view("Newfile.c"));
+    setAttr(root, "Comment", std::string_view());
+    pugi::xml_node fn = appendNewStatement(root, NewStatement::Function);
+    for (NewStatement k : kinds) {
+        pugi::xml_node n = appendNewStatement(fn, k);
+        if (k == NewStatement::Switch) {
+            pugi::xml_node item = appendNewStatement(n, NewStatement::Case);
+            n.insert_move_before(item, n.first_child());
+        }
+        // One of each inside a loop body and an IF branch too.
+        if (k == NewStatement::For || k == NewStatement::If)
+            appendNewStatement(n.first_child(),
+                               k == NewStatement::For ? NewStatement::If : NewStatement::Repeat);
+    }
+    for (int i = 0; i < LanguageCount; ++i) {
+        const LanguageItem& lang = languageItems()[i];
+        std::string code;
+        ASSERT_TRUE(GenerateCode(root, lang.unit, TCodeGenOptions(), code).ok());
+        root.remove_attribute("Enabled");
+        pugi::xml_document imported;
+        importOk(code, lang.text, imported);
+        EXPECT_EQ(treeText(imported.document_element()), treeText(root)) << lang.text << "\n" << code;
     }
 }
 
