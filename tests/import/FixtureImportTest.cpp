@@ -7,9 +7,7 @@
 
 #include <QFile>
 
-#include <cctype>
 #include <map>
-#include <set>
 
 namespace ostrel::test {
 namespace {
@@ -110,43 +108,6 @@ TEST(ImportFixtures, GeneratedCodeOfAnImportImportsToTheSameTree)
         EXPECT_EQ(treeText(second.document_element()), treeText(first.document_element())) << fx.file << "\n"
                                                                                            << code;
     }
-}
-
-// Words of the code, without the keywords that the tree's structure stands for.
-std::multiset<std::string> words(std::string_view text, bool pascal)
-{
-    static const std::set<std::string> structure = {
-        "if",    "else",    "for",   "foreach", "while", "do",     "switch", "case", "default", "try",
-        "catch", "finally", "begin", "end",     "then",  "repeat", "until",  "of",   "except",  "await"};
-    std::multiset<std::string> out;
-    size_t i = 0;
-    while (i < text.size()) {
-        if (!std::isalnum((unsigned char)text[i]) && text[i] != '_') {
-            ++i;
-            continue;
-        }
-        size_t e = i;
-        while (e < text.size() && (std::isalnum((unsigned char)text[e]) || text[e] == '_'))
-            ++e;
-        std::string w(text.substr(i, e - i));
-        if (pascal)
-            for (char& c : w)
-                c = char(std::tolower((unsigned char)c));
-        if (!structure.count(w))
-            out.insert(w);
-        i = e;
-    }
-    return out;
-}
-
-void collect(pugi::xml_node n, std::string& text)
-{
-    for (const char* a : {"Caption", "Source", "Comment"}) {
-        text += attrTextOrEmpty(n, a);
-        text += '\n';
-    }
-    for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling())
-        collect(c, text);
 }
 
 // Every word of the input appears in the tree at least as often; a lost comment, a dropped

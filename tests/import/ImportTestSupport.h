@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
 
+#include <cctype>
+#include <set>
 #include <string>
 
 namespace ostrel::test {
@@ -61,6 +63,43 @@ inline int countKind(pugi::xml_node node, int mode)
     for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling())
         n += countKind(c, mode);
     return n;
+}
+
+// Words of the code, without the keywords that the tree's structure stands for.
+inline std::multiset<std::string> words(std::string_view text, bool pascal)
+{
+    static const std::set<std::string> structure = {
+        "if",    "else",    "for",   "foreach", "while", "do",     "switch", "case", "default", "try",
+        "catch", "finally", "begin", "end",     "then",  "repeat", "until",  "of",   "except",  "await"};
+    std::multiset<std::string> out;
+    size_t i = 0;
+    while (i < text.size()) {
+        if (!std::isalnum((unsigned char)text[i]) && text[i] != '_') {
+            ++i;
+            continue;
+        }
+        size_t e = i;
+        while (e < text.size() && (std::isalnum((unsigned char)text[e]) || text[e] == '_'))
+            ++e;
+        std::string w(text.substr(i, e - i));
+        if (pascal)
+            for (char& c : w)
+                c = char(std::tolower((unsigned char)c));
+        if (!structure.count(w))
+            out.insert(w);
+        i = e;
+    }
+    return out;
+}
+
+inline void collect(pugi::xml_node n, std::string& text)
+{
+    for (const char* a : {"Caption", "Source", "Comment"}) {
+        text += attrTextOrEmpty(n, a);
+        text += '\n';
+    }
+    for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling())
+        collect(c, text);
 }
 
 } // namespace ostrel::test

@@ -7,6 +7,8 @@
 #include "model/NodeFactory.h"
 #include "model/NodeKinds.h"
 
+#include <QRegularExpression>
+
 #include <random>
 #include <string>
 #include <vector>
@@ -236,6 +238,46 @@ TEST(ImportRoundTrip, GeneratedCodeOfRandomProjectsImportsToTheSameTreeInEveryLa
             ASSERT_EQ(treeText(imported.document_element()), treeText(original.document_element()))
                 << d.language << " seed " << seed << "\n"
                 << code;
+        }
+    }
+}
+
+// Every word of the generated code but the structure's keywords and the generator's markers
+// appears in the imported tree: nothing is lost on the way.
+TEST(ImportRoundTrip, NothingOfTheGeneratedCodeIsLost)
+{
+    for (const Dialect& d : dialects()) {
+        const LanguageItem& lang = language(d.language);
+        for (unsigned seed = 1; seed <= 20; ++seed) {
+            pugi::xml_document original;
+            ProjectMaker(d, seed * 31337u).build(original);
+            TCodeGenOptions bare;
+            bare.AddCaption = false;
+            std::string code;
+            ASSERT_TRUE(GenerateCode(original.document_element(), lang.unit, bare, code).ok());
+            pugi::xml_document imported;
+            importOk(code, d.language, imported);
+            std::string tree;
+            collect(imported.document_element(), tree);
+            // The markers ("end of IF [...]"), "default :", "TRY" and "CATCH" and the script element
+            // are the generator's own.
+            std::string input;
+            for (const QString& line :
+                 QString::fromStdString(code).split(QRegularExpression(QStringLiteral("[\r\n]")))) {
+                const QString t = line.trimmed();
+                if (t.startsWith(QLatin1String("};  //end of")) ||
+                    t.startsWith(QLatin1String("end;  //end of")) || t.startsWith(QLatin1String("<script")) ||
+                    t == QLatin1String("</script>") || t == QLatin1String("default :") ||
+                    t == QLatin1String("TRY") || t.startsWith(QLatin1String("CATCH (")))
+                    continue;
+                input += line.toStdString() + "\n";
+            }
+            const std::multiset<std::string> have = words(tree, d.pascal);
+            const std::multiset<std::string> need = words(input, d.pascal);
+            for (auto it = need.begin(); it != need.end(); it = need.upper_bound(*it))
+                ASSERT_GE(have.count(*it), need.count(*it))
+                    << d.language << " seed " << seed << ": the word '" << *it << "'\n"
+                    << code;
         }
     }
 }
