@@ -31,15 +31,6 @@ struct Scan
     Stop stop;
 };
 
-bool oneOf(std::string_view w, std::initializer_list<std::string_view> words)
-{
-    for (std::string_view x : words) {
-        if (w == x)
-            return true;
-    }
-    return false;
-}
-
 class Reader : public StatementReader
 {
 public:
@@ -845,7 +836,6 @@ private:
     pugi::xml_node parseIf(pugi::xml_node parent, const Lead& lead)
     {
         enter();
-        const size_t start = p;
         p += 2;
         std::vector<std::string_view> comments;
         gap(comments);
@@ -857,7 +847,6 @@ private:
         std::string cond;
         if (!parenthesised(cond))
             fail(p, "expected '(' after 'if'");
-        (void)start;
         IfParts ip = addIf(parent, captionFrom(cond), cond);
         applyLead(ip.node, lead);
         addComments(ip.node, comments);

@@ -6,6 +6,7 @@
 #include <pugixml.hpp>
 
 #include <cstddef>
+#include <initializer_list>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -51,6 +52,15 @@ std::string_view trimmed(std::string_view text);
 std::string dedent(std::string_view text, std::size_t column);
 // True for the generator's closing markers: "end of IF [..]", "end of FOR [..]" and the others.
 bool isEndMarker(std::string_view commentText);
+
+inline bool oneOf(std::string_view w, std::initializer_list<std::string_view> words)
+{
+    for (std::string_view x : words) {
+        if (w == x)
+            return true;
+    }
+    return false;
+}
 
 inline bool isIdentChar(char c)
 {

@@ -12,15 +12,6 @@ namespace ostrel::import {
 
 namespace {
 
-bool oneOf(std::string_view w, std::initializer_list<std::string_view> words)
-{
-    for (std::string_view x : words) {
-        if (w == x)
-            return true;
-    }
-    return false;
-}
-
 char lowerChar(char c)
 {
     return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
@@ -570,8 +561,7 @@ private:
         enter();
         for (;;) {
             p = skipBlanks(p);
-            if (p < s.size() && commentAt(p) && s.substr(p, lineEnd(p) - p).find('\n') == npos &&
-                commentEnd(p) <= lineEnd(p)) {
+            if (p < s.size() && commentAt(p) && commentEnd(p) <= lineEnd(p)) {
                 const size_t e = commentEnd(p);
                 appendComment(owner, s.substr(p, e - p));
                 p = e;

@@ -7,6 +7,13 @@
 
 namespace ostrel::import {
 
+StatementReader::StatementReader(std::string_view text) : s(text)
+{
+    lineStarts.push_back(0);
+    for (size_t i = text.find('\n'); i != npos; i = text.find('\n', i + 1))
+        lineStarts.push_back(i + 1);
+}
+
 std::string_view StatementReader::wordFrom(size_t q) const
 {
     size_t e = q;
@@ -17,14 +24,13 @@ std::string_view StatementReader::wordFrom(size_t q) const
 
 size_t StatementReader::lineEnd(size_t q) const
 {
-    const size_t e = s.find('\n', q);
-    return e == npos ? s.size() : e;
+    const auto next = std::upper_bound(lineStarts.begin(), lineStarts.end(), q);
+    return next == lineStarts.end() ? s.size() : std::min(*next - 1, s.size());
 }
 
 size_t StatementReader::lineStart(size_t q) const
 {
-    const size_t b = q == 0 ? npos : s.rfind('\n', q - 1);
-    return b == npos ? 0 : b + 1;
+    return *(std::upper_bound(lineStarts.begin(), lineStarts.end(), q) - 1);
 }
 
 bool StatementReader::isLineStart(size_t q) const

@@ -58,9 +58,12 @@ public:
 protected:
     static constexpr std::size_t npos = std::string_view::npos;
 
-    explicit StatementReader(std::string_view text) : s(text) {}
+    explicit StatementReader(std::string_view text);
 
     std::string_view s;
+    // Where each line starts, so that finding a line's start or end costs the same on a minified
+    // file's one long line as on short ones.
+    std::vector<std::size_t> lineStarts;
     std::size_t p = 0;
     int depth = 0;
 
@@ -103,7 +106,7 @@ protected:
     // What a language adds.
     virtual bool commentAt(std::size_t q) const = 0;
     virtual std::size_t commentEnd(std::size_t q) = 0;
-    // The text of a line comment without its "//", or npos-sized view when q holds another kind.
+    // True when the comment at q runs to the end of its line ("//").
     virtual bool isLineComment(std::size_t q) const = 0;
     // True when the list ends at p.
     virtual bool listEndsHere(Level level) = 0;
