@@ -9,6 +9,8 @@
 
 #include <QGuiApplication>
 
+#include <malloc.h>
+
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -87,16 +89,17 @@ void BM_ImportVsGenerate(benchmark::State& state)
 {
     const LanguageItem& language = languageItems()[state.range(1)];
     const std::string& code = codeOf(int(state.range(0)), language);
-    const QString text = QString::fromStdString(code);
+    // The bytes of the file, as the command line reads them.
+    const QByteArray text = QByteArray::fromStdString(code);
     pugi::xml_document project;
-    if (!importSource(text, language, QStringLiteral("bench"), project).ok())
+    if (!importSourceBytes(text, language, QStringLiteral("bench"), project).ok())
         std::abort();
 
     double importCpu = 0, generateCpu = 0;
     for (auto _ : state) {
         pugi::xml_document imported;
         const Timing t = timed([&] {
-            if (!importSource(text, language, QStringLiteral("bench"), imported).ok())
+            if (!importSourceBytes(text, language, QStringLiteral("bench"), imported).ok())
                 std::abort();
         });
         state.SetIterationTime(t.wall);
@@ -128,5 +131,9 @@ BENCHMARK(BM_ImportVsGenerate)->Apply(sizes);
 
 int main(int argc, char** argv)
 {
+    // Keep freed memory in the process, as bench_model does: otherwise every run pays again for
+    // fresh pages from the system, and that cost, not the work measured, decides the figures.
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
     return ostrel::bench::runBenchmarks<QGuiApplication>(argc, argv);
 }

@@ -413,7 +413,9 @@ private:
     {
         bool open = false, close = false;
         for (size_t i = p; i < s.size();) {
-            const size_t e = lineEnd(i);
+            size_t e = s.find('\n', i);
+            if (e == npos)
+                e = s.size();
             const std::string_view line = s.substr(i, e - i);
             if (trimmed(line).substr(0, 13) == "};  //end of ")
                 return true;

@@ -8,6 +8,8 @@
 
 #include <QFileInfo>
 
+#include <cstdint>
+#include <cstring>
 #include <string>
 
 namespace ostrel {
@@ -36,6 +38,16 @@ bool isValidUtf8(std::string_view s)
 {
     size_t i = 0;
     while (i < s.size()) {
+        // Code is mostly ASCII: eight bytes at a time while no byte has its top bit set.
+        while (i + 8 <= s.size()) {
+            std::uint64_t word;
+            std::memcpy(&word, s.data() + i, 8);
+            if (word & 0x8080808080808080ull)
+                break;
+            i += 8;
+        }
+        if (i >= s.size())
+            break;
         const unsigned char c = (unsigned char)s[i];
         size_t n;
         unsigned min;
@@ -73,6 +85,8 @@ bool isValidUtf8(std::string_view s)
 // Lines break at CR LF, CR or LF; the readers see only LF.
 std::string normalised(std::string_view s)
 {
+    if (s.find('\r') == std::string_view::npos)
+        return std::string(s);
     std::string out;
     out.reserve(s.size());
     for (size_t i = 0; i < s.size(); ++i) {

@@ -61,6 +61,10 @@ std::string_view trimmed(std::string_view text)
 std::string captionFrom(std::string_view text)
 {
     text = trimmed(text);
+    // Most captions are short single lines already.
+    if (text.size() <= 40 && text.find_first_of("\n\t\f\v") == std::string_view::npos &&
+        text.find("  ") == std::string_view::npos)
+        return std::string(text);
     std::string one;
     one.reserve(text.size());
     bool blank = false;
@@ -92,6 +96,11 @@ std::string captionFrom(std::string_view text)
 
 std::string dedent(std::string_view text, size_t column)
 {
+    if (text.find('\n') == std::string_view::npos) {
+        while (!text.empty() && isBlank(text.back()))
+            text.remove_suffix(1);
+        return std::string(text);
+    }
     std::string out;
     out.reserve(text.size());
     size_t i = 0;

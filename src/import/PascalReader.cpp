@@ -60,13 +60,23 @@ private:
         return npos;
     }
 
-    // Pascal keywords are case-insensitive; identifiers are compared in lower case.
-    std::string lowerWord(size_t q) const
+    // Pascal keywords are case-insensitive; words are compared in lower case. A word longer than
+    // any keyword reads as empty, which no keyword equals.
+    struct LowerWord
     {
-        std::string w(wordFrom(q));
-        for (char& c : w)
-            c = lowerChar(c);
-        return w;
+        char text[16];
+        size_t size;
+        operator std::string_view() const { return std::string_view(text, size); }
+        bool operator==(std::string_view other) const { return std::string_view(*this) == other; }
+    };
+
+    LowerWord lowerWord(size_t q) const
+    {
+        const std::string_view w = wordFrom(q);
+        LowerWord l{{}, w.size() < sizeof(l.text) ? w.size() : 0};
+        for (size_t i = 0; i < l.size; ++i)
+            l.text[i] = lowerChar(w[i]);
+        return l;
     }
 
     bool kw(size_t q, std::string_view w) const
@@ -80,7 +90,9 @@ private:
     {
         const bool commentFirst = s.substr(0, 2) == "//";
         for (size_t i = 0; i < s.size();) {
-            const size_t e = lineEnd(i);
+            size_t e = s.find('\n', i);
+            if (e == npos)
+                e = s.size();
             const std::string_view line = s.substr(i, e - i);
             if (trimmed(line).substr(0, 15) == "end;  //end of ")
                 return true;
@@ -186,7 +198,8 @@ private:
                 continue;
             }
             if (isIdentChar(c)) {
-                const std::string w = lowerWord(i);
+                const LowerWord w = lowerWord(i);
+                const size_t length = wordFrom(i).size();
                 if (open.empty() && brackets == 0 && !decl && endsList(w) && i > q)
                     return i;
                 if (w == "end") {
@@ -201,12 +214,12 @@ private:
                 } else if (w == "record") {
                     open += 'r';
                 } else if (decl && oneOf(w, {"class", "object", "interface", "dispinterface"}) &&
-                           (prev == '=' || prevWord == "packed") && typeHasBody(i + w.size())) {
+                           (prev == '=' || prevWord == "packed") && typeHasBody(i + length)) {
                     open += 'r';
                 }
-                i += w.size();
+                i += length;
                 prev = 'a';
-                prevWord = w;
+                prevWord = std::string_view(w);
                 continue;
             }
             if (c == '(' || c == '[') {
@@ -264,12 +277,12 @@ private:
                 continue;
             }
             if (isIdentChar(c)) {
-                const std::string w = lowerWord(i);
+                const LowerWord w = lowerWord(i);
                 if (brackets == 0 && w == word)
                     return i;
                 if (brackets == 0 && (endsList(w) || w == "begin"))
                     break;
-                i += w.size();
+                i += wordFrom(i).size();
                 continue;
             }
             if (c == '(' || c == '[')
@@ -328,7 +341,7 @@ private:
             return simpleTo(start, scan(start, level == Level::Top));
         if (!isIdentChar(s[p]))
             return simpleTo(start, scan(start, level == Level::Top));
-        const std::string w = lowerWord(p);
+        const LowerWord w = lowerWord(p);
         if (w == "begin")
             return nodeItem(parseBlock(parent, lead, level == Level::Top));
         if (w == "if")
@@ -387,16 +400,16 @@ private:
                 return parseRoutine(parent, lead);
             if (w == "interface" || w == "implementation") {
                 interfaceSection = w == "interface";
-                return simpleTo(start, p + w.size());
+                return simpleTo(start, p + wordFrom(p).size());
             }
             if (w == "initialization" || w == "finalization")
-                return simpleTo(start, p + w.size());
+                return simpleTo(start, p + wordFrom(p).size());
             if (unitEnd(p))
                 return simpleTo(start, skipBlanks(p + 3) + 1);
             return simpleTo(start, scan(start, true));
         }
         // A label ("retry:") is text of its own.
-        const size_t after = skipBlanks(p + w.size());
+        const size_t after = skipBlanks(p + wordFrom(p).size());
         if (at(after, ':') && !at(after + 1, '='))
             return simpleTo(start, after + 1);
         return simpleTo(start, scan(start, false));
@@ -422,7 +435,7 @@ private:
         size_t end = scan(i + wordFrom(i).size(), true);
         for (;;) {
             const size_t k = skipSpace(end);
-            const std::string w = k < s.size() && isIdentChar(s[k]) ? lowerWord(k) : std::string();
+            const LowerWord w = k < s.size() && isIdentChar(s[k]) ? lowerWord(k) : LowerWord{{}, 0};
             if (!isDirective(w))
                 break;
             if (w == "forward" || w == "external")
@@ -460,11 +473,11 @@ private:
             }
             if (k >= s.size())
                 fail(routineStart, "this routine has no body ('begin' is missing)");
-            const std::string w = isIdentChar(s[k]) ? lowerWord(k) : std::string();
+            const LowerWord w = isIdentChar(s[k]) ? lowerWord(k) : LowerWord{{}, 0};
             if (w == "begin" || w == "asm")
                 return k;
             if (oneOf(w, {"var", "const", "type", "label", "resourcestring", "threadvar"})) {
-                k += w.size();
+                k += wordFrom(k).size();
             } else if (isRoutineWord(w) || (w == "class" && isRoutineWord(lowerWord(skipSpace(k + 5))))) {
                 k = skipRoutine(k);
             } else if (endsList(w) || oneOf(w, {"if", "for", "while", "repeat", "case", "try", "with"})) {

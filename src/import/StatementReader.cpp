@@ -24,12 +24,22 @@ std::string_view StatementReader::wordFrom(size_t q) const
 
 size_t StatementReader::lineEnd(size_t q) const
 {
+    // Lines are short: a look ahead finds most ends at once, the table the ends of long lines.
+    const size_t near = s.substr(q, 256).find('\n');
+    if (near != npos)
+        return q + near;
     const auto next = std::upper_bound(lineStarts.begin(), lineStarts.end(), q);
     return next == lineStarts.end() ? s.size() : std::min(*next - 1, s.size());
 }
 
 size_t StatementReader::lineStart(size_t q) const
 {
+    for (size_t i = q; i > 0 && q - i < 256; --i) {
+        if (s[i - 1] == '\n')
+            return i;
+    }
+    if (q < 256)
+        return 0;
     return *(std::upper_bound(lineStarts.begin(), lineStarts.end(), q) - 1);
 }
 
