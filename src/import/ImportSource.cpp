@@ -85,19 +85,17 @@ bool isValidUtf8(std::string_view s)
 // Lines break at CR LF, CR or LF; the readers see only LF.
 std::string normalised(std::string_view s)
 {
-    if (s.find('\r') == std::string_view::npos)
-        return std::string(s);
     std::string out;
     out.reserve(s.size());
-    for (size_t i = 0; i < s.size(); ++i) {
-        if (s[i] == '\r') {
-            out += '\n';
-            if (i + 1 < s.size() && s[i + 1] == '\n')
-                ++i;
-        } else {
-            out += s[i];
-        }
+    size_t i = 0;
+    for (size_t cr = s.find('\r'); cr != std::string_view::npos; cr = s.find('\r', i)) {
+        out.append(s.data() + i, cr - i);
+        out += '\n';
+        i = cr + 1;
+        if (i < s.size() && s[i] == '\n')
+            ++i;
     }
+    out.append(s.data() + i, s.size() - i);
     return out;
 }
 
