@@ -56,15 +56,19 @@ report() {
   echo "fuzz_$target: ${runs:-?} inputs in the last run; ${done_line:-no summary}"
 }
 
-stage "Fuzzing for $fuzz_seconds seconds per target, both at once"
+stage "Fuzzing for $fuzz_seconds seconds per target, all at once"
 fuzz project fuzz/corpus/project fuzz/regressions/project examples tests/fixtures &
 project=$!
 fuzz settings fuzz/corpus/settings fuzz/regressions/settings &
 settings=$!
+fuzz import fuzz/corpus/import fuzz/regressions/import &
+import=$!
 failed=0
 wait $project || { failed=1; echo "fuzz_project failed:"; tail -60 "$build/fuzz-project.log"; }
 wait $settings || { failed=1; echo "fuzz_settings failed:"; tail -60 "$build/fuzz-settings.log"; }
+wait $import || { failed=1; echo "fuzz_import failed:"; tail -60 "$build/fuzz-import.log"; }
 report project
 report settings
+report import
 stage "Done"
 exit $failed

@@ -8,6 +8,7 @@ const std::vector<CliCommand>& cliCommands()
         {"generate", runGenerate},
         {"export", runExport},
         {"layout", runLayout},
+        {"import", runImport},
     };
     return commands;
 }

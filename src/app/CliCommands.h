@@ -18,5 +18,6 @@ const std::vector<CliCommand>& cliCommands();
 int runGenerate(const QStringList& args);
 int runExport(const QStringList& args);
 int runLayout(const QStringList& args);
+int runImport(const QStringList& args);
 
 } // namespace ostrel

@@ -1,0 +1,91 @@
+#include "app/CliCommands.h"
+#include "app/CliSupport.h"
+#include "codegen/Languages.h"
+#include "import/ImportSource.h"
+#include "model/InputFile.h"
+#include "model/ProjectDocument.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <cstdio>
+
+namespace ostrel {
+
+namespace {
+
+// Standard input, read to its end (or to the limit every input file has).
+bool readStandardInput(QByteArray& bytes)
+{
+    QFile in;
+    if (!in.open(stdin, QIODevice::ReadOnly)) {
+        printError(QStringLiteral("standard input: %1").arg(in.errorString()));
+        return false;
+    }
+    bytes = in.read(MaxInputFileSize + 1);
+    if (bytes.size() > MaxInputFileSize) {
+        printError(QStringLiteral("standard input: more than 1 GiB; refused"));
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+int runImport(const QStringList& rawArgs)
+{
+    const QString cmd = QStringLiteral("import");
+    const CliArguments args = parseCliArguments(rawArgs, {QStringLiteral("language"), QStringLiteral("o")});
+    if (!args.error.isEmpty())
+        return usageError(cmd, args.error);
+    if (args.positional.size() > 1)
+        return usageError(cmd, QStringLiteral("too many arguments"));
+    const QString source = args.positional.value(0, QStringLiteral("-"));
+    const bool standardInput = source == QLatin1String("-");
+
+    const LanguageItem* language = nullptr;
+    if (auto name = args.option(QStringLiteral("language"))) {
+        language = findLanguageByName(*name);
+        if (!language)
+            return usageError(cmd, QStringLiteral("unknown language '%1' (use one of: %2)")
+                                       .arg(*name, languageTexts().join(QStringLiteral(", "))));
+    } else if (standardInput) {
+        return usageError(cmd, QStringLiteral("reading standard input needs --language"));
+    } else {
+        language = languageForFileName(source);
+        if (!language)
+            return usageError(
+                cmd, QStringLiteral("cannot tell the language of '%1' from its extension; use --language")
+                         .arg(source));
+    }
+
+    const QString out = args.option(QStringLiteral("o")).value_or(QString());
+    if (!standardInput && refuseOutputOverInput(out, source))
+        return ExitFailure;
+
+    QByteArray bytes;
+    if (standardInput) {
+        if (!readStandardInput(bytes))
+            return ExitFailure;
+    } else if (Result r = readInputFile(source, bytes); !r) {
+        printError(r.error());
+        return ExitFailure;
+    }
+
+    const QString name = standardInput ? QStringLiteral("<stdin>") : source;
+    const QString baseName = standardInput ? QStringLiteral("stdin") : QFileInfo(source).completeBaseName();
+    ProjectDocument document;
+    QStringList warnings;
+    if (Result r = importSourceBytes(bytes, *language, baseName, document.xml(), &warnings); !r) {
+        printError(name + QLatin1Char(':') + r.error());
+        return ExitFailure;
+    }
+    for (const QString& w : warnings)
+        printError(QStringLiteral("%1: warning: %2").arg(name, w));
+    document.stampFileInfo(QString::fromLatin1(language->text));
+    if (!writeOutput(out, document.toText()))
+        return ExitFailure;
+    return ExitSuccess;
+}
+
+} // namespace ostrel

@@ -1,0 +1,316 @@
+#include "import/StatementReader.h"
+
+#include "model/NodeKinds.h"
+#include "model/XmlAttributes.h"
+
+#include <algorithm>
+
+namespace ostrel::import {
+
+StatementReader::StatementReader(std::string_view text) : s(text)
+{
+    lineStarts.push_back(0);
+    for (size_t i = text.find('\n'); i != npos; i = text.find('\n', i + 1))
+        lineStarts.push_back(i + 1);
+}
+
+std::string_view StatementReader::wordFrom(size_t q) const
+{
+    size_t e = q;
+    while (e < s.size() && isIdentChar(s[e]))
+        ++e;
+    return s.substr(q, e - q);
+}
+
+size_t StatementReader::lineEnd(size_t q) const
+{
+    // Lines are short: a look ahead finds most ends at once, the table the ends of long lines.
+    const size_t near = s.substr(q, 256).find('\n');
+    if (near != npos)
+        return q + near;
+    const auto next = std::upper_bound(lineStarts.begin(), lineStarts.end(), q);
+    return next == lineStarts.end() ? s.size() : std::min(*next - 1, s.size());
+}
+
+size_t StatementReader::lineStart(size_t q) const
+{
+    for (size_t i = q; i > 0 && q - i < 256; --i) {
+        if (s[i - 1] == '\n')
+            return i;
+    }
+    if (q < 256)
+        return 0;
+    return *(std::upper_bound(lineStarts.begin(), lineStarts.end(), q) - 1);
+}
+
+bool StatementReader::isLineStart(size_t q) const
+{
+    for (size_t i = q; i > 0; --i) {
+        if (s[i - 1] == '\n')
+            return true;
+        if (!isBlank(s[i - 1]))
+            return false;
+    }
+    return true;
+}
+
+size_t StatementReader::skipBlanks(size_t q) const
+{
+    while (q < s.size() && isBlank(s[q]))
+        ++q;
+    return q;
+}
+
+size_t StatementReader::skipSpace(size_t q) const
+{
+    while (q < s.size() && (isBlank(s[q]) || s[q] == '\n'))
+        ++q;
+    return q;
+}
+
+std::string StatementReader::textFrom(size_t b, size_t e) const
+{
+    return dedent(trimmed(s.substr(b, e - b)), columnOf(b));
+}
+
+void StatementReader::enter()
+{
+    if (++depth > MaxStatementDepth)
+        fail(p, "statements nest too deeply");
+}
+
+void StatementReader::applyLead(pugi::xml_node node, const Lead& lead)
+{
+    if (lead.has)
+        setCaption(node, lead.caption);
+    if (!lead.comment.empty())
+        appendComment(node, lead.comment);
+}
+
+void StatementReader::addComments(pugi::xml_node node, const std::vector<std::string_view>& comments)
+{
+    for (std::string_view c : comments)
+        appendComment(node, c);
+}
+
+void StatementReader::gap(std::vector<std::string_view>& comments)
+{
+    for (;;) {
+        p = skipSpace(p);
+        if (p < s.size() && commentAt(p)) {
+            const size_t e = commentEnd(p);
+            comments.push_back(s.substr(p, e - p));
+            p = e;
+            continue;
+        }
+        return;
+    }
+}
+
+Item StatementReader::simpleTo(size_t start, size_t end)
+{
+    if (end <= start)
+        end = start + 1;
+    p = std::min(end, s.size());
+    return {true, start, p, {}};
+}
+
+bool StatementReader::readRootHead(pugi::xml_node root)
+{
+    bool named = false;
+    size_t e = lineEnd(p);
+    if (s.substr(p, 2) == "//") {
+        setCaption(root, trimmed(s.substr(p + 2, e - p - 2)));
+        named = true;
+        p = std::min(e + 1, s.size());
+        while (p < s.size() && s.substr(p, 2) == "//") {
+            e = lineEnd(p);
+            appendComment(root, s.substr(p + 2, e - p - 2));
+            p = std::min(e + 1, s.size());
+        }
+    }
+    const size_t start = p;
+    size_t end = p;
+    while (p < s.size()) {
+        e = lineEnd(p);
+        const bool blank = trimmed(s.substr(p, e - p)).empty();
+        if (!blank)
+            end = e;
+        p = std::min(e + 1, s.size());
+        if (blank)
+            break;
+    }
+    setAttr(root, "Source", s.substr(start, end > start ? end - start : 0));
+    return named;
+}
+
+void StatementReader::parseList(pugi::xml_node parent, Level level, size_t openAt, Markers markers,
+                                pugi::xml_node owner)
+{
+    enter();
+    std::vector<std::pair<size_t, size_t>> pending; // own-line line comments waiting for a statement
+    size_t runStart = npos, runEnd = 0;
+    Lead runLead;
+    pugi::xml_node lastNode = owner;
+    bool lastIsRun = false;
+    bool atStart = true;
+    int wrappers = 0;
+
+    auto codeNode = [&](size_t b, size_t e, const Lead& lead) {
+        const std::string src = textFrom(b, e);
+        pugi::xml_node n = addNode(parent, "CODE", ModeCode, captionFrom(firstLine(src)), src);
+        applyLead(n, lead);
+        return n;
+    };
+    auto closeRun = [&] {
+        if (runStart == npos)
+            return;
+        lastNode = codeNode(runStart, runEnd, runLead);
+        runStart = npos;
+    };
+    // Comment lines that no statement follows directly are text of their own.
+    auto detachedComments = [&] {
+        if (pending.empty())
+            return;
+        closeRun();
+        lastNode = codeNode(pending.front().first, pending.back().second, {});
+        lastIsRun = false;
+        pending.clear();
+    };
+    auto leadOf = [&] {
+        Lead lead;
+        for (size_t i = 0; i < pending.size(); ++i) {
+            const std::string_view t =
+                s.substr(pending[i].first + 2, pending[i].second - pending[i].first - 2);
+            if (i == 0) {
+                lead.has = true;
+                lead.caption = std::string(trimmed(t));
+            } else {
+                lead.comment += (i > 1 ? "\n" : "") + std::string(t);
+            }
+        }
+        pending.clear();
+        return lead;
+    };
+    auto addSimple = [&](size_t b, size_t e, bool hadLead, Lead lead) {
+        if (runStart != npos && !hadLead) {
+            runEnd = e;
+        } else {
+            closeRun();
+            runStart = b;
+            runEnd = e;
+            runLead = std::move(lead);
+        }
+        lastIsRun = true;
+    };
+
+    for (;;) {
+        int newlines = 0;
+        while (p < s.size() && (isBlank(s[p]) || s[p] == '\n')) {
+            newlines += s[p] == '\n';
+            ++p;
+        }
+        if (newlines >= 2 && !(p < s.size() && !pending.empty() && leadSpansBlankLine(level, newlines))) {
+            if (ownCode && !pending.empty()) {
+                // The generator wrote a caption line and an empty Source.
+                closeRun();
+                lastNode = addNode(parent, "CODE", ModeCode, "", "");
+                applyLead(lastNode, leadOf());
+                atStart = false;
+            }
+            detachedComments();
+            closeRun();
+            lastNode = {};
+            lastIsRun = false;
+        }
+        if (p >= s.size()) {
+            if (openAt != npos)
+                fail(openAt, unclosedMessage());
+            if (wrappers > 0)
+                fail(p, "unbalanced braces: a class or namespace body is never closed");
+            break;
+        }
+        const bool ownLine = isLineStart(p);
+        if (wrappers > 0) {
+            const size_t b = p;
+            const size_t e = wrapperEnd(wrappers);
+            if (e != npos) {
+                p = e;
+                const bool hadLead = !pending.empty();
+                addSimple(b, e, hadLead, leadOf());
+                continue;
+            }
+        }
+        if (listEndsHere(level))
+            break;
+        if (commentAt(p)) {
+            const size_t e = commentEnd(p);
+            const std::string_view text = s.substr(p, e - p);
+            const bool line = isLineComment(p);
+            if (!ownLine) {
+                // A comment after code on the same line stays with that code.
+                if (lastIsRun && runStart != npos)
+                    runEnd = e;
+                else if (lastNode && !(line && isEndMarker(text.substr(2))))
+                    appendComment(lastNode, text);
+                else if (!lastNode)
+                    pending.push_back({p, e});
+                p = e;
+                continue;
+            }
+            if (line) {
+                const std::string_view t = trimmed(text.substr(2));
+                if (atStart && pending.empty() && markers.match(t)) {
+                    setCaption(parent, t);
+                    atStart = false;
+                    p = e;
+                    continue;
+                }
+                pending.push_back({p, e});
+                lastNode = {};
+                lastIsRun = false;
+                p = e;
+                continue;
+            }
+            // A block comment on lines of its own is a CODE node of its own.
+            closeRun();
+            lastNode = codeNode(p, e, leadOf());
+            lastIsRun = false;
+            atStart = false;
+            p = e;
+            continue;
+        }
+        atStart = false;
+        const bool hadLead = !pending.empty();
+        Lead lead = leadOf();
+        const Item it = statement(parent, wrappers > 0 ? Level::Class : level, lead, wrappers);
+        if (it.simple) {
+            addSimple(it.start, it.end, hadLead, std::move(lead));
+        } else {
+            // The statement's node is in place already; the run before it goes in front of it.
+            if (runStart != npos) {
+                closeRun();
+                parent.insert_move_before(lastNode, it.node);
+            }
+            lastNode = it.node;
+            lastIsRun = false;
+        }
+    }
+    closeRun();
+    if (!pending.empty() && level == Level::Case && p < s.size()) {
+        // Comment lines right above the next case label are that label's caption.
+        p = pending.front().first;
+        pending.clear();
+    }
+    if (!pending.empty()) {
+        if (level == Level::Top) {
+            detachedComments();
+        } else {
+            for (const auto& [b, e] : pending)
+                appendComment(parent, s.substr(b, e - b));
+        }
+    }
+    leave();
+}
+
+} // namespace ostrel::import

@@ -1,0 +1,135 @@
+#pragma once
+
+// The part every reader shares: walking a list of statements, turning the comment lines directly
+// above a statement into its caption and comment, gathering runs of simple statements into CODE
+// nodes, and keeping every other comment in the Source or Comment of the statement it belongs to.
+// A reader adds how its language spells comments, statements and the ends of lists.
+
+#include "import/ImportTree.h"
+
+#include <pugixml.hpp>
+
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace ostrel::import {
+
+// Comment lines directly above a statement: the first is its caption, the others its comment.
+struct Lead
+{
+    bool has = false;
+    std::string caption;
+    std::string comment;
+};
+
+// Captions that, as the first comment of a fixed part (a branch, a handler, the default part),
+// are the part's own caption rather than that of the statement below: the generator writes them.
+struct Markers
+{
+    std::string_view a, b;
+    bool match(std::string_view t) const { return (!a.empty() && t == a) || (!b.empty() && t == b); }
+};
+
+// Where a list of statements stands: at file level, inside a class or namespace, in a body, or in
+// a case of a switch (which ends at the next label).
+enum class Level
+{
+    Top,
+    Class,
+    Body,
+    Case
+};
+
+// One statement read from a list: simple text (runs of them become one CODE node) or a node.
+struct Item
+{
+    bool simple;
+    std::size_t start, end;
+    pugi::xml_node node;
+};
+
+class StatementReader
+{
+public:
+    virtual ~StatementReader() = default;
+
+protected:
+    static constexpr std::size_t npos = std::string_view::npos;
+
+    explicit StatementReader(std::string_view text);
+
+    std::string_view s;
+    // Where each line starts, so that finding a line's start or end costs the same on a minified
+    // file's one long line as on short ones.
+    std::vector<std::size_t> lineStarts;
+    std::size_t p = 0;
+    int depth = 0;
+
+    [[noreturn]] void fail(std::size_t at, std::string message) const
+    {
+        throw ReadError{at, std::move(message)};
+    }
+
+    bool at(std::size_t q, char c) const { return q < s.size() && s[q] == c; }
+    std::string_view wordFrom(std::size_t q) const;
+    std::size_t lineEnd(std::size_t q) const;
+    std::size_t lineStart(std::size_t q) const;
+    bool isLineStart(std::size_t q) const;
+    std::size_t skipBlanks(std::size_t q) const;
+    std::size_t skipSpace(std::size_t q) const;
+    std::size_t columnOf(std::size_t q) const { return q - lineStart(q); }
+    // The text between two offsets, trimmed, with the statement's own indentation taken off.
+    std::string textFrom(std::size_t b, std::size_t e) const;
+    void enter();
+    void leave() { --depth; }
+
+    static void applyLead(pugi::xml_node node, const Lead& lead);
+    static void addComments(pugi::xml_node node, const std::vector<std::string_view>& comments);
+    static std::string firstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
+
+    // Skips blanks, line breaks and comments; the comments are kept for the statement's Comment.
+    void gap(std::vector<std::string_view>& comments);
+    Item simpleTo(std::size_t start, std::size_t end);
+    static Item nodeItem(pugi::xml_node n) { return {false, 0, 0, n}; }
+    // The generator's root: its caption and comment lines, its Source and an empty line.
+    bool readRootHead(pugi::xml_node root);
+
+    // The statements of one list, below `parent`, until the list's end (which is not consumed).
+    // `openAt` is where the list's opening stands, for the message when the file ends first; npos
+    // at file level. Comments at the end of the list go to `parent`'s Comment; a trailing comment
+    // on the line that opens the list goes to `owner`.
+    void parseList(pugi::xml_node parent, Level level, std::size_t openAt, Markers markers,
+                   pugi::xml_node owner);
+
+    // What a language adds.
+    virtual bool commentAt(std::size_t q) const = 0;
+    virtual std::size_t commentEnd(std::size_t q) = 0;
+    // True when the comment at q runs to the end of its line ("//").
+    virtual bool isLineComment(std::size_t q) const = 0;
+    // True when the list ends at p.
+    virtual bool listEndsHere(Level level) = 0;
+    // The message when the file ends inside a list opened at `openAt`.
+    virtual std::string unclosedMessage() const = 0;
+    // Closes a class or namespace body that this list opened, as text: the end offset, or npos.
+    virtual std::size_t wrapperEnd(int& wrappers)
+    {
+        (void)wrappers;
+        return npos;
+    }
+    // Ostrel's own code, where comment lines above an empty line are the caption of a statement
+    // whose Source is empty.
+    bool ownCode = false;
+
+    // True when comment lines, an empty line and then the statement at p still make its caption.
+    virtual bool leadSpansBlankLine(Level level, int newlines) const
+    {
+        (void)level;
+        (void)newlines;
+        return false;
+    }
+    virtual Item statement(pugi::xml_node parent, Level level, const Lead& lead, int& wrappers) = 0;
+};
+
+} // namespace ostrel::import

@@ -1,0 +1,357 @@
+// Generating code and importing it again gives back the same tree, on random projects in every
+// language: the kinds in the same places, the same Source (without the indentation the generator
+// adds), the same Caption and the same Comment.
+#include "ImportTestSupport.h"
+
+#include "codegen/CodeGenerator.h"
+#include "model/NodeFactory.h"
+#include "model/NodeKinds.h"
+
+#include <QRegularExpression>
+
+#include <random>
+#include <string>
+#include <vector>
+
+namespace ostrel::test {
+namespace {
+
+// Texts in the style of one language: sources that are valid there, with braces, quotes and
+// keywords inside strings, comments and regular expressions where the language has them.
+struct Dialect
+{
+    const char* language;
+    bool pascal;
+    std::vector<std::string> root, functions, code, conditions, loops, repeats, switches, labels, handlers,
+        jumps;
+};
+
+std::vector<Dialect> dialects()
+{
+    const std::vector<std::string> cConditions = {"x > 3", "a[i] != '}'", "f(x) && (y < 3 || z)",
+                                                  "s == \"if {\""};
+    const std::vector<std::string> cLoops = {"int i = 0; i < n; i++", "k = 9; k >= 0; --k", ";;"};
+    const std::vector<std::string> cJumps = {"break;", "continue;", "return;", "return x + 1;"};
+    const std::vector<std::string> cLabels = {"1", "2", "'a'", "LIMIT + 1"};
+    return {
+        {"C/Cpp",
+         false,
+         {"#include <stdio.h>", "#include <stdio.h>\n#include \"tools.h\""},
+         {"void step(int a, int b)", "int main(void)", "static double Scale::factor(const char *name)"},
+         {"x = x + 1;", "printf(\"{%d}\\n\", x);", "call(a, b[3]);\nnext();", "auto r = R\"(})\";",
+          "total += (a + b) * 2; // keep it", "char c = '{';"},
+         cConditions,
+         cLoops,
+         {"done == 0", "count < 10"},
+         {"key", "mode & 3"},
+         {"1", "2", "'a'", "Mode::Fast"},
+         {"const std::exception& e", "..."},
+         cJumps},
+        {"Java",
+         false,
+         {"import java.util.*;"},
+         {"public static void main(String[] args)", "private int size()",
+          "static <T> List<T> copy(List<T> in)"},
+         {"x = x + 1;", "System.out.println(\"} else {\");", "list.add(3);\nlist.sort(null);",
+          "String t = \"\"\"\n  a { text block\n  \"\"\";"},
+         cConditions,
+         {"int i = 0; i < n; i++", "String s : names"},
+         {"!done", "i < 3"},
+         {"key", "name.length()"},
+         cLabels,
+         {"IOException e", "final Exception e"},
+         cJumps},
+        {"CSharp",
+         false,
+         {"using System;", "using System;\nusing System.IO;"},
+         {"static void Main(string[] args)", "public int Count()"},
+         {"x = x + 1;", "var p = @\"C:\\dir\\\"\"{\";", "Console.WriteLine($\"{x} items {{\");",
+          "items.Clear();"},
+         cConditions,
+         cLoops,
+         {"!done", "queue.Count > 0"},
+         {"key", "args.Length"},
+         cLabels,
+         {"Exception e", "IOException e"},
+         cJumps},
+        {"JavaScript",
+         false,
+         {"'use strict';", "import fs from 'fs';"},
+         {"function step(a, b)", "async function load(path)", "export function main()"},
+         {"x = x + 1;", "const r = /[{}]+\\//g;", "let t = `a ${x + `}`} {`;", "console.log('}');\nnext();"},
+         {"x > 3", "s === '{'", "a && !b"},
+         {"let i = 0; i < n; i++", "const k of keys", "const k in map"},
+         {"!done", "i < 3"},
+         {"key", "typeof x"},
+         {"1", "'a'", "LIMIT + 1"},
+         {"err", "e"},
+         cJumps},
+        {"Delphi",
+         true,
+         {"program Demo;", "program Demo;\nuses SysUtils;"},
+         {"procedure Step(A: Integer);", "function Twice(X: Integer): Integer;\nvar\n  T: Integer;",
+          "procedure TForm1.Button1Click(Sender: TObject);"},
+         {"X := X + 1;", "WriteLn('it''s {not} a comment');", "Inc(I);\nDec(J);",
+          "A[3] := (B + C) * 2; // keep it"},
+         {"X > 3", "(A < B) and not Done", "S = '}'"},
+         {"I := 1 to 10", "I := N downto 0", "Item in List"},
+         {"X > 3", "Done or (Count >= 10)"},
+         {"Key", "Ord(C)"},
+         {"1", "2, 3", "'a'..'z'"},
+         {"except", "finally"},
+         {"Break;", "Continue;", "Exit;", "Exit(0);"}},
+    };
+}
+
+class ProjectMaker
+{
+public:
+    ProjectMaker(const Dialect& d, unsigned seed) : m_d(d), m_rng(seed) {}
+
+    void build(pugi::xml_document& doc)
+    {
+        pugi::xml_node root =
+            node(doc, "Root", ModeFile, "Project " + std::to_string(pick(100)), any(m_d.root));
+        if (pick(3) == 0)
+            node(root, "CODE", ModeCode, caption(), any(m_d.code));
+        const int functions = 1 + pick(3);
+        for (int i = 0; i < functions; ++i) {
+            pugi::xml_node fn = node(root, "FUNCTION", ModeFunction, caption(), any(m_d.functions));
+            statements(fn, 0);
+        }
+    }
+
+private:
+    const Dialect& m_d;
+    std::mt19937 m_rng;
+
+    int pick(int n) { return int(m_rng() % unsigned(n)); }
+    const std::string& any(const std::vector<std::string>& v) { return v[size_t(pick(int(v.size())))]; }
+
+    std::string caption()
+    {
+        static const char* words[] = {"read",    "the",        "input", "sum",
+                                      "{brace}", "if x > 0",   "end",   "\xC3\xA9t\xC3\xA9",
+                                      "loop",    "\"quoted\"", "a/b",   "x := 1;"};
+        std::string c;
+        const int n = 1 + pick(4);
+        for (int i = 0; i < n; ++i)
+            c += (i ? " " : "") + std::string(words[pick(12)]);
+        return c;
+    }
+
+    pugi::xml_node node(pugi::xml_node parent, const char* tag, int mode, const std::string& caption,
+                        const std::string& source)
+    {
+        pugi::xml_node n = parent.append_child(tag);
+        setAttrInt(n, "Mode", mode);
+        setAttr(n, "Caption", caption);
+        setAttr(n, "Source", source);
+        setAttr(n, "Comment", pick(5) == 0 ? "note " + std::to_string(pick(50)) + " {see}" : std::string());
+        return n;
+    }
+
+    pugi::xml_node part(pugi::xml_node parent, const char* tag, int mode, const char* caption,
+                        const char* source)
+    {
+        pugi::xml_node n = parent.append_child(tag);
+        setAttrInt(n, "Mode", mode);
+        setAttr(n, "Caption", std::string_view(caption));
+        setAttr(n, "Source", std::string_view(source));
+        setAttr(n, "Comment", std::string_view());
+        return n;
+    }
+
+    void statements(pugi::xml_node parent, int depth)
+    {
+        const int n = pick(depth > 2 ? 2 : 5);
+        for (int i = 0; i < n; ++i)
+            statement(parent, depth);
+    }
+
+    void statement(pugi::xml_node parent, int depth)
+    {
+        const int kind = depth > 2 ? pick(2) * 9 : pick(10);
+        switch (kind) {
+        case 1: {
+            pugi::xml_node n = node(parent, "IF", ModeIf, caption(), any(m_d.conditions));
+            statements(part(n, "YES", ModeYes, "YES", ""), depth + 1);
+            statements(part(n, "NO", ModeElse, "NO", ""), depth + 1);
+            break;
+        }
+        case 2:
+        case 3:
+        case 4: {
+            const int mode = kind == 2 ? ModeFor : kind == 3 ? ModeWhile : ModeRepeat;
+            const auto& sources = kind == 2 ? m_d.loops : kind == 3 ? m_d.conditions : m_d.repeats;
+            pugi::xml_node n = node(parent, "LOOP", mode, caption(), any(sources));
+            statements(part(n, "circle", ModeCircleSet, "", ""), depth + 1);
+            break;
+        }
+        case 5: {
+            pugi::xml_node n = node(parent, "CASE", ModeSwitch, caption(), any(m_d.switches));
+            const int items = pick(3);
+            for (int i = 0; i < items; ++i)
+                statements(node(n, "CODE", ModeCaseItem, caption(), m_d.labels[size_t(i)]), depth + 1);
+            statements(part(n, "CASE", ModeCaseDefault, "default", "default"), depth + 1);
+            break;
+        }
+        case 6: {
+            pugi::xml_node n = node(parent, "TRY", ModeTry, caption(), "");
+            statements(part(n, "EXCEPT", ModeCircleSet, "", ""), depth + 1);
+            statements(part(n, "EXCEPT", ModeCatch, "Except", any(m_d.handlers).c_str()), depth + 1);
+            break;
+        }
+        case 7: {
+            const std::string& src = any(m_d.jumps);
+            const std::string head = src.substr(0, 4);
+            const int mode = (head == "brea" || head == "Brea")   ? ModeBreak
+                             : (head == "cont" || head == "Cont") ? ModeContinue
+                                                                  : ModeReturn;
+            node(parent, "JUMP", mode, caption(), src);
+            break;
+        }
+        default:
+            node(parent, "CODE", ModeCode, caption(), any(m_d.code));
+            break;
+        }
+    }
+};
+
+TEST(ImportRoundTrip, GeneratedCodeOfRandomProjectsImportsToTheSameTreeInEveryLanguage)
+{
+    for (const Dialect& d : dialects()) {
+        const LanguageItem& lang = language(d.language);
+        for (unsigned seed = 1; seed <= 60; ++seed) {
+            pugi::xml_document original;
+            ProjectMaker(d, seed * 7919u).build(original);
+            TCodeGenOptions options;
+            options.Indent = std::uint8_t(1 + seed % 12);
+            std::string code;
+            ASSERT_TRUE(GenerateCode(original.document_element(), lang.unit, options, code).ok());
+
+            pugi::xml_document imported;
+            const Result r =
+                importSource(QString::fromStdString(code), lang, QStringLiteral("unused"), imported);
+            ASSERT_TRUE(r.ok()) << d.language << " seed " << seed << ": " << r.error().toStdString() << "\n"
+                                << code;
+            ASSERT_EQ(treeText(imported.document_element()), treeText(original.document_element()))
+                << d.language << " seed " << seed << "\n"
+                << code;
+        }
+    }
+}
+
+// Every word of the generated code but the structure's keywords and the generator's markers
+// appears in the imported tree: nothing is lost on the way.
+TEST(ImportRoundTrip, NothingOfTheGeneratedCodeIsLost)
+{
+    for (const Dialect& d : dialects()) {
+        const LanguageItem& lang = language(d.language);
+        for (unsigned seed = 1; seed <= 20; ++seed) {
+            pugi::xml_document original;
+            ProjectMaker(d, seed * 31337u).build(original);
+            TCodeGenOptions bare;
+            bare.AddCaption = false;
+            std::string code;
+            ASSERT_TRUE(GenerateCode(original.document_element(), lang.unit, bare, code).ok());
+            pugi::xml_document imported;
+            importOk(code, d.language, imported);
+            std::string tree;
+            collect(imported.document_element(), tree);
+            // The markers ("end of IF [...]"), "default :", "TRY" and "CATCH" and the script element
+            // are the generator's own.
+            std::string input;
+            for (const QString& line :
+                 QString::fromStdString(code).split(QRegularExpression(QStringLiteral("[\r\n]")))) {
+                const QString t = line.trimmed();
+                if (t.startsWith(QLatin1String("};  //end of")) ||
+                    t.startsWith(QLatin1String("end;  //end of")) || t.startsWith(QLatin1String("<script")) ||
+                    t == QLatin1String("</script>") || t == QLatin1String("default :") ||
+                    t == QLatin1String("TRY") || t.startsWith(QLatin1String("CATCH (")))
+                    continue;
+                input += line.toStdString() + "\n";
+            }
+            const std::multiset<std::string> have = words(tree, d.pascal);
+            const std::multiset<std::string> need = words(input, d.pascal);
+            for (auto it = need.begin(); it != need.end(); it = need.upper_bound(*it))
+                ASSERT_GE(have.count(*it), need.count(*it))
+                    << d.language << " seed " << seed << ": the word '" << *it << "'\n"
+                    << code;
+        }
+    }
+}
+
+// Without caption lines the captions are made from the code, and a second round trip is exact.
+TEST(ImportRoundTrip, CodeWithoutCaptionLinesImportsToAFixpoint)
+{
+    for (const Dialect& d : dialects()) {
+        const LanguageItem& lang = language(d.language);
+        for (unsigned seed = 1; seed <= 20; ++seed) {
+            pugi::xml_document original;
+            ProjectMaker(d, seed * 104729u).build(original);
+            TCodeGenOptions bare;
+            bare.AddCaption = false;
+            bare.AddComment = false;
+            std::string code;
+            ASSERT_TRUE(GenerateCode(original.document_element(), lang.unit, bare, code).ok());
+            pugi::xml_document first, second;
+            importOk(code, d.language, first);
+            std::string again;
+            ASSERT_TRUE(GenerateCode(first.document_element(), lang.unit, TCodeGenOptions(), again).ok());
+            importOk(again, d.language, second);
+            first.document_element().remove_attribute("Enabled");
+            EXPECT_EQ(treeText(second.document_element()), treeText(first.document_element()))
+                << d.language << " seed " << seed << "\n"
+                << code << "\n----\n"
+                << again;
+        }
+    }
+}
+
+} // namespace
+} // namespace ostrel::test
+
+namespace ostrel::test {
+namespace {
+
+// The statements as the editor makes them (a function headed "void NewFunction();", CODE with an
+// empty Source, SWITCH "var" with its default part, TRY with "Except"), nested, come back whole in
+// every language.
+TEST(ImportRoundTrip, StatementsAsTheEditorMakesThemComeBackInEveryLanguage)
+{
+    const NewStatement kinds[] = {NewStatement::Code,  NewStatement::If,     NewStatement::For,
+                                  NewStatement::While, NewStatement::Repeat, NewStatement::Switch,
+                                  NewStatement::Try,   NewStatement::Break,  NewStatement::Continue,
+                                  NewStatement::Exit};
+    pugi::xml_document doc;
+    pugi::xml_node root = doc.append_child("Root");
+    setAttrInt(root, "Mode", ModeFile);
+    setAttr(root, "Caption", std::string_view("New file"));
+    setAttr(root, "Source", std::string_view("Newfile.c"));
+    setAttr(root, "Comment", std::string_view());
+    pugi::xml_node fn = appendNewStatement(root, NewStatement::Function);
+    for (NewStatement k : kinds) {
+        pugi::xml_node n = appendNewStatement(fn, k);
+        if (k == NewStatement::Switch) {
+            pugi::xml_node item = appendNewStatement(n, NewStatement::Case);
+            n.insert_move_before(item, n.first_child());
+        }
+        // One of each inside a loop body and an IF branch too.
+        if (k == NewStatement::For || k == NewStatement::If)
+            appendNewStatement(n.first_child(),
+                               k == NewStatement::For ? NewStatement::If : NewStatement::Repeat);
+    }
+    for (int i = 0; i < LanguageCount; ++i) {
+        const LanguageItem& lang = languageItems()[i];
+        std::string code;
+        ASSERT_TRUE(GenerateCode(root, lang.unit, TCodeGenOptions(), code).ok());
+        root.remove_attribute("Enabled");
+        pugi::xml_document imported;
+        importOk(code, lang.text, imported);
+        EXPECT_EQ(treeText(imported.document_element()), treeText(root)) << lang.text << "\n" << code;
+    }
+}
+
+} // namespace
+} // namespace ostrel::test
