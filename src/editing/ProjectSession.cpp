@@ -114,6 +114,16 @@ Result ProjectSession::open(const QString& path)
     return Result::success();
 }
 
+void ProjectSession::openUnsaved(std::unique_ptr<ProjectDocument> document)
+{
+    document->setFileName(QString());
+    RepairNode(document->root());
+    writeSubtreeExpanded(document->root(), true);
+    replaceDocument(std::move(document));
+    // No saved state to come back to: the document counts as modified until it is saved.
+    m_undoStack.resetClean();
+}
+
 pugi::xml_node ProjectSession::elementAt(const std::vector<int>& path) const
 {
     return nodeAtPath(root(), path);

@@ -71,6 +71,9 @@ public:
     void startup();
     void newDocument();
     Result open(const QString& path);
+    // A project made from source code: shown like an opened one, but with no file yet and
+    // modified, so that closing it asks before the work is lost.
+    void openUnsaved(std::unique_ptr<ProjectDocument> document);
 
     pugi::xml_node elementAt(const std::vector<int>& path) const;
 

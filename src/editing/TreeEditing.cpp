@@ -164,6 +164,28 @@ void TreeEditing::paste(bool ctrl, bool shift)
     });
 }
 
+void TreeEditing::pasteStatements(pugi::xml_node statements, const QString& caption)
+{
+    const pugi::xml_node current = m_session.currentNode();
+    if (!current) {
+        m_prompts.information(kSelectFirst);
+        return;
+    }
+    const Placement placement = GetPlacement(ModeSet, modeOf(current), false, false);
+    const std::optional<Destination> to = destinationFor(ModeSet, current, placement);
+    if (!to || !to->parent || to->parent.type() != pugi::node_element)
+        return;
+    pugi::xml_document scratch;
+    pugi::xml_node set = parseSubtreeXml(newStatementXml(NewStatement::Set), scratch);
+    setAttr(set, "Caption", caption);
+    for (pugi::xml_node c = statements.first_child(); c; c = c.next_sibling())
+        set.append_copy(c);
+    const std::string xml = subtreeXml(set);
+    const Destination d = *to;
+    push(QStringLiteral("Paste code"),
+         [this, d, xml](EditRecorder& r) { m_session.setCurrentNode(r.insert(d.parent, d.index, xml)); });
+}
+
 void TreeEditing::deleteCurrent()
 {
     const pugi::xml_node current = m_session.currentNode();

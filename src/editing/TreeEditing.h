@@ -32,6 +32,9 @@ public:
     void cut();
     // `ctrl` and `shift`: the keys held, which steer where the node goes.
     void paste(bool ctrl, bool shift);
+    // The children of `statements` (read from source code, say) as one SET, placed at the current
+    // node as a pasted SET would be, in one step.
+    void pasteStatements(pugi::xml_node statements, const QString& caption);
     void deleteCurrent();
     void moveUp();
     void moveDown();

@@ -137,6 +137,9 @@ Result importText(const std::string& text, const LanguageItem& language, const Q
             import::readCFamily(text, language.index == 2 ? import::CFlavour::CSharp : import::CFlavour::Cpp,
                                 root);
             break;
+        case GeneratorUnit::XMLPython:
+            out.reset();
+            return Result::failure(QStringLiteral("1:1: Python code cannot be imported yet"));
         }
     } catch (const import::ReadError& e) {
         out.reset();

@@ -13,6 +13,7 @@
 #include <Qsci/qscilexerjava.h>
 #include <Qsci/qscilexerjavascript.h>
 #include <Qsci/qscilexerpascal.h>
+#include <Qsci/qscilexerpython.h>
 #include <Qsci/qsciscintilla.h>
 
 namespace ostrel {
@@ -120,6 +121,29 @@ QsciLexer* makePascalLexer(QsciLexerPascal* lexer, const QFont& font)
     return lexer;
 }
 
+QsciLexer* makePythonLexer(QsciLexerPython* lexer, const QFont& font)
+{
+    prepareLexer(lexer, font);
+    const QFont plain = font;
+    const QFont italic = styled(font, false, true);
+    setStyle(lexer, QsciLexerPython::Keyword, kKeyword, styled(font, true, false));
+    for (int style : {QsciLexerPython::Comment, QsciLexerPython::CommentBlock})
+        setStyle(lexer, style, kComment, italic);
+    for (int style : {QsciLexerPython::DoubleQuotedString, QsciLexerPython::SingleQuotedString,
+                      QsciLexerPython::TripleSingleQuotedString, QsciLexerPython::TripleDoubleQuotedString,
+                      QsciLexerPython::UnclosedString, QsciLexerPython::DoubleQuotedFString,
+                      QsciLexerPython::SingleQuotedFString, QsciLexerPython::TripleSingleQuotedFString,
+                      QsciLexerPython::TripleDoubleQuotedFString})
+        setStyle(lexer, style, kString, plain);
+    setStyle(lexer, QsciLexerPython::Number, kNumber, plain);
+    setStyle(lexer, QsciLexerPython::Operator, kOperator, plain);
+    setStyle(lexer, QsciLexerPython::Decorator, kPreprocessor, plain);
+    lexer->setEolFill(false, QsciLexerPython::UnclosedString);
+    // Generated code is indented with spaces throughout: no warnings about mixed indentation.
+    lexer->setIndentationWarning(QsciLexerPython::NoWarning);
+    return lexer;
+}
+
 bool isLineBreak(char c)
 {
     return c == '\r' || c == '\n';
@@ -162,6 +186,7 @@ CodePage::CodePage(QWidget* parent) : QWidget(parent), m_editor(new QsciScintill
     m_cppLexer = makeCppFamilyLexer(new QsciLexerCPP(this), font);
     m_javaLexer = makeCppFamilyLexer(new QsciLexerJava(this), font);
     m_javaScriptLexer = makeCppFamilyLexer(new QsciLexerJavaScript(this), font);
+    m_pythonLexer = makePythonLexer(new QsciLexerPython(this), font);
     m_pascalLexer = makePascalLexer(new QsciLexerPascal(this), font);
 
     m_editor->setUtf8(true);
@@ -206,18 +231,22 @@ QsciScintilla* CodePage::editor() const
 
 void CodePage::setLanguage(const LanguageItem& language)
 {
-    switch (language.unit) {
-    case GeneratorUnit::XMLJava:
+    m_lineBreak = language.lineBreak;
+    switch (language.lexer) {
+    case CodeLexer::Java:
         useLexer(m_javaLexer);
         break;
-    case GeneratorUnit::XMLCpp:
+    case CodeLexer::Cpp:
         useLexer(m_cppLexer);
         break;
-    case GeneratorUnit::XMLPascal:
+    case CodeLexer::Pascal:
         useLexer(m_pascalLexer);
         break;
-    case GeneratorUnit::XMLJavaScript:
+    case CodeLexer::JavaScript:
         useLexer(m_javaScriptLexer);
+        break;
+    case CodeLexer::Python:
+        useLexer(m_pythonLexer);
         break;
     }
 }
@@ -289,7 +318,9 @@ Result CodePage::saveText(const QString& path) const
     const auto length = qsizetype(m_editor->SendScintilla(QsciScintillaBase::SCI_GETLENGTH));
     const auto* text = static_cast<const char*>(
         m_editor->SendScintillaPtrResult(QsciScintillaBase::SCI_GETCHARACTERPOINTER));
-    // Every line break, whatever the editor holds (CR LF, a lone CR or LF), is written as CR LF.
+    // Every line break, whatever the editor holds (CR LF, a lone CR or LF), is written as the
+    // language's own: CR LF, or LF alone for Python.
+    const QByteArray lineBreak(m_lineBreak);
     QByteArray out;
     out.reserve(length + length / 16);
     qsizetype start = 0;
@@ -297,7 +328,7 @@ Result CodePage::saveText(const QString& path) const
         if (!isLineBreak(text[i]))
             continue;
         out.append(text + start, i - start);
-        out.append("\r\n", 2);
+        out.append(lineBreak);
         if (text[i] == '\r' && i + 1 < length && text[i + 1] == '\n')
             ++i;
         start = i + 1;

@@ -35,8 +35,9 @@ public:
     // True when the text holds nothing but blanks, line breaks and other control characters.
     bool isBlank() const;
 
-    // Writes the editor's lines to `path` with CR LF line breaks, replacing the file only when the
-    // whole text was written. The result names the file and the reason on failure.
+    // Writes the editor's lines to `path` with the line breaks of the language set last (CR LF, or
+    // LF for Python), replacing the file only when the whole text was written. The result names
+    // the file and the reason on failure.
     Result saveText(const QString& path) const;
 
     // The font of the code and of the line numbers: "Courier New" at 13 pixels, or the
@@ -53,6 +54,9 @@ private:
     QsciLexer* m_javaLexer;
     QsciLexer* m_pascalLexer;
     QsciLexer* m_javaScriptLexer;
+    QsciLexer* m_pythonLexer;
+    // How a saved file breaks its lines: the current language's way.
+    const char* m_lineBreak = "\r\n";
     int m_lineNumberDigits = 0;
 };
 

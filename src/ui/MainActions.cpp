@@ -118,6 +118,14 @@ void MainActions::build(QMainWindow* window)
         makeAction(window, QStringLiteral("&Print..."), QStringLiteral("print"), QStringLiteral("Print1"));
     menuPrint->setShortcut(QKeySequence::Print);
     menuExit = makeAction(window, QStringLiteral("&Exit"), QStringLiteral("exit"), QStringLiteral("Exit1"));
+    menuImportSource = makeAction(window, QStringLiteral("Import source..."), QStringLiteral("open-file"),
+                                  QStringLiteral("ImportSource1"));
+    menuImportSource->setStatusTip(QStringLiteral("Read a source file into a new project"));
+    menuPasteCode = makeAction(window, QStringLiteral("Paste code as statements"), QStringLiteral("paste"),
+                               QStringLiteral("PasteCode1"));
+    menuPasteCode->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_V));
+    menuPasteCode->setStatusTip(QStringLiteral(
+        "Read the clipboard's code in the output language and insert it at the selected node"));
     ToolButton_Undo->setText(QStringLiteral("&Undo"));
     ToolButton_Undo->setShortcut(QKeySequence::Undo);
     ToolButton_Redo->setText(QStringLiteral("&Redo"));
@@ -190,6 +198,7 @@ void MainActions::build(QMainWindow* window)
     file->addAction(ToolButton_NewProject);
     file->addAction(ToolButton_Open);
     menuRecentFiles = file->addMenu(QStringLiteral("Recent files"));
+    file->addAction(menuImportSource);
     menuRecentFiles->setObjectName(QStringLiteral("RecentFiles"));
     file->addSeparator();
     file->addAction(ToolButton_Save);
@@ -200,7 +209,7 @@ void MainActions::build(QMainWindow* window)
     QMenu* edit = bar->addMenu(QStringLiteral("&Edit"));
     edit->addActions({ToolButton_Undo, ToolButton_Redo});
     edit->addSeparator();
-    edit->addActions({popCopy, popCut, popPaste, popDelete});
+    edit->addActions({popCopy, popCut, popPaste, menuPasteCode, popDelete});
     edit->addSeparator();
     edit->addActions({ToolButton_Expand, ToolButton_Collapse});
     QMenu* run = bar->addMenu(QStringLiteral("Run"));

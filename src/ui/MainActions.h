@@ -45,6 +45,8 @@ struct MainActions
     // Menu entries of their own; the tool bar's actions and the context menu's editing commands
     // serve in the menus too.
     QAction* menuExit = nullptr;
+    QAction* menuImportSource = nullptr;
+    QAction* menuPasteCode = nullptr;
     QAction* menuPrint = nullptr;
     QMenu* menuRecentFiles = nullptr;
     QAction* menuResetZoom = nullptr;

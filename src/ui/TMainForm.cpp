@@ -25,12 +25,17 @@
 #include "ui/WindowMemory.h"
 #include "ui/WindowPrompts.h"
 
+#include "import/ImportSource.h"
+#include "model/InputFile.h"
+
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QProgressDialog>
 #include <QShortcut>
 #include <QSplitter>
 #include <QStatusBar>
@@ -40,6 +45,9 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
 #include <vector>
 
 namespace ostrel {
@@ -246,6 +254,8 @@ void TMainForm::connectActions()
     connect(a.ToolButton_SaveToPdf, &QAction::triggered, this, [exp] { exp->SaveToPdf(); });
     connect(a.menuPrint, &QAction::triggered, this, [exp] { exp->Print(); });
     connect(a.menuHomePage, &QAction::triggered, this, &TMainForm::openHomePage);
+    connect(a.menuImportSource, &QAction::triggered, this, &TMainForm::ImportSource);
+    connect(a.menuPasteCode, &QAction::triggered, this, &TMainForm::PasteCode);
     connect(a.menuAbout, &QAction::triggered, this, &TMainForm::showAbout);
     connect(a.popSetAsChartRoot, &QAction::triggered, this, &TMainForm::SetAsChartRoot);
     connect(a.ComboBox_Language, &QComboBox::currentIndexChanged, this, &TMainForm::ComboBox_LanguageChange);
@@ -715,6 +725,88 @@ void TMainForm::ExportToFile()
         m_prompts->information(this, outcome.message);
     else if (outcome.kind == SourceExportOutcome::Failed)
         reportError(outcome.message);
+}
+
+void TMainForm::ImportSource()
+{
+    if (!m_documentActions->ConfirmDiscard())
+        return;
+    const QString path = m_prompts->openFileName(
+        this,
+        QStringLiteral("Source code (*.java *.c *.h *.cpp *.cc *.cxx *.hpp *.cs *.js *.mjs *.cjs *.pas *.dpr "
+                       "*.pp *.lpr);;All files (*)"));
+    if (path.isEmpty())
+        return;
+    if (Result r = importSourceFile(path); !r)
+        reportError(r.error());
+}
+
+Result TMainForm::importSourceFile(const QString& path)
+{
+    QByteArray bytes;
+    if (Result r = readInputFile(path, bytes); !r)
+        return r;
+    // The extension names the language; a file without a known one is read in the output language.
+    const LanguageItem* language = languageForFileName(path);
+    if (!language)
+        language = findLanguageByText(languageText());
+    if (!language)
+        language = &languageItems()[DefaultLanguageIndex];
+    pugi::xml_document imported;
+    QStringList warnings;
+    Result r = Result::success();
+    {
+        // A big file takes a moment: it is read on a worker thread while the window keeps painting.
+        QProgressDialog progress(QStringLiteral("Importing %1...").arg(QFileInfo(path).fileName()), QString(),
+                                 0, 0, this);
+        progress.setWindowModality(Qt::WindowModal);
+        progress.setMinimumDuration(500);
+        std::atomic<bool> done = false;
+        std::thread reader([&] {
+            r = importSourceBytes(bytes, *language, QFileInfo(path).completeBaseName(), imported, &warnings);
+            done = true;
+        });
+        while (!done) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        reader.join();
+    }
+    if (!r)
+        return Result::failure(QStringLiteral("%1:%2").arg(path, r.error()));
+    auto document = std::make_unique<ProjectDocument>();
+    document->xml().reset(imported);
+    m_session.openUnsaved(std::move(document));
+    if (const LanguageItem* chosen = findLanguageByText(attrQString(m_session.root(), "Language"))) {
+        QSignalBlocker block(m_actions.ComboBox_Language);
+        selectLanguage(chosen->index);
+    }
+    forgetLastPress();
+    m_chart->resetImagePosition(QPoint(10, 10));
+    showNewDocument();
+    updateStatus();
+    if (!warnings.isEmpty())
+        m_prompts->information(this, warnings.join(QLatin1Char('\n')));
+    return Result::success();
+}
+
+void TMainForm::PasteCode()
+{
+    const QString text = QGuiApplication::clipboard()->text();
+    if (text.trimmed().isEmpty()) {
+        m_prompts->information(this, QStringLiteral("The clipboard holds no code to paste."));
+        return;
+    }
+    const LanguageItem* language = findLanguageByText(languageText());
+    if (!language)
+        language = &languageItems()[DefaultLanguageIndex];
+    pugi::xml_document imported;
+    if (Result r = importSource(text, *language, QStringLiteral("Pasted code"), imported); !r) {
+        reportError(QStringLiteral("The clipboard's code could not be read as %1: %2")
+                        .arg(QString::fromLatin1(language->text), r.error()));
+        return;
+    }
+    m_editing.pasteStatements(imported.document_element(), QStringLiteral("Pasted code"));
 }
 
 void TMainForm::showOptions()

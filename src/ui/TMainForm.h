@@ -135,6 +135,13 @@ public:
     Result GenerateCode();
     // Export to source code file.
     void ExportToFile();
+    // File > Import source: a source file becomes a new, unsaved project.
+    void ImportSource();
+    // Reads `path` as ImportSource does after its dialog; the result says what failed.
+    Result importSourceFile(const QString& path);
+    // Edit > Paste code as statements: the clipboard's code, read in the output language, goes in
+    // at the current node as one SET.
+    void PasteCode();
     // The context menu of the tree and the chart, adapted to the current node.
     void showTreeMenu(QPoint globalPos);
     void showOptions();

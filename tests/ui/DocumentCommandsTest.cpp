@@ -2,6 +2,8 @@
 // window, with the dialogs answered from a script.
 #include "WindowTestSupport.h"
 
+#include "codegen/Languages.h"
+#include "model/NodeKinds.h"
 #include "model/XmlAttributes.h"
 #include "ui/ChartView.h"
 #include "ui/CodePage.h"
@@ -11,8 +13,10 @@
 #include "ui/NodeTreeView.h"
 #include "ui/ProjectTreeModel.h"
 
+#include <QClipboard>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QImage>
 #include <QPlainTextEdit>
 #include <QTabWidget>
@@ -214,6 +218,59 @@ TEST_F(DocumentCommandsTest, SourceExportNeedsMoreThanTheFileNodeAndSavesTheCode
     EXPECT_TRUE(text.contains("function Factorial"));
     EXPECT_TRUE(text.contains("\r\n"));
     EXPECT_EQ(w().pages()->currentIndex(), 1);
+}
+
+TEST_F(DocumentCommandsTest, ImportingSourceOpensANewUnsavedProjectInTheFilesLanguage)
+{
+    const QString source = fixturePath("import/BubbleSort.java");
+    f.prompts->openNames = {source};
+    w().ImportSource();
+    ASSERT_TRUE(f.prompts->errors.isEmpty()) << f.prompts->errors.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(w().languageText(), QStringLiteral("Java"));
+    EXPECT_TRUE(w().document().fileName().isEmpty());
+    EXPECT_TRUE(w().session().isModified()) << "closing must ask before the import is lost";
+    EXPECT_EQ(w().currentNode(), w().document().root());
+    EXPECT_GT(w().treeModel()->rowCount(w().treeView()->topIndex()), 0);
+    EXPECT_FALSE(w().chartView()->image().isNull());
+
+    // A file the reader cannot structure leaves the document as it was and says where.
+    const QByteArray before = w().document().toText();
+    const QString broken = writeFile(f.dir, QStringLiteral("broken.c"), "int main() { if (x) {\n");
+    f.prompts->answers = {Answer::No};
+    f.prompts->openNames = {broken};
+    w().ImportSource();
+    ASSERT_EQ(f.prompts->errors.size(), 1);
+    EXPECT_TRUE(f.prompts->errors.first().startsWith(broken + QLatin1Char(':')))
+        << f.prompts->errors.first().toStdString();
+    EXPECT_EQ(w().document().toText(), before);
+}
+
+TEST_F(DocumentCommandsTest, CodeFromTheClipboardIsPastedAsOneSetAndOneStep)
+{
+    f.open(examplePath("factorial.xml"));
+    w().selectLanguage(languageItems()[DefaultLanguageIndex].index); // C/Cpp
+    select(f, {0});
+    const std::string before = contentText(w().document().root());
+    QGuiApplication::clipboard()->setText(QStringLiteral("total = 0;\nif (n > 1) {\n  total = n;\n}\n"));
+    w().PasteCode();
+    ASSERT_TRUE(f.prompts->errors.isEmpty()) << f.prompts->errors.join(QLatin1Char('\n')).toStdString();
+    const pugi::xml_node set = w().currentNode();
+    ASSERT_EQ(modeOf(set), ModeSet);
+    EXPECT_EQ(attrQString(set, "Caption"), QStringLiteral("Pasted code"));
+    ASSERT_EQ(childCount(set), 2);
+    EXPECT_EQ(modeOf(set.first_child()), ModeCode);
+    EXPECT_EQ(modeOf(set.last_child()), ModeIf);
+    EXPECT_EQ(w().session().undoStack().count(), 1);
+    w().session().undoStack().undo();
+    EXPECT_EQ(contentText(w().document().root()), before);
+
+    // Code that cannot be read is refused with the reader's place.
+    QGuiApplication::clipboard()->setText(QStringLiteral("if (x) {"));
+    w().PasteCode();
+    ASSERT_EQ(f.prompts->errors.size(), 1);
+    EXPECT_TRUE(f.prompts->errors.first().contains(QStringLiteral("1:")))
+        << f.prompts->errors.first().toStdString();
+    EXPECT_EQ(contentText(w().document().root()), before);
 }
 
 } // namespace

@@ -122,6 +122,7 @@ TEST_F(CodePageTest, LanguageChangeSwitchesTheHighlightingAndKeepsTheText)
         {"CSharp", "C++"},
         {"Delphi", "Pascal"},
         {"JavaScript", "JavaScript"},
+        {"Python", "Python"},
     };
     ASSERT_TRUE(page.generate(document.root(), language("Delphi"), TVornConfig()).ok());
     page.editor()->insertAt(QStringLiteral("// typed by hand\r\n"), 0, 0);
