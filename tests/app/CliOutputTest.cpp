@@ -266,7 +266,7 @@ TEST(CliOutput, AWritableFileInAFolderThatTakesNoNewFilesIsWrittenInPlace)
 TEST(CliOutput, RunningOutOfMemoryIsAFailureThatNamesTheFileAndLeavesNothingBehind)
 {
     // A SWITCH of 20,000 CASE items: a small project whose Word document needs far more memory than
-    // the 500 MB of address space the program gets here.
+    // the 300 MB of address space the program gets here.
     QTemporaryDir dir;
     QByteArray xml =
         "<Root Mode=\"0\"><FUNCTION Mode=\"1201\" Caption=\"f\"><SWITCH Mode=\"801\" Caption=\"k\">";
@@ -278,7 +278,7 @@ TEST(CliOutput, RunningOutOfMemoryIsAFailureThatNamesTheFileAndLeavesNothingBehi
     shell.setWorkingDirectory(dir.path());
     shell.start(
         QStringLiteral("/bin/sh"),
-        {QStringLiteral("-c"), QStringLiteral("ulimit -v 500000 && exec '%1' export '%2' -o chart.docx")
+        {QStringLiteral("-c"), QStringLiteral("ulimit -v 300000 && exec '%1' export '%2' -o chart.docx")
                                    .arg(QStringLiteral(OSTREL_CLI), project)});
     ASSERT_TRUE(shell.waitForFinished(120000));
     EXPECT_EQ(shell.exitStatus(), QProcess::NormalExit) << "the program was killed by a signal";
