@@ -195,21 +195,16 @@ void DrawingWriter::writeMember(pugi::xml_node group, const DocxShape& shape)
 
 QByteArray DrawingWriter::spliceShapes(const QByteArray& xml)
 {
-    return splice(xml, m_anchors);
-}
-
-QByteArray DrawingWriter::splice(const QByteArray& xml, std::vector<QByteArray>& members)
-{
-    if (members.empty())
+    if (m_members.empty())
         return xml;
     qsizetype size = xml.size();
-    for (const QByteArray& member : members)
+    for (const QByteArray& member : m_members)
         size += member.size();
     QByteArray out;
     out.reserve(size);
     const QByteArrayView marker(MemberMarker, qsizetype(sizeof MemberMarker - 1));
     qsizetype from = 0;
-    for (QByteArray& member : members) {
+    for (QByteArray& member : m_members) {
         const qsizetype at = xml.indexOf(marker, from);
         if (at < 0)
             break;
@@ -218,24 +213,11 @@ QByteArray DrawingWriter::splice(const QByteArray& xml, std::vector<QByteArray>&
         from = at + marker.size();
     }
     out.append(xml.constData() + from, xml.size() - from);
-    members.clear();
+    m_members.clear();
     return out;
 }
 
 void DrawingWriter::writeAnchor(pugi::xml_node paragraph, const DocxShape& shape)
-{
-    // The drawing is written out as text at once too, with its members in place, and the
-    // paragraph keeps a marker for it: a chart may be thousands of drawings side by side.
-    m_anchorScratch.reset();
-    writeAnchorRun(m_anchorScratch.append_child("w:p"), shape);
-    XmlCharacterWriter text;
-    m_anchorScratch.first_child().first_child().print(
-        text, "", pugi::format_raw | pugi::format_skip_control_chars, pugi::encoding_utf8);
-    m_anchors.push_back(splice(text.take(), m_members));
-    paragraph.append_child(pugi::node_pi).set_name(MemberName);
-}
-
-void DrawingWriter::writeAnchorRun(pugi::xml_node paragraph, const DocxShape& shape)
 {
     const DocxShapeData& d = shape.data;
     pugi::xml_node anchor = paragraph.append_child("w:r").append_child("w:drawing").append_child("wp:anchor");

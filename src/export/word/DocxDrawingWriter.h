@@ -22,27 +22,22 @@ public:
     // Appends to `paragraph` a run with the drawing of `shape`, a top-level shape.
     void writeAnchor(pugi::xml_node paragraph, const DocxShape& shape);
 
-    // Drawings and the members of groups are written out as text as soon as each is made, and
-    // their paragraph or group keeps a marker in their place: a chart holds a shape for every
-    // figure, far too many to keep as a document tree. This puts their text in place of the
-    // markers in the saved part.
+    // The members of a group are written out as text as soon as each is made, and the group
+    // keeps a marker in its place: a chart's group holds a shape for every figure, far too many
+    // to keep as a document tree. This puts the members' text in place of the markers in the
+    // saved part.
     QByteArray spliceShapes(const QByteArray& xml);
 
 private:
     void writeMember(pugi::xml_node group, const DocxShape& shape);
-    void writeAnchorRun(pugi::xml_node paragraph, const DocxShape& shape);
-    // Puts the members' text in place of the markers in `xml`, in order, and lets go of them.
-    static QByteArray splice(const QByteArray& xml, std::vector<QByteArray>& members);
 
     void writeShape(pugi::xml_node parent, const DocxShape& shape, double scale, double offX, double offY);
     void writeGroupContent(pugi::xml_node group, const DocxShape& shape, bool top, double scale);
 
     double m_scale;
     int m_nextId = 1;
-    std::vector<QByteArray> m_members; // the text of each member of the drawing being written
-    std::vector<QByteArray> m_anchors; // the text of each drawing, in order
+    std::vector<QByteArray> m_members; // the text of each marker, in order
     pugi::xml_document m_scratch;
-    pugi::xml_document m_anchorScratch;
 };
 
 } // namespace ostrel::docx
