@@ -122,6 +122,20 @@ void exportPeak(benchmark::State& state, const char* format, std::vector<std::st
     state.counters["peak_MB"] = run.peakMB;
     state.counters["ratio_to_layout"] = floor.peakMB > 0 ? run.peakMB / floor.peakMB : 0;
     state.counters["seconds"] = run.seconds;
+    // A PNG's size from its header: width and height, big-endian, after the signature and the
+    // chunk's length and type.
+    QFile picture(QString::fromStdString(out));
+    if (QLatin1String(format) == QLatin1String("png") && picture.open(QIODevice::ReadOnly)) {
+        const QByteArray head = picture.read(24);
+        const auto at = [&](int i) {
+            return (quint32(quint8(head[i])) << 24) | (quint32(quint8(head[i + 1])) << 16) |
+                   (quint32(quint8(head[i + 2])) << 8) | quint32(quint8(head[i + 3]));
+        };
+        if (head.size() == 24) {
+            state.counters["width"] = double(at(16));
+            state.counters["height"] = double(at(20));
+        }
+    }
 }
 
 void BM_SvgPeak(benchmark::State& state)
