@@ -1,8 +1,8 @@
 // Peak memory of the ostrel command on big projects, each run in a process of its own and measured
 // by the system (the child's maximum resident set): the vector exports of a 100,000-statement
-// project and of a 50,000-CASE SWITCH, and full-size PNG pictures more than a million pixels
-// wide. The floor is the layout command on the same file in the same run: reading the project and
-// laying out the chart, which every export does first.
+// project and of a 50,000-CASE SWITCH, and full-size PNG pictures millions of pixels wide. The floor is the
+// layout command on the same file in the same run: reading the project and laying out the chart, which every
+// export does first.
 
 #include "BenchDocuments.h"
 #include "BenchSupport.h"
@@ -150,8 +150,8 @@ void BM_VsdxPeak(benchmark::State& state)
 {
     exportPeak(state, "vsdx");
 }
-// A SWITCH of `range(1)` CASE items is about 65 pixels wide an item: the band pictures of a
-// full-size PNG are that wide (1.3 million pixels at 20,000 items, 5.2 million at 80,000).
+// A SWITCH of `range(1)` CASE items, each a figure wide: the band pictures of a full-size PNG are
+// that wide (3.26 million pixels at 20,000 items, as the counters show).
 void BM_WidePngPeak(benchmark::State& state)
 {
     exportPeak(state, "png", {"--full-size"});
