@@ -83,19 +83,20 @@ bool loadProject(ProjectDocument& document, const QString& path)
 bool loadSettings(const CliArguments& args, TVornConfig& settings)
 {
     if (auto ini = args.option(QStringLiteral("settings"))) {
-        if (QFileInfo(*ini).isDir()) {
-            printError(QStringLiteral("Cannot read settings file %1: it is a folder").arg(*ini));
-            return false;
-        }
         QByteArray text;
-        if (Result r = readInputFile(*ini, text); !r) {
+        if (Result r = readSettingsBytes(*ini, text, true); !r) {
             printError(r.error());
             return false;
         }
         settings = ReadSettings(IniFile::parse(text));
         return true;
     }
-    settings = ReadSettings(settingsFilePath());
+    // The program's own settings file is a convenience: one that cannot be used leaves the
+    // defaults, and the user hears why.
+    Result status = Result::success();
+    settings = ReadSettings(settingsFilePath(), status);
+    if (!status)
+        printError(QStringLiteral("%1; the default settings are used.").arg(status.error()));
     return true;
 }
 

@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <new>
 
 namespace ostrel {
 
@@ -61,10 +62,21 @@ void quietMessageHandler(QtMsgType type, const QMessageLogContext&, const QStrin
     }
 }
 
-void printUsage(FILE* to)
+// Writes the text to standard output; false, after saying so on standard error, when it could
+// not be written all (a closed pipe, a full disk): a script must not take a lost help text or
+// version for one it got.
+bool printToStdout(const char* text)
 {
-    std::fputs(kUsage, to);
-    std::fflush(to);
+    if (std::fputs(text, stdout) < 0 || std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        printError(QStringLiteral("ostrel: Cannot write to standard output."));
+        return false;
+    }
+    return true;
+}
+
+int printUsage()
+{
+    return printToStdout(kUsage) ? ExitSuccess : ExitFailure;
 }
 
 } // namespace
@@ -90,17 +102,12 @@ int runCommandLine(int argc, char* argv[])
     const QString command = args.takeFirst();
     if (command == QLatin1String("-h") || command == QLatin1String("--help") ||
         command == QLatin1String("help")) {
-        printUsage(stdout);
-        return ExitSuccess;
+        return printUsage();
     }
-    if (command == QLatin1String("-V") || command == QLatin1String("--version")) {
-        std::printf("ostrel %s\n", OSTREL_VERSION);
-        return ExitSuccess;
-    }
-    if (args.contains(QLatin1String("-h")) || args.contains(QLatin1String("--help"))) {
-        printUsage(stdout);
-        return ExitSuccess;
-    }
+    if (command == QLatin1String("-V") || command == QLatin1String("--version"))
+        return printToStdout("ostrel " OSTREL_VERSION "\n") ? ExitSuccess : ExitFailure;
+    if (args.contains(QLatin1String("-h")) || args.contains(QLatin1String("--help")))
+        return printUsage();
 
     // Charts need fonts and images, so the subcommands run a GUI application, but they never
     // show a window: the offscreen platform serves them everywhere, also where DISPLAY names a
@@ -114,8 +121,30 @@ int runCommandLine(int argc, char* argv[])
     QGuiApplication app(argc, argv);
 
     for (const CliCommand& c : cliCommands()) {
-        if (command == QLatin1String(c.name))
+        if (command != QLatin1String(c.name))
+            continue;
+        // A project too large for the machine ends with a message and exit status 1, like any
+        // other input that fails; what was being written is dropped on the way out (a file is
+        // replaced only by a complete one).
+        try {
             return c.run(args);
+        } catch (const std::bad_alloc&) {
+            QString output;
+            for (qsizetype i = 0; i < args.size(); ++i) {
+                if ((args[i] == QLatin1String("-o") || args[i] == QLatin1String("--output")) &&
+                    i + 1 < args.size())
+                    output = args[i + 1];
+                else if (args[i].startsWith(QLatin1String("--output=")))
+                    output = args[i].mid(9);
+            }
+            const QString input =
+                args.isEmpty() || args.first().startsWith(QLatin1Char('-')) ? QString() : args.first();
+            if (!output.isEmpty() && output != QLatin1String("-"))
+                printError(QStringLiteral("Cannot write %1: not enough memory").arg(output));
+            else
+                printError(QStringLiteral("%1: not enough memory").arg(input.isEmpty() ? command : input));
+            return ExitFailure;
+        }
     }
     if (command.startsWith(QLatin1Char('-')))
         return usageError(QString(), QStringLiteral("unknown option '%1'").arg(command));

@@ -9,6 +9,7 @@
 #include "model/XmlAttributes.h"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -42,7 +43,10 @@ struct PassSize
 {
     std::int32_t width = 0;
     std::int32_t height = 0;
-    bool operator==(const PassSize&) const = default;
+    // The same before rounding, which saturates at the largest 32-bit integer.
+    double exactWidth = 0;
+    double exactHeight = 0;
+    bool operator==(const PassSize& o) const { return width == o.width && height == o.height; }
 };
 
 // The factor the fit loop shrinks the scale by after a pass of this size: the tighter of the two
@@ -68,7 +72,7 @@ float shrunk(float scale, double factor)
 // carries its scale, and `width` and `height` are the picture's size at that scale.
 Result layOutChart(pugi::xml_node root, TVornConfig& settings, const ChartReporter& report, bool shrinkToFit,
                    ScaledLengths& l, std::unique_ptr<ScreenSurface>& surface, ChartLayout& layout,
-                   std::int32_t& width, std::int32_t& height)
+                   PassSize& picture)
 {
     // Every pass of the fit loop meets the same faults; the user hears of each one once.
     QStringList reported;
@@ -99,8 +103,10 @@ Result layOutChart(pugi::xml_node root, TVornConfig& settings, const ChartReport
             layout.setMetrics(root, 2.0 * double(l.BW), double(l.BH) + double(l.SV), measured.E);
 
         const ChartBox b = layout.box(root);
-        size.width = roundToInt32(b.E + b.W + 2.0 * double(l.SH));
-        size.height = roundToInt32(b.H + 2.0 * double(l.SV) + 2.0 * (double(l.BH) + double(l.SV)));
+        size.exactWidth = std::nearbyint(b.E + b.W + 2.0 * double(l.SH));
+        size.exactHeight = std::nearbyint(b.H + 2.0 * double(l.SV) + 2.0 * (double(l.BH) + double(l.SV)));
+        size.width = roundToInt32(size.exactWidth);
+        size.height = roundToInt32(size.exactHeight);
         laidOut = s;
         return Result::success();
     };
@@ -174,8 +180,7 @@ Result layOutChart(pugi::xml_node root, TVornConfig& settings, const ChartReport
         if (Result r = pass(s, size); !r)
             return r;
     }
-    width = size.width;
-    height = size.height;
+    picture = size;
     // Only the pass that is drawn needs positions below the root: the image size comes from the
     // root's metrics alone.
     SetNodeXY(root, l, &layout);
@@ -191,13 +196,15 @@ Result LayOutChartFullSize(pugi::xml_node root, TVornConfig settings, const Char
     ScaledLengths l;
     std::unique_ptr<ScreenSurface> surface;
     ChartLayout layout;
-    std::int32_t width = 0, height = 0;
-    if (Result r = layOutChart(root, settings, report, false, l, surface, layout, width, height); !r)
+    PassSize picture;
+    if (Result r = layOutChart(root, settings, report, false, l, surface, layout, picture); !r)
         return r;
     drawing.image = QImage();
     drawing.scale = settings.Zoom;
     drawing.lengths = l;
-    drawing.size = QSize(std::max(width, 1), std::max(height, 1));
+    drawing.size = QSize(std::max(picture.width, 1), std::max(picture.height, 1));
+    drawing.fullWidth = std::max(picture.exactWidth, 1.0);
+    drawing.fullHeight = std::max(picture.exactHeight, 1.0);
     return Result::success();
 }
 
@@ -208,9 +215,10 @@ Result DrawChart(pugi::xml_node root, TVornConfig settings, const ChartReporter&
     std::unique_ptr<ScreenSurface> surface;
     // The numbers stay out of the document until the pass that is drawn has been laid out.
     ChartLayout layout;
-    std::int32_t width = 0, height = 0;
-    if (Result r = layOutChart(root, settings, report, true, l, surface, layout, width, height); !r)
+    PassSize picture;
+    if (Result r = layOutChart(root, settings, report, true, l, surface, layout, picture); !r)
         return r;
+    const std::int32_t width = picture.width, height = picture.height;
 
     // Nothing can fail from here on, so the caller never ends up without a picture.
     const QSize size(std::clamp(width, 1, MaxChartWidth), std::clamp(height, 1, MaxChartHeight));

@@ -28,6 +28,10 @@ struct ChartDrawing
     ScaledLengths lengths;
     // The picture's size; a full-size layout has a size but no picture.
     QSize size;
+    // A full-size layout's size before it is rounded into `size`, whose sides stop at 2^31 - 1:
+    // what a picture format can hold is judged by these.
+    double fullWidth = 0;
+    double fullHeight = 0;
     // The memory the picture lives in, kept by the picture as long as it (or a copy) exists; a
     // later refresh draws into it again when nobody else holds the picture and it is big enough,
     // so that editing, which changes the picture's size a little every time, does not pay for

@@ -11,27 +11,49 @@
 
 namespace ostrel {
 
+namespace {
+
+// Every format's write and render, with running out of memory turned into a failure.
+template <Result (*Write)(const ExportInput&, const QString&)>
+Result guardedWrite(const ExportInput& input, const QString& path)
+{
+    return guardMemory(path, [&] { return Write(input, path); });
+}
+
+template <Result (*Render)(const ExportInput&, QByteArray&)>
+Result guardedRender(const ExportInput& input, QByteArray& bytes)
+{
+    try {
+        return Render(input, bytes);
+    } catch (const std::bad_alloc&) {
+        return Result::failure(QStringLiteral("There is not enough memory to make the document."));
+    }
+}
+
+} // namespace
+
 const std::vector<ExportFormat>& exportFormats()
 {
     static const std::vector<ExportFormat> formats = {
         {QStringLiteral("bmp"), QStringLiteral("Bitmaps (*.bmp)"), QStringLiteral(".bmp"), QString(),
-         writeBmpExport, renderBmpExport},
+         guardedWrite<writeBmpExport>, guardedRender<renderBmpExport>},
         {QStringLiteral("png"), QStringLiteral("PNG images (*.png)"), QStringLiteral(".png"), QString(),
-         writePngExport, renderPngExport},
+         guardedWrite<writePngExport>, guardedRender<renderPngExport>},
         {QStringLiteral("svg"), QStringLiteral("SVG document(*.svg)"), QStringLiteral(".svg"),
-         QStringLiteral("\r   ---   Export SVG successfully!   ---   \r"), writeSvgExport, renderSvgExport},
+         QStringLiteral("\r   ---   Export SVG successfully!   ---   \r"), guardedWrite<writeSvgExport>,
+         guardedRender<renderSvgExport>},
         {QStringLiteral("docx"), QStringLiteral("Ms Word document (*.docx)"), QStringLiteral(".docx"),
-         QStringLiteral("\r\r   ---   Export Word successfully!   ---   \r\r"), writeDocxExport,
-         renderDocxExport},
+         QStringLiteral("\r\r   ---   Export Word successfully!   ---   \r\r"), guardedWrite<writeDocxExport>,
+         guardedRender<renderDocxExport>},
         {QStringLiteral("vsdx"), QStringLiteral("Ms Visio document (*.vsdx)"), QStringLiteral(".vsdx"),
-         QStringLiteral("\r   ---   Export VISIO successfully!   ---   \r"), writeVisioExport,
-         renderVisioExport},
+         QStringLiteral("\r   ---   Export VISIO successfully!   ---   \r"), guardedWrite<writeVisioExport>,
+         guardedRender<renderVisioExport>},
         {QStringLiteral("pdf"), QStringLiteral("PDF document (*.pdf)"), QStringLiteral(".pdf"), QString(),
-         writePdfExport, renderPdfExport},
+         guardedWrite<writePdfExport>, guardedRender<renderPdfExport>},
         {QStringLiteral("mermaid"), QStringLiteral("Mermaid flowchart (*.mmd)"), QStringLiteral(".mmd"),
-         QString(), writeMermaidExport, renderMermaidExport},
+         QString(), guardedWrite<writeMermaidExport>, guardedRender<renderMermaidExport>},
         {QStringLiteral("plantuml"), QStringLiteral("PlantUML activity diagram (*.puml)"),
-         QStringLiteral(".puml"), QString(), writePlantUmlExport, renderPlantUmlExport},
+         QStringLiteral(".puml"), QString(), guardedWrite<writePlantUmlExport>, guardedRender<renderPlantUmlExport>},
     };
     return formats;
 }

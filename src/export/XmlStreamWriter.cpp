@@ -1,6 +1,7 @@
 #include "export/XmlStreamWriter.h"
 
 #include "model/XmlAttributes.h"
+#include "model/XmlCharacters.h"
 
 namespace ostrel {
 
@@ -64,6 +65,9 @@ void XmlStreamWriter::closeStartTag()
 
 void XmlStreamWriter::escape(std::string_view value, bool inAttribute)
 {
+    // Characters an XML 1.0 file cannot hold at all are left out on the way; so is a character
+    // cut short at the end of the value, which is no character either.
+    const auto keep = [this](const char* data, size_t size) { appendXmlCharacters(m_bytes, data, size); };
     size_t plain = 0; // start of the run of characters that need no escaping
     for (size_t i = 0; i < value.size(); ++i) {
         const char* replacement = nullptr;
@@ -90,11 +94,12 @@ void XmlStreamWriter::escape(std::string_view value, bool inAttribute)
             break;
         }
         if (replacement) {
-            m_bytes.append(value.data() + plain, qsizetype(i - plain)).append(replacement);
+            keep(value.data() + plain, i - plain);
+            m_bytes.append(replacement);
             plain = i + 1;
         }
     }
-    m_bytes.append(value.data() + plain, qsizetype(value.size() - plain));
+    keep(value.data() + plain, value.size() - plain);
 }
 
 } // namespace ostrel

@@ -5,6 +5,7 @@
 #include "model/ProjectXmlWriter.h"
 #include "model/XmlAttributes.h"
 #include "model/XmlNameCheck.h"
+#include "model/XmlTextEncoding.h"
 
 #include <algorithm>
 #include <string_view>
@@ -186,11 +187,19 @@ Result ProjectDocument::load(const QString& path)
     return loadFromText(text, path);
 }
 
-Result ProjectDocument::loadFromText(const QByteArray& text, const QString& origin)
+Result ProjectDocument::loadFromText(const QByteArray& bytes, const QString& origin)
 {
+    // Everything below works on UTF-8; a file in any other encoding is converted first, and one
+    // whose characters cannot all be read is refused rather than loaded with some of them lost.
+    QByteArray text;
+    if (Result r = xmlTextToUtf8(bytes, origin, text); !r)
+        return r;
     pugi::xml_document doc;
+    // Comments and processing instructions around the document element are kept for the save.
     const pugi::xml_parse_result parsed =
-        doc.load_buffer(text.constData(), size_t(text.size()), pugi::parse_default | pugi::parse_declaration);
+        doc.load_buffer(text.constData(), size_t(text.size()),
+                        pugi::parse_default | pugi::parse_declaration | pugi::parse_comments | pugi::parse_pi,
+                        pugi::encoding_utf8);
     if (!parsed) {
         const auto [line, column] = lineAndColumn(text, parsed.offset);
         return Result::failure(QStringLiteral("%1: not well-formed XML at line %2, column %3: %4")
@@ -214,11 +223,12 @@ Result ProjectDocument::loadFromText(const QByteArray& text, const QString& orig
     }
     if (Result r = checkTree(root, text, origin); !r)
         return r;
-    // Only the declaration and the document element belong to a project document, and it is
-    // always written as UTF-8, whatever the file declared.
+    // Besides the document element, a project document keeps the comments and processing
+    // instructions around it; the declaration is written anew, as UTF-8 is what a save writes
+    // whatever the file declared.
     for (pugi::xml_node c = doc.first_child(); c;) {
         pugi::xml_node next = c.next_sibling();
-        if (c != root)
+        if (c != root && c.type() != pugi::node_comment && c.type() != pugi::node_pi)
             doc.remove_child(c);
         c = next;
     }
@@ -241,7 +251,7 @@ void ProjectDocument::stampFileInfo(const QString& languageText)
 Result ProjectDocument::save(const QString& path, const QString& languageText)
 {
     stampFileInfo(languageText);
-    if (Result r = writeOutputFile(path, toText()); !r)
+    if (Result r = guardMemory(path, [&] { return writeOutputFile(path, toText()); }); !r)
         return r;
     m_modified = false;
     return Result::success();

@@ -1,42 +1,12 @@
 #include "model/ProjectXmlWriter.h"
 
+#include "model/XmlCharacters.h"
+
 #include <algorithm>
 
 namespace ostrel {
 
 namespace {
-
-// The length of the UTF-8 sequence at `p` (lead byte 0x80 or above) when it encodes a character
-// that XML 1.0 allows, 0 when the bytes there are no such character: not UTF-8 at all, an overlong
-// form, a surrogate, beyond U+10FFFF, or one of U+FFFE and U+FFFF.
-int xmlCharacterLength(const unsigned char* p)
-{
-    const unsigned char c = p[0];
-    int length = 0;
-    unsigned char low = 0x80, high = 0xBF; // the range of the second byte
-    if (c >= 0xC2 && c <= 0xDF) {
-        length = 2;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-        length = 3;
-        low = c == 0xE0 ? 0xA0 : 0x80;
-        high = c == 0xED ? 0x9F : 0xBF;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-        length = 4;
-        low = c == 0xF0 ? 0x90 : 0x80;
-        high = c == 0xF4 ? 0x8F : 0xBF;
-    } else {
-        return 0;
-    }
-    if (p[1] < low || p[1] > high)
-        return 0;
-    for (int i = 2; i < length; ++i) {
-        if (p[i] < 0x80 || p[i] > 0xBF) // also stops at the terminating zero
-            return 0;
-    }
-    if (c == 0xEF && p[1] == 0xBF && (p[2] == 0xBE || p[2] == 0xBF))
-        return 0;
-    return length;
-}
 
 // Writes the value escaped for an attribute. Characters that an XML 1.0 file cannot hold, not even
 // as references (control characters other than tab and line breaks, U+FFFE, U+FFFF, bytes that
@@ -51,7 +21,9 @@ void appendEscaped(QByteArray& out, const char* value)
             continue;
         }
         if (c >= 0x80) {
-            if (const int length = xmlCharacterLength(reinterpret_cast<const unsigned char*>(p))) {
+            // The value ends with a zero byte, which no sequence runs past.
+            if (const int length = xmlCharacterLength(reinterpret_cast<const unsigned char*>(p), 4);
+                length > 0) {
                 p += length;
                 continue;
             }
@@ -118,6 +90,27 @@ pugi::xml_node firstElement(pugi::xml_node node)
     return node;
 }
 
+// A comment or processing instruction beside the document element, on a line of its own. What a
+// file cannot hold in one (a "--" in a comment, a "?>" in an instruction) is left out.
+void appendMiscellany(QByteArray& out, pugi::xml_node node)
+{
+    QByteArray value = node.value();
+    if (node.type() == pugi::node_comment) {
+        while (value.contains("--"))
+            value.replace("--", "-");
+        if (value.endsWith('-'))
+            value.chop(1);
+        out += "<!--" + value + "-->\n";
+    } else if (node.type() == pugi::node_pi) {
+        value.replace("?>", "");
+        out += "<?";
+        out += node.name();
+        if (!value.isEmpty())
+            out += ' ' + value;
+        out += "?>\n";
+    }
+}
+
 } // namespace
 
 QByteArray writeProjectXml(const pugi::xml_document& document)
@@ -125,6 +118,8 @@ QByteArray writeProjectXml(const pugi::xml_document& document)
     // Written straight into the bytes the file receives: a project file can be tens of megabytes.
     QByteArray out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
     const pugi::xml_node root = document.document_element();
+    for (pugi::xml_node c = document.first_child(); c && c != root; c = c.next_sibling())
+        appendMiscellany(out, c);
     pugi::xml_node node = root;
     int depth = 0;
     while (node) {
@@ -148,6 +143,8 @@ QByteArray writeProjectXml(const pugi::xml_document& document)
             break;
         node = firstElement(node.next_sibling());
     }
+    for (pugi::xml_node c = root ? root.next_sibling() : pugi::xml_node(); c; c = c.next_sibling())
+        appendMiscellany(out, c);
     return out;
 }
 

@@ -2,6 +2,7 @@
 
 #include "model/InputFile.h"
 
+#include <QFileInfo>
 #include <QSaveFile>
 
 namespace ostrel {
@@ -20,10 +21,36 @@ bool isSectionHeader(const QString& line, QString* name = nullptr)
 
 } // namespace
 
-IniFile IniFile::read(const QString& path)
+Result readSettingsBytes(const QString& path, QByteArray& bytes, bool mustExist)
+{
+    bytes.clear();
+    const QFileInfo info(path);
+    if (!info.exists()) {
+        if (!mustExist && !info.isSymLink())
+            return Result::success();
+        // The system's own reason: a missing file, a link into nowhere, a folder that cannot be read.
+        return readInputFile(path, bytes, MaxSettingsFileSize);
+    }
+    if (info.isDir())
+        return Result::failure(QStringLiteral("Cannot read settings file %1: it is a folder").arg(path));
+    if (!info.isFile())
+        return Result::failure(
+            QStringLiteral("Cannot read settings file %1: it is not a regular file").arg(path));
+    if (info.size() > MaxSettingsFileSize)
+        return Result::failure(
+            QStringLiteral("Cannot read settings file %1: it holds more than 1 MB, more than a settings file "
+                           "does")
+                .arg(path));
+    return readInputFile(path, bytes, MaxSettingsFileSize);
+}
+
+IniFile IniFile::read(const QString& path, Result* status)
 {
     QByteArray bytes;
-    if (path.isEmpty() || !readInputFile(path, bytes))
+    Result r = path.isEmpty() ? Result::success() : readSettingsBytes(path, bytes, false);
+    if (status)
+        *status = r;
+    if (!r)
         return IniFile();
     return parse(bytes);
 }
@@ -103,6 +130,9 @@ void IniFile::setValue(const QString& section, const QString& key, const QString
 bool IniFile::write(const QString& path, QString* error) const
 {
     QSaveFile file(path);
+    // A writable settings file in a folder that takes no new files is written in place; the
+    // whole text is ready before the file is opened.
+    file.setDirectWriteFallback(true);
     if (!file.open(QIODevice::WriteOnly)) {
         if (error)
             *error = file.errorString();

@@ -82,6 +82,11 @@ TVornConfig ReadSettings(const QString& path)
     return ReadSettings(IniFile::read(path));
 }
 
+TVornConfig ReadSettings(const QString& path, Result& status)
+{
+    return ReadSettings(IniFile::read(path, &status));
+}
+
 TVornConfig ReadSettings(const IniFile& ini)
 {
     TVornConfig c;

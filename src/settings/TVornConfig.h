@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/Result.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -41,6 +43,10 @@ inline constexpr std::int32_t MaxChartSize = 10000;
 // An empty path or a missing file gives all defaults. Chart sizes below 0 read as 0, those above
 // MaxChartSize as MaxChartSize.
 TVornConfig ReadSettings(const QString& path);
+// The same, with `status` saying why a settings file that exists could not be used (not a
+// regular file, too large, unreadable): the window shows it once in the status bar, the command
+// line on standard error. The record then holds the defaults.
+TVornConfig ReadSettings(const QString& path, Result& status);
 // The same from an INI file already read.
 TVornConfig ReadSettings(const IniFile& ini);
 // Writes the thirteen keys to section [Main], keeping everything else in the file (the

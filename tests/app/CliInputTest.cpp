@@ -11,6 +11,12 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
+#if defined(Q_OS_UNIX)
+#include <sys/stat.h>
+#endif
+
 namespace ostrel::test {
 namespace {
 
@@ -29,25 +35,39 @@ TEST(CliInput, EndlessAndHugeInputsAreRefusedWithTheirName)
     struct Case
     {
         QStringList args;
-        QString named;
+        QString error;
     };
     const QString zero = QStringLiteral("/dev/zero");
-    const Case cases[] = {
-        {{QStringLiteral("generate"), zero}, zero},
-        {{QStringLiteral("export"), zero, QStringLiteral("-o"), out}, zero},
-        {{QStringLiteral("layout"), huge}, huge},
-        {{QStringLiteral("generate"), project, QStringLiteral("--settings"), zero}, zero},
-        {{QStringLiteral("layout"), project, QStringLiteral("--settings"), huge}, huge},
+    const auto tooLarge = [](const QString& named) {
+        return QStringLiteral(
+                   "Cannot read %1: it holds more than 1 GiB, more than Ostrel reads from one file.\n")
+            .arg(named);
     };
+    // A settings file is read only when it is a regular file of sane size: a FIFO would keep the
+    // program waiting, and anything larger than a megabyte is no settings file.
+    std::vector<Case> cases = {
+        {{QStringLiteral("generate"), zero}, tooLarge(zero)},
+        {{QStringLiteral("export"), zero, QStringLiteral("-o"), out}, tooLarge(zero)},
+        {{QStringLiteral("layout"), huge}, tooLarge(huge)},
+        {{QStringLiteral("generate"), project, QStringLiteral("--settings"), zero},
+         QStringLiteral("Cannot read settings file %1: it is not a regular file\n").arg(zero)},
+        {{QStringLiteral("layout"), project, QStringLiteral("--settings"), huge},
+         QStringLiteral(
+             "Cannot read settings file %1: it holds more than 1 MB, more than a settings file does\n")
+             .arg(huge)},
+    };
+#if defined(Q_OS_UNIX)
+    const QString fifo = dir.filePath(QStringLiteral("settings.fifo"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    cases.push_back({{QStringLiteral("generate"), project, QStringLiteral("--settings"), fifo},
+                     QStringLiteral("Cannot read settings file %1: it is not a regular file\n").arg(fifo)});
+#endif
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.join(QLatin1Char(' ')).toStdString());
         const CliResult r = runOstrel(c.args);
         EXPECT_EQ(r.status, 1);
         EXPECT_TRUE(r.out.isEmpty());
-        EXPECT_EQ(r.err,
-                  QStringLiteral("Cannot read %1: it holds more than 1 GiB, more than Ostrel reads from one "
-                                 "file.\n")
-                      .arg(c.named));
+        EXPECT_EQ(r.err, c.error);
         EXPECT_FALSE(QFile::exists(out));
     }
 }

@@ -193,6 +193,152 @@ TEST(CliOutput, AFileThatCannotGrowFailsWithTheSystemsReasonAndIsLeftAlone)
     }
 }
 
+// Runs the shell script in `dir` with $OSTREL and $PROJECT set; gives the exit status.
+int runShell(const QTemporaryDir& dir, const QString& project, const QString& script)
+{
+    QProcess shell;
+    shell.setWorkingDirectory(dir.path());
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("OSTREL"), QStringLiteral(OSTREL_CLI));
+    env.insert(QStringLiteral("PROJECT"), project);
+    shell.setProcessEnvironment(env);
+    shell.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), script});
+    if (!shell.waitForFinished(60000))
+        return -1;
+    return shell.exitStatus() == QProcess::NormalExit ? shell.exitCode() : -1;
+}
+
+TEST(CliOutput, HelpAndVersionThatCannotBeWrittenExitWithFailure)
+{
+    QTemporaryDir dir;
+    for (const char* option : {"--help", "-h", "--version", "-V"}) {
+        SCOPED_TRACE(option);
+        EXPECT_EQ(
+            runShell(dir, QString(), QStringLiteral("\"$OSTREL\" %1 > /dev/full").arg(QLatin1String(option))),
+            1);
+        EXPECT_EQ(
+            runShell(dir, QString(), QStringLiteral("\"$OSTREL\" %1 > /dev/null").arg(QLatin1String(option))),
+            0);
+    }
+}
+
+TEST(CliOutput, AWritableFileInAFolderThatTakesNoNewFilesIsWrittenInPlace)
+{
+    QTemporaryDir dir;
+    const auto readAndEnter = QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup |
+                              QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther;
+    ASSERT_TRUE(QFile::setPermissions(dir.path(), readAndEnter | QFileDevice::WriteOwner));
+    const QString project = writeFile(dir, QStringLiteral("p.xml"), readFile(examplePath("factorial.xml")));
+    const QString folder = dir.filePath(QStringLiteral("locked"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString target = writeFile(dir, QStringLiteral("locked/out.xml"), "old content");
+    ASSERT_TRUE(QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                  QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                                  QFileDevice::ReadOther | QFileDevice::WriteOther));
+    ASSERT_TRUE(QFile::setPermissions(folder, readAndEnter));
+    // Root is not held back by the folder's permissions, so root runs the program as nobody.
+    QString run = QStringLiteral("\"$OSTREL\"");
+    if (::geteuid() == 0) {
+        if (!QFile::exists(QStringLiteral("/usr/bin/setpriv"))) {
+            std::puts("Skipped: root needs setpriv to run the program as another user.");
+            return;
+        }
+        run = QStringLiteral(
+            "HOME=/nonexistent setpriv --reuid=65534 --regid=65534 --clear-groups \"$OSTREL\"");
+    }
+    const int status = runShell(dir, project, run + QStringLiteral(" layout \"$PROJECT\" -o locked/out.xml"));
+    QFile::setPermissions(folder, readAndEnter | QFileDevice::WriteOwner);
+    EXPECT_EQ(status, 0);
+    const QByteArray written = readFile(target);
+    EXPECT_TRUE(written.startsWith("<?xml") && written.contains(" W=\"")) << written.toStdString();
+}
+
+// AddressSanitizer reserves far more address space than the limit below leaves it.
+#if defined(__SANITIZE_ADDRESS__)
+#define OSTREL_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define OSTREL_ADDRESS_SANITIZER 1
+#endif
+#endif
+
+#if !defined(OSTREL_ADDRESS_SANITIZER)
+TEST(CliOutput, RunningOutOfMemoryIsAFailureThatNamesTheFileAndLeavesNothingBehind)
+{
+    // A SWITCH of 20,000 CASE items: a small project whose Word document needs far more memory than
+    // the 300 MB of address space the program gets here.
+    QTemporaryDir dir;
+    QByteArray xml =
+        "<Root Mode=\"0\"><FUNCTION Mode=\"1201\" Caption=\"f\"><SWITCH Mode=\"801\" Caption=\"k\">";
+    for (int i = 0; i < 20000; ++i)
+        xml += "<CASE Mode=\"804\" Caption=\"case " + QByteArray::number(i) +
+               ":\"><CODE Mode=\"210\" Caption=\"x\"/></CASE>";
+    const QString project = writeFile(dir, QStringLiteral("switch.xml"), xml + "</SWITCH></FUNCTION></Root>");
+    QProcess shell;
+    shell.setWorkingDirectory(dir.path());
+    shell.start(
+        QStringLiteral("/bin/sh"),
+        {QStringLiteral("-c"), QStringLiteral("ulimit -v 300000 && exec '%1' export '%2' -o chart.docx")
+                                   .arg(QStringLiteral(OSTREL_CLI), project)});
+    ASSERT_TRUE(shell.waitForFinished(120000));
+    EXPECT_EQ(shell.exitStatus(), QProcess::NormalExit) << "the program was killed by a signal";
+    EXPECT_EQ(shell.exitCode(), 1);
+    const QString err = QString::fromLocal8Bit(shell.readAllStandardError());
+    EXPECT_TRUE(err.endsWith(QStringLiteral("Cannot write chart.docx: not enough memory\n")))
+        << err.toStdString();
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("switch.xml")})
+        << "no file and no temporary file is left";
+}
+#endif
+
+TEST(CliOutput, TheProcesssOwnStreamsAreWrittenWhereTheyStandNotReplaced)
+{
+    QTemporaryDir dir;
+    const QString project = examplePath("factorial.xml");
+    const QByteArray code = runOstrel({QStringLiteral("generate"), project}).out;
+    const QByteArray layout = runOstrel({QStringLiteral("layout"), project}).out;
+    const QString reference = dir.filePath(QStringLiteral("reference.svg"));
+    ASSERT_EQ(runOstrel({QStringLiteral("export"), project, QStringLiteral("-o"), reference}).status, 0);
+    const QByteArray svg = readFile(reference);
+    ASSERT_FALSE(code.isEmpty());
+    ASSERT_TRUE(svg.startsWith("<?xml"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/stdout"), dir.filePath(QStringLiteral("to-stdout"))));
+    struct Case
+    {
+        const char* script;
+        QByteArray expected; // what "file" holds afterwards
+    };
+    const Case cases[] = {
+        {"echo KEEP > file; \"$OSTREL\" export \"$PROJECT\" --format svg -o /dev/stdout >> file",
+         "KEEP\n" + svg},
+        {"{ echo HEADER; \"$OSTREL\" generate \"$PROJECT\" -o /dev/stdout; echo FOOTER; } > file",
+         "HEADER\n" + code + "FOOTER\n"},
+        {"echo KEEP > file; \"$OSTREL\" layout \"$PROJECT\" -o /proc/self/fd/1 >> file", "KEEP\n" + layout},
+        {"echo KEEP > file; \"$OSTREL\" generate \"$PROJECT\" -o /dev/stderr 2>> file", "KEEP\n" + code},
+        {"echo KEEP > file; \"$OSTREL\" generate \"$PROJECT\" -o /dev/fd/3 3>> file", "KEEP\n" + code},
+        // A link of the user's own that leads to standard output leads to the stream too.
+        {"echo KEEP > file; \"$OSTREL\" generate \"$PROJECT\" -o to-stdout >> file", "KEEP\n" + code},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        QFile::remove(dir.filePath(QStringLiteral("file")));
+        EXPECT_EQ(runShell(dir, project, QString::fromUtf8(c.script)), 0);
+        EXPECT_EQ(readFile(dir.filePath(QStringLiteral("file"))), c.expected);
+    }
+
+    // A stream that is not open is refused, not created.
+    EXPECT_EQ(runShell(dir, project, QStringLiteral("\"$OSTREL\" generate \"$PROJECT\" -o /dev/fd/7 7>&-")),
+              1);
+
+    // A link to a regular file is still followed and the file replaced whole.
+    const QString target = writeFile(dir, QStringLiteral("target.c"), "old text that is longer than none");
+    ASSERT_TRUE(QFile::link(target, dir.filePath(QStringLiteral("link.c"))));
+    EXPECT_EQ(runShell(dir, project, QStringLiteral("\"$OSTREL\" generate \"$PROJECT\" -o link.c")), 0);
+    EXPECT_EQ(readFile(target), code);
+    EXPECT_TRUE(QFileInfo(dir.filePath(QStringLiteral("link.c"))).isSymbolicLink());
+}
+
 #endif
 
 TEST(CliOutput, CodeAndPicturesAreNeverWrittenOverTheProjectItself)

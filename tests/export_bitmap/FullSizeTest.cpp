@@ -143,5 +143,67 @@ TEST(FullSize, StreamedFilesHoldThePicture)
     EXPECT_FALSE(QFileInfo::exists(stopped));
 }
 
+TEST(FullSize, APictureBeyondWhatTheFormatHoldsIsRefusedWithItsSizeBeforeAnythingIsWritten)
+{
+    // A flat run of statements at the largest lengths and zoom: about 2 * 10^7 rows each, so that
+    // 120 of them pass the 2^31 - 1 rows a PNG header can say.
+    QByteArray xml = "<Root Mode=\"0\" Caption=\"tall\">";
+    for (int i = 0; i < 120; ++i)
+        xml += "<CODE Mode=\"210\" Caption=\"s\" Source=\"s;\"/>";
+    ProjectDocument doc;
+    ASSERT_TRUE(doc.loadFromText(xml + "</Root>", QStringLiteral("tall.xml")).ok());
+    RepairNode(doc.root());
+    SyncSubtreeExpandedAll(doc.root());
+    FullSizeChart chart{doc.root(), TVornConfig{}, {}};
+    chart.settings.BaseHeight = MaxChartSize;
+    chart.settings.SpaceVert = MaxChartSize;
+    chart.settings.Zoom = 1000.0f;
+    ASSERT_TRUE(LayOutChartFullSize(doc.root(), chart.settings, {}, chart.layout).ok());
+    ASSERT_GT(chart.layout.fullHeight, 2147483647.0);
+
+    QTemporaryDir dir;
+    for (const char* name : {"tall.png", "tall.bmp"}) {
+        SCOPED_TRACE(name);
+        const QString path = dir.filePath(QLatin1String(name));
+        bool drawn = false;
+        const auto progress = [&](double) {
+            drawn = true;
+            return false;
+        };
+        const Result r = QString::fromLatin1(name).endsWith(QLatin1String(".png"))
+                             ? writeFullSizePng(chart, path, progress)
+                             : writeFullSizeBmp(chart, path, progress);
+        ASSERT_FALSE(r.ok());
+        EXPECT_TRUE(r.error().startsWith(QStringLiteral("Cannot write %1: ").arg(path)))
+            << r.error().toStdString();
+        EXPECT_TRUE(
+            r.error().contains(QStringLiteral(" by %1 pixels").arg(chart.layout.fullHeight, 0, 'f', 0)))
+            << r.error().toStdString();
+        EXPECT_FALSE(drawn);
+        EXPECT_FALSE(QFileInfo::exists(path));
+    }
+}
+
+TEST(FullSize, BandsOfAnyWidthStayWithinTheirMemoryDownToOneRow)
+{
+    // Widths from an ordinary chart to the widest a PNG may be: the band pictures that take turns
+    // hold FullSizeBandMemory at most together, or one row of one picture where even that is more.
+    for (const int width : {1, 4000, 262144, 1300000, 4194304, 5155590, 16777216, 100000000, 2147483647}) {
+        SCOPED_TRACE(width);
+        const int pictures = bandPicturesFor(width, 4);
+        const int rows = bandHeightFor(width, pictures);
+        EXPECT_GE(pictures, 1);
+        EXPECT_GE(rows, 1);
+        const qint64 bytes = qint64(pictures) * rows * width * 4;
+        if (pictures > 1 || rows > 1) {
+            EXPECT_LE(bytes, FullSizeBandMemory);
+        }
+        if (width <= 4000) {
+            EXPECT_EQ(pictures, 4);
+            EXPECT_EQ(rows, FullSizeBandHeight);
+        }
+    }
+}
+
 } // namespace
 } // namespace ostrel

@@ -1,10 +1,11 @@
 #include "export/svg/SvgSurface.h"
 
+#include <pugixml.hpp>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <functional>
-#include <sstream>
 #include <string>
 
 using namespace ostrel;
@@ -13,28 +14,29 @@ namespace {
 
 constexpr const char* NS = "xmlns=\"http://www.w3.org/2000/svg\"";
 
-// A surface on an empty root with the default settings (50, 24, 15, 20, zoom 1) unless told.
+// A surface with the default settings (50, 24, 15, 20, zoom 1) unless told.
 struct Canvas
 {
     explicit Canvas(TVornConfig cfg = TVornConfig{})
-        : settings(cfg), root(doc.append_child("svg")),
-          surface(root, SvgSurface::exportLengths(settings), settings)
+        : settings(cfg), surface(bytes, SvgSurface::exportLengths(settings), settings)
     {
     }
 
     // The elements drawn so far, exactly as they are written to the file.
-    std::string written() const
+    std::string written() const { return bytes.toStdString(); }
+
+    // The same read back, under an "svg" element, line breaks as they were written.
+    pugi::xml_node root()
     {
-        std::ostringstream out;
-        for (pugi::xml_node e : root.children())
-            e.print(out, "", pugi::format_raw | pugi::format_skip_control_chars);
-        return out.str();
+        const std::string text = "<svg>" + written() + "</svg>";
+        EXPECT_TRUE(doc.load_buffer(text.data(), text.size(), pugi::parse_default & ~pugi::parse_eol));
+        return doc.document_element();
     }
 
     TVornConfig settings;
-    pugi::xml_document doc;
-    pugi::xml_node root;
+    QByteArray bytes;
     SvgSurface surface;
+    pugi::xml_document doc;
 };
 
 std::string stroke()
@@ -247,12 +249,12 @@ TEST(SvgSurfaceOutput, TextBoxLineSplitting)
         Canvas c;
         c.surface.DrawTextBox(QString::fromUtf8(s.text), 65, 64, 100, 44);
         int texts = 0;
-        for (pugi::xml_node e : c.root.children("text")) {
+        for (pugi::xml_node e : c.root().children("text")) {
             ++texts;
             EXPECT_EQ(std::string(e.attribute("style").value()), "text-anchor:left");
         }
         EXPECT_EQ(texts, s.lines) << '"' << s.text << '"';
-        EXPECT_EQ(std::string(c.root.first_child().name()), "rect");
+        EXPECT_EQ(std::string(c.root().first_child().name()), "rect");
     }
 }
 
@@ -271,7 +273,7 @@ TEST(SvgSurfaceOutput, ArithmeticBeforeRoundingIsExtendedPrecision)
     cfg.BaseHeight = 45;
     Canvas c(cfg);
     c.surface.DrawBox(QStringLiteral("x"), false, 65, 64, 0, 0);
-    pugi::xml_node text = c.root.child("text");
+    pugi::xml_node text = c.root().child("text");
     EXPECT_STREQ(text.attribute("y").value(), "96");
     EXPECT_STREQ(text.attribute("font-size").value(), "18");
 }
@@ -318,7 +320,7 @@ TEST(SvgSurfaceOutput, CaptionsOfSeveralLinesStackOneTextPerLine)
         canvas.surface.DrawDecision(c.caption, 200, 100);
         std::vector<int> ys;
         std::vector<std::string> lines;
-        for (pugi::xml_node t : canvas.root.children("text")) {
+        for (pugi::xml_node t : canvas.root().children("text")) {
             ys.push_back(t.attribute("y").as_int());
             lines.emplace_back(t.child_value());
             EXPECT_STREQ(t.attribute("x").value(), "200");
@@ -342,10 +344,10 @@ TEST(SvgSurfaceOutput, EveryShapeWithACaptionStacksItsLinesAboutItsOwnBaseline)
         Canvas single, triple;
         shapes[i](single.surface, QStringLiteral("x"));
         shapes[i](triple.surface, QStringLiteral("x\ny\nz"));
-        const int y = single.root.child("text").attribute("y").as_int();
-        const int f = single.root.child("text").attribute("font-size").as_int();
+        const int y = single.root().child("text").attribute("y").as_int();
+        const int f = single.root().child("text").attribute("font-size").as_int();
         std::vector<int> ys;
-        for (pugi::xml_node t : triple.root.children("text"))
+        for (pugi::xml_node t : triple.root().children("text"))
             ys.push_back(t.attribute("y").as_int());
         ASSERT_EQ(ys.size(), 3u) << i;
         EXPECT_NEAR(ys[1], y, 1) << i;

@@ -83,11 +83,10 @@ TEST(Loading, KeepsElementsAndAttributesInOrderAndDropsEverythingElse)
         below.push_back(std::string(n.name()) + "/" + std::to_string(int(n.type())) + "/" +
                         std::to_string(std::distance(n.children().begin(), n.children().end())));
     EXPECT_EQ(below, (std::vector<std::string>{"A/2/0", "B/2/0"})); // elements only, no text inside
-    // Saved back, the document is the declaration and Root only.
+    // Saved back, the document is the declaration, the comment beside Root and Root.
     const QByteArray saved = doc.toText();
-    EXPECT_FALSE(saved.contains("made by hand"));
     EXPECT_FALSE(saved.contains("cdata"));
-    EXPECT_TRUE(saved.startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Root"));
+    EXPECT_TRUE(saved.startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!-- made by hand -->\n<Root"));
 }
 
 struct Refusal
@@ -115,9 +114,9 @@ TEST(Loading, UnusableFilesAreRefusedWithAReasonAndTheOpenDocumentStaysUnchanged
         // Names the parser takes but strict XML parsers refuse, so that a saved file would be
         // refused too.
         {"tag of bytes that are no UTF-8", "<Root Mode='0'>\n<A\xff\xfe Mode='210'/></Root>",
-         "not well-formed XML at line 2, column 1: \"A"},
+         "the byte at line 2, column 3 is not UTF-8"},
         {"attribute name of bytes that are no UTF-8",
-         "<Root Mode='0'><A Mode='210' C\xff\xff\xef='x'/></Root>", "is not an XML name"},
+         "<Root Mode='0'><A Mode='210' C\xff\xff\xef='x'/></Root>", "column 31 is not UTF-8"},
         {"attribute name with a character no name may hold", "<Root Mode='0' a\xcd\xbe='1'/>",
          "is not an XML name"},
         {"two prefixes", "<Root Mode='0'><a:b:c Mode='210'/></Root>", "\"a:b:c\" is not an XML name"},
@@ -140,6 +139,98 @@ TEST(Loading, UnusableFilesAreRefusedWithAReasonAndTheOpenDocumentStaysUnchanged
         EXPECT_EQ(doc.toText(), before);
         EXPECT_EQ(doc.fileName(), QStringLiteral("old.xml"));
         EXPECT_TRUE(doc.isModified());
+    }
+}
+
+TEST(Loading, CommentsAndProcessingInstructionsBesideTheProjectSurviveASave)
+{
+    ProjectDocument doc;
+    const QByteArray text = "<?xml version='1.0' encoding='windows-1252'?>\n<!-- Gr\xf6\xdf"
+                            "e -->\n"
+                            "<?xml-stylesheet href='chart.xsl' type='text/xsl'?>\n"
+                            "<Root Mode='0'><A Mode='210'/></Root>\n<!-- the end -->\n<?tool done?>\n";
+    ASSERT_TRUE(doc.loadFromText(text, QStringLiteral("t")).ok());
+    const QByteArray saved = doc.toText();
+    EXPECT_EQ(saved, QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!-- Gr\xc3\xb6\xc3\x9f"
+                                "e -->\n"
+                                "<?xml-stylesheet href='chart.xsl' type='text/xsl'?>\n"
+                                "<Root Mode=\"0\">\n  <A Mode=\"210\" />\n</Root>\n<!-- the end -->\n"
+                                "<?tool done?>\n"));
+    // And read back once more, they are the same.
+    ProjectDocument again;
+    ASSERT_TRUE(again.loadFromText(saved, QStringLiteral("saved")).ok());
+    EXPECT_EQ(again.toText(), saved);
+}
+
+TEST(Loading, EveryDeclaredEncodingIsReadAndTextThatIsNotUtf8IsNeverDropped)
+{
+    // "Größe €" in the encodings a file may come in.
+    const QString expected = QStringLiteral("Gr\u00f6\u00dfe \u20ac");
+    const auto utf16 = [&](bool bigEndian, bool bom) {
+        const QString text =
+            QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-16\"?><Root Mode=\"0\" Caption=\"") +
+            expected + QStringLiteral("\"/>");
+        QByteArray bytes = bom ? QByteArray(bigEndian ? "\xfe\xff" : "\xff\xfe", 2) : QByteArray();
+        for (QChar c : text) {
+            const char hi = char(c.unicode() >> 8), lo = char(c.unicode() & 0xff);
+            bytes += bigEndian ? QByteArray(1, hi) + lo : QByteArray(1, lo) + hi;
+        }
+        return bytes;
+    };
+    struct Case
+    {
+        const char* what;
+        QByteArray text;
+    };
+    const Case read[] = {
+        {"windows-1252", "<?xml version='1.0' encoding='windows-1252'?><Root Mode='0' Caption='Gr\xf6\xdf"
+                         "e \x80'/>"},
+        {"cp1252 in capitals", "<?xml version=\"1.0\" encoding=\"CP1252\"?><Root Mode='0' Caption='Gr\xf6\xdf"
+                               "e \x80'/>"},
+        {"ISO-8859-15", "<?xml version='1.0' encoding='ISO-8859-15'?><Root Mode='0' Caption='Gr\xf6\xdf"
+                        "e \xa4'/>"},
+        {"UTF-8 declared", "<?xml version='1.0' encoding='utf-8'?><Root Mode='0' Caption='Gr\xc3\xb6\xc3\x9f"
+                           "e \xe2\x82\xac'/>"},
+        {"UTF-8 with a byte order mark", "\xef\xbb\xbf<Root Mode='0' Caption='Gr\xc3\xb6\xc3\x9f"
+                                         "e \xe2\x82\xac'/>"},
+        {"UTF-16 little-endian with a byte order mark", utf16(false, true)},
+        {"UTF-16 big-endian without one", utf16(true, false)},
+    };
+    for (const Case& c : read) {
+        SCOPED_TRACE(c.what);
+        ProjectDocument doc;
+        const Result r = doc.loadFromText(c.text, QStringLiteral("in.xml"));
+        ASSERT_TRUE(r.ok()) << r.error().toStdString();
+        EXPECT_EQ(attrQString(doc.root(), "Caption"), expected);
+        // Saved as UTF-8 with every letter.
+        EXPECT_TRUE(doc.toText().contains("Caption=\"Gr\xc3\xb6\xc3\x9f"
+                                          "e \xe2\x82\xac\""));
+    }
+
+    const Refusal refused[] = {
+        {"Latin-1 without a declaration",
+         "<Root Mode='0'>\n  <A Mode='210' Caption='Gr\xf6\xdf"
+         "e'/></Root>",
+         "the byte at line 2, column 28 is not UTF-8. If the file is in another encoding, declare it"},
+        {"Latin-1 declared as UTF-8", "<?xml version='1.0' encoding='UTF-8'?><Root Mode='0' Caption='\xe9'/>",
+         "is not UTF-8"},
+        {"an encoding nobody knows", "<?xml version='1.0' encoding='x-no-such'?><Root Mode='0'/>",
+         "declares the encoding \"x-no-such\", which Ostrel cannot read"},
+        {"bytes the declared encoding has no character for",
+         "<?xml version='1.0' encoding='Shift_JIS'?><Root Mode='0' Caption='\x81\x20\xff'/>",
+         "bytes that are not valid in the encoding \"Shift_JIS\""},
+        {"UTF-16 declared on single bytes", "<?xml version='1.0' encoding='UTF-16'?><Root Mode='0'/>",
+         "declares the encoding \"UTF-16\", but it is not written in it"},
+    };
+    for (const Refusal& r : refused) {
+        SCOPED_TRACE(r.what);
+        ProjectDocument doc;
+        const QByteArray before = doc.toText();
+        const Result result = doc.loadFromText(r.text, QStringLiteral("in.xml"));
+        EXPECT_FALSE(result.ok());
+        EXPECT_TRUE(result.error().startsWith(QStringLiteral("in.xml: "))) << result.error().toStdString();
+        EXPECT_TRUE(result.error().contains(QLatin1String(r.inMessage))) << result.error().toStdString();
+        EXPECT_EQ(doc.toText(), before);
     }
 }
 

@@ -13,6 +13,10 @@
 
 #include <utility>
 
+#if defined(Q_OS_UNIX)
+#include <sys/stat.h>
+#endif
+
 namespace ostrel {
 namespace {
 
@@ -55,6 +59,50 @@ TEST(ReadSettings, MissingFileOrEmptyPathGivesEveryDefault)
         EXPECT_TRUE(c.AddComment);
     }
 }
+
+#if defined(Q_OS_UNIX)
+TEST(ReadSettings, OnlyARegularFileOfSaneSizeIsReadAndOneThatIsNotSaysWhy)
+{
+    QTemporaryDir dir;
+    // A FIFO without a writer would keep the program waiting at start-up; /dev/zero never ends.
+    const QString fifo = dir.filePath(QStringLiteral("fifo.ini"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString zero = dir.filePath(QStringLiteral("zero.ini"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), zero));
+    const QString large = writeIni(dir, "[Main]\nBaseWidth=77\n" + QByteArray(MaxSettingsFileSize, ';'));
+    const QString good = dir.filePath(QStringLiteral("good.ini"));
+    ASSERT_TRUE(QFile::copy(large, good));
+    ASSERT_TRUE(QFile::resize(good, 20));
+    struct Case
+    {
+        QString path;
+        const char* reason; // nullptr: the file is used
+    };
+    const Case cases[] = {
+        {fifo, "it is not a regular file"},
+        {zero, "it is not a regular file"},
+        {dir.path(), "it is a folder"},
+        {large, "it holds more than 1 MB"},
+        {dir.filePath(QStringLiteral("absent.ini")), nullptr},
+        {good, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        Result status = Result::success();
+        const TVornConfig config = ReadSettings(c.path, status);
+        if (!c.reason) {
+            EXPECT_TRUE(status.ok()) << status.error().toStdString();
+            continue;
+        }
+        EXPECT_FALSE(status.ok());
+        EXPECT_EQ(status.error(),
+                  QStringLiteral("Cannot read settings file %1: ").arg(c.path) + QLatin1String(c.reason) +
+                      QLatin1String(c.path == large ? ", more than a settings file does" : ""));
+        EXPECT_EQ(config.BaseWidth, 50);
+    }
+    EXPECT_EQ(ReadSettings(good).BaseWidth, 77);
+}
+#endif
 
 TEST(ReadSettings, ReadsEveryKeyOfSectionMain)
 {

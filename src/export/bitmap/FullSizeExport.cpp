@@ -50,7 +50,33 @@ std::pair<int, int> inkedColumns(const QRgb* row, int width, const PngStreamWrit
     return {first, last};
 }
 
+// The picture's size as laid out, also where it is beyond what `QSize` holds.
+std::pair<double, double> exactSize(const FullSizeChart& chart)
+{
+    const ChartDrawing& d = chart.layout;
+    return {d.fullWidth > 0 ? d.fullWidth : double(d.size.width()),
+            d.fullHeight > 0 ? d.fullHeight : double(d.size.height())};
+}
+
+QString sizeText(const FullSizeChart& chart)
+{
+    const auto [width, height] = exactSize(chart);
+    return QStringLiteral("%1 by %2 pixels").arg(width, 0, 'f', 0).arg(height, 0, 'f', 0);
+}
+
 } // namespace
+
+int bandPicturesFor(int width, int wanted)
+{
+    const qint64 row = qint64(std::max(width, 1)) * 4;
+    return int(std::clamp<qint64>(FullSizeBandMemory / row, 1, std::max(wanted, 1)));
+}
+
+int bandHeightFor(int width, int pictures)
+{
+    const qint64 rows = qint64(std::max(width, 1)) * 4 * std::max(pictures, 1);
+    return int(std::clamp<qint64>(FullSizeBandMemory / rows, 1, FullSizeBandHeight));
+}
 
 Result drawChartBands(const FullSizeChart& chart, int bandHeight, bool bottomUp,
                       const std::function<bool(const QImage& band, int rows, int top)>& sink,
@@ -97,8 +123,19 @@ Result drawChartBands(const FullSizeChart& chart, int bandHeight, bool bottomUp,
     return Result::success();
 }
 
-Result writeFullSizePng(const FullSizeChart& chart, const QString& path, const ExportProgress& progress)
+namespace {
+
+Result writePng(const FullSizeChart& chart, const QString& path, const ExportProgress& progress)
 {
+    // A PNG's header holds each side in 31 bits; a larger picture would come out cut.
+    if (const auto [width, height] = exactSize(chart); width > MaxPngSide || height > MaxPngSide) {
+        return Result::failure(
+            QStringLiteral(
+                "Cannot write %1: the picture of %2 is larger than a PNG file can hold (at most "
+                "%3 pixels a side); choose a smaller zoom or draw one function at a time with --root.")
+                .arg(path, sizeText(chart))
+                .arg(qint64(MaxPngSide)));
+    }
     OutputStream out(path);
     if (Result r = out.open(); !r)
         return r;
@@ -115,12 +152,14 @@ Result writeFullSizePng(const FullSizeChart& chart, const QString& path, const E
         int rows;
     };
     // The pictures outlive the encoder, which may still be at the last band when the drawing ends.
-    std::vector<BandPicture> pictures(4);
+    // Four pictures where they fit the memory for bands; a very wide picture gets fewer.
+    std::vector<BandPicture> pictures(size_t(bandPicturesFor(chart.layout.size.width(), 4)));
     std::mutex mutex;
     std::condition_variable changed;
     std::deque<Job> jobs;
     int finished = 0;
     bool closing = false;
+    std::atomic<bool> outOfMemory = false;
     std::jthread encoder([&] {
         for (;;) {
             Job job;
@@ -132,14 +171,21 @@ Result writeFullSizePng(const FullSizeChart& chart, const QString& path, const E
                 job = jobs.front();
             }
             const QImage& band = job.picture->image;
-            // What each row inked, so that the picture can be whitened cheaply for its next band.
-            std::vector<std::pair<int, int>> inked(size_t(band.height()), {0, band.width() - 1});
-            for (int y = 0; y < job.rows && written; ++y) {
-                const auto* row = reinterpret_cast<const QRgb*>(band.constScanLine(y));
-                written = png.addRow(row);
-                inked[size_t(y)] = inkedColumns(row, band.width(), png);
+            // Running out of memory here ends the encoding, as a failed write does; the drawing
+            // learns of it from `written` when it hands over the next band.
+            try {
+                // What each row inked, so that the picture can be whitened cheaply for its next band.
+                std::vector<std::pair<int, int>> inked(size_t(band.height()), {0, band.width() - 1});
+                for (int y = 0; y < job.rows && written; ++y) {
+                    const auto* row = reinterpret_cast<const QRgb*>(band.constScanLine(y));
+                    written = png.addRow(row);
+                    inked[size_t(y)] = inkedColumns(row, band.width(), png);
+                }
+                job.picture->inked = std::move(inked);
+            } catch (const std::bad_alloc&) {
+                outOfMemory = true;
+                written = false;
             }
-            job.picture->inked = std::move(inked);
             {
                 std::lock_guard lock(mutex);
                 jobs.pop_front();
@@ -161,7 +207,7 @@ Result writeFullSizePng(const FullSizeChart& chart, const QString& path, const E
     const auto stopEncoder = qScopeGuard(finishEncoding);
     int handed = 0;
     const Result drawn = drawChartBands(
-        chart, FullSizeBandHeight, false,
+        chart, bandHeightFor(chart.layout.size.width(), int(pictures.size())), false,
         [&](const QImage& band, int rows, int) {
             const auto picture = std::find_if(pictures.begin(), pictures.end(),
                                               [&](const BandPicture& p) { return &p.image == &band; });
@@ -175,6 +221,10 @@ Result writeFullSizePng(const FullSizeChart& chart, const QString& path, const E
         },
         progress, &pictures);
     finishEncoding();
+    if (outOfMemory) {
+        out.cancel();
+        return notEnoughMemory(path);
+    }
     if (!drawn || !written || !png.finish()) {
         const Result failed = !written || drawn ? out.writeFailure() : drawn;
         out.cancel();
@@ -182,8 +232,6 @@ Result writeFullSizePng(const FullSizeChart& chart, const QString& path, const E
     }
     return out.commit();
 }
-
-namespace {
 
 void put16(std::vector<char>& out, size_t at, std::uint16_t v)
 {
@@ -197,20 +245,17 @@ void put32(std::vector<char>& out, size_t at, std::uint32_t v)
         out[at + size_t(i)] = char((v >> (8 * i)) & 0xFF);
 }
 
-} // namespace
-
-Result writeFullSizeBmp(const FullSizeChart& chart, const QString& path, const ExportProgress& progress)
+Result writeBmp(const FullSizeChart& chart, const QString& path, const ExportProgress& progress)
 {
     const QSize size = chart.layout.size;
     const std::uint64_t stride = (std::uint64_t(size.width()) * 3 + 3) & ~std::uint64_t(3);
     const std::uint64_t imageBytes = stride * std::uint64_t(size.height());
-    if (imageBytes + 54 > 0xFFFFFFFFull)
+    const auto [fullWidth, fullHeight] = exactSize(chart);
+    if (imageBytes + 54 > 0xFFFFFFFFull || fullWidth > MaxPngSide || fullHeight > MaxPngSide)
         return Result::failure(
-            QStringLiteral("Cannot write %1: a Windows bitmap cannot hold a picture of %2 by %3 "
-                           "pixels; choose PNG instead.")
-                .arg(path)
-                .arg(size.width())
-                .arg(size.height()));
+            QStringLiteral("Cannot write %1: a Windows bitmap cannot hold a picture of %2; choose PNG "
+                           "instead.")
+                .arg(path, sizeText(chart)));
     OutputStream out(path);
     if (Result r = out.open(); !r)
         return r;
@@ -237,7 +282,7 @@ Result writeFullSizeBmp(const FullSizeChart& chart, const QString& path, const E
     std::vector<char> row(size_t(stride), 0);
     bool failed = false;
     const Result drawn = drawChartBands(
-        chart, FullSizeBandHeight, true,
+        chart, bandHeightFor(chart.layout.size.width(), 1), true,
         [&](const QImage& band, int rows, int) {
             for (int y = rows - 1; y >= 0; --y) {
                 const auto* in = reinterpret_cast<const QRgb*>(band.constScanLine(y));
@@ -262,6 +307,18 @@ Result writeFullSizeBmp(const FullSizeChart& chart, const QString& path, const E
         return failure;
     }
     return out.commit();
+}
+
+} // namespace
+
+Result writeFullSizePng(const FullSizeChart& chart, const QString& path, const ExportProgress& progress)
+{
+    return guardMemory(path, [&] { return writePng(chart, path, progress); });
+}
+
+Result writeFullSizeBmp(const FullSizeChart& chart, const QString& path, const ExportProgress& progress)
+{
+    return guardMemory(path, [&] { return writeBmp(chart, path, progress); });
 }
 
 } // namespace ostrel

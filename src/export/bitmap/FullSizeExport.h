@@ -46,11 +46,26 @@ Result drawChartBands(const FullSizeChart& chart, int bandHeight, bool bottomUp,
                       const ExportProgress& progress = {}, std::vector<BandPicture>* pictures = nullptr);
 
 // The full-size picture streamed into a PNG or a Windows bitmap file; the file is replaced only
-// by a complete one.
+// by a complete one. A picture larger than the format holds is refused, with its size, before
+// anything is drawn or written.
 Result writeFullSizePng(const FullSizeChart& chart, const QString& path, const ExportProgress& progress = {});
 Result writeFullSizeBmp(const FullSizeChart& chart, const QString& path, const ExportProgress& progress = {});
 
-// The rows drawn at a time.
+// The rows drawn at a time in a picture of ordinary width.
 inline constexpr int FullSizeBandHeight = 64;
+
+// The most memory the band pictures of a full-size export take together, whatever the picture's
+// width: a picture a million pixels wide gets bands of a few rows.
+inline constexpr qint64 FullSizeBandMemory = qint64(64) << 20;
+
+// How many band pictures of `width` pixels take turns: `wanted`, fewer when their rows would not
+// fit FullSizeBandMemory, and at least one.
+int bandPicturesFor(int width, int wanted);
+// The rows of each band when `pictures` bands of `width` pixels take turns: FullSizeBandHeight,
+// fewer where all of them would not fit FullSizeBandMemory, and at least one.
+int bandHeightFor(int width, int pictures);
+
+// The most pixels a PNG picture has a side: its header holds them in 31 bits.
+inline constexpr double MaxPngSide = 2147483647.0;
 
 } // namespace ostrel

@@ -5,25 +5,20 @@
 #include "export/svg/SvgSurface.h"
 #include "model/OutputFile.h"
 
+#include <QIODevice>
+
 #include <string>
 
 namespace ostrel {
 
 namespace {
 
-struct ByteWriter : pugi::xml_writer
+// Writes the document into `out`, handing it on to `device` chunk by chunk when there is one;
+// `written` says whether the device took all of it.
+Result writeChartSvg(pugi::xml_node chartRoot, const TVornConfig& settings, QByteArray& out,
+                     QIODevice* device, bool& written)
 {
-    QByteArray bytes;
-    void write(const void* data, size_t size) override
-    {
-        bytes.append(static_cast<const char*>(data), qsizetype(size));
-    }
-};
-
-} // namespace
-
-Result BuildChartSVG(pugi::xml_node chartRoot, const TVornConfig& settings, QByteArray& svg)
-{
+    written = true;
     ChartBox box;
     if (Result read = readStoredChartBox(chartRoot, box); !read)
         return read;
@@ -34,20 +29,19 @@ Result BuildChartSVG(pugi::xml_node chartRoot, const TVornConfig& settings, QByt
     const long double SH = lengths.SH;
     const long double SV = lengths.SV;
 
-    pugi::xml_document doc;
-    pugi::xml_node decl = doc.append_child(pugi::node_declaration);
-    decl.append_attribute("version").set_value("1.0");
-    decl.append_attribute("encoding").set_value("UTF-8");
-    pugi::xml_node root = doc.append_child("svg");
     // The picture is the chart's bounding box with a margin of SH left and right, START above
     // it and END plus a small margin below it.
     const long double width = static_cast<long double>(box.E) + box.W + 2 * SH;
     const long double height = static_cast<long double>(box.H) + 2 * BH + 3 * SV + 4;
-    root.append_attribute("width").set_value(SvgSurface::formatNumber(double(width)).c_str());
-    root.append_attribute("height").set_value(SvgSurface::formatNumber(double(height)).c_str());
-    root.append_attribute("xmlns").set_value(SvgNamespace);
+    out.append("<?xml version=\"1.0\" encoding=\"UTF-8\"?><svg width=\"");
+    out.append(SvgSurface::formatNumber(double(width)));
+    out.append("\" height=\"");
+    out.append(SvgSurface::formatNumber(double(height)));
+    out.append("\" xmlns=\"").append(SvgNamespace).append("\">");
 
-    SvgSurface surface(root, lengths, config);
+    // The elements are written as they are drawn; characters an XML file cannot hold are left out
+    // of the texts on the way.
+    SvgSurface surface(out, lengths, config, device);
     surface.DrawTerminator(QStringLiteral("START"), box.X, double(SV));
     surface.DrawPolyline({QPointF(box.X, double(SV + BH)), QPointF(box.X, double(2 * SV + BH))});
     const long long endY = surface.r(box.Y) + surface.r(box.H);
@@ -55,21 +49,41 @@ Result BuildChartSVG(pugi::xml_node chartRoot, const TVornConfig& settings, QByt
     DrawNode(chartRoot, surface, lengths, config);
     if (!surface.numberError().isEmpty())
         return Result::failure(surface.numberError());
+    out.append("</svg>");
+    written = surface.flush();
+    return Result::success();
+}
 
-    ByteWriter writer;
-    // Control characters other than tab and line breaks cannot appear in an XML 1.0 file at all,
-    // not even as references, so they are left out rather than making the file unreadable.
-    doc.save(writer, "", pugi::format_raw | pugi::format_skip_control_chars, pugi::encoding_utf8);
-    svg = std::move(writer.bytes);
+} // namespace
+
+Result BuildChartSVG(pugi::xml_node chartRoot, const TVornConfig& settings, QByteArray& svg)
+{
+    QByteArray bytes;
+    bool written = true;
+    if (Result r = writeChartSvg(chartRoot, settings, bytes, nullptr, written); !r)
+        return r;
+    svg = std::move(bytes);
     return Result::success();
 }
 
 Result ExportChartSVG(pugi::xml_node chartRoot, const QString& fileName, const TVornConfig& settings)
 {
-    QByteArray svg;
-    if (Result built = BuildChartSVG(chartRoot, settings, svg); !built)
-        return built;
-    return writeOutputFile(fileName, svg);
+    // A chart without usable positions is refused before any file is touched.
+    ChartBox box;
+    if (Result read = readStoredChartBox(chartRoot, box); !read)
+        return read;
+    OutputStream out(fileName);
+    if (Result r = out.open(); !r)
+        return r;
+    QByteArray chunk;
+    bool written = true;
+    const Result drawn = writeChartSvg(chartRoot, settings, chunk, &out.device(), written);
+    if (!drawn || !written) {
+        const Result failed = drawn ? out.writeFailure() : drawn;
+        out.cancel();
+        return failed;
+    }
+    return out.commit();
 }
 
 Result writeSvgExport(const ExportInput& input, const QString& path)

@@ -2,6 +2,7 @@
 
 #include "chart/ChartText.h"
 #include "model/XmlAttributes.h"
+#include "model/XmlCharacters.h"
 
 #include <charconv>
 #include <cmath>
@@ -47,9 +48,19 @@ QStringList exportLines(const QString& text)
 
 } // namespace
 
-SvgSurface::SvgSurface(pugi::xml_node svgRoot, const ScaledLengths& lengths, const TVornConfig& settings)
-    : m_root(svgRoot), m_lengths(lengths), m_settings(settings)
+SvgSurface::SvgSurface(QByteArray& out, const ScaledLengths& lengths, const TVornConfig& settings,
+                       QIODevice* device)
+    : m_out(out), m_device(device), m_lengths(lengths), m_settings(settings)
 {
+}
+
+bool SvgSurface::flush()
+{
+    if (m_device && m_written && !m_out.isEmpty())
+        m_written = m_device->write(m_out) == m_out.size();
+    if (m_device)
+        m_out.clear();
+    return m_written;
 }
 
 ScaledLengths SvgSurface::exportLengths(const TVornConfig& settings)
@@ -98,23 +109,42 @@ long long SvgSurface::r(long double value)
     return 0;
 }
 
-pugi::xml_node SvgSurface::appendElement(const char* name)
+void SvgSurface::startElement(const char* name)
 {
-    pugi::xml_node e = m_root.append_child(name);
-    e.append_attribute("xmlns").set_value(SvgNamespace);
-    return e;
+    // A chunk of this size is handed on at once; the document never has to be whole in memory.
+    constexpr qsizetype ChunkBytes = qsizetype(1) << 20;
+    if (m_device && m_out.size() >= ChunkBytes)
+        flush();
+    m_out.append('<').append(name).append(" xmlns=\"").append(SvgNamespace).append('"');
 }
 
-void SvgSurface::appendStroke(pugi::xml_node element)
+void SvgSurface::attribute(const char* name, std::string_view value)
 {
-    element.append_attribute("fill").set_value("none");
-    element.append_attribute("stroke").set_value("black");
-    element.append_attribute("stroke-width").set_value("2");
+    m_out.append(' ').append(name).append("=\"");
+    appendXmlEscaped(m_out, value, true);
+    m_out.append('"');
 }
 
-void SvgSurface::setInt(pugi::xml_node element, const char* name, long long value)
+void SvgSurface::intAttribute(const char* name, long long value)
 {
-    element.append_attribute(name).set_value(formatInt(value).c_str());
+    attribute(name, formatInt(value));
+}
+
+void SvgSurface::appendStroke()
+{
+    m_out.append(" fill=\"none\" stroke=\"black\" stroke-width=\"2\"");
+}
+
+void SvgSurface::endElement(std::string_view text)
+{
+    if (text.empty()) {
+        m_out.append("/>");
+        return;
+    }
+    m_out.append('>');
+    appendXmlEscaped(m_out, text, false);
+    // Every element with content is a text.
+    m_out.append("</text>");
 }
 
 void SvgSurface::appendText(long double x, long double y, long double fontSize, const QString& text)
@@ -125,13 +155,12 @@ void SvgSurface::appendText(long double x, long double y, long double fontSize, 
     const QStringList lines = exportLines(text);
     const size_t n = size_t(lines.size());
     const auto one = [&](long double lineY, const QString& line) {
-        pugi::xml_node t = appendElement("text");
-        setInt(t, "x", r(x));
-        setInt(t, "y", r(lineY));
-        t.append_attribute("style").set_value("text-anchor:middle");
-        setInt(t, "font-size", r(fontSize));
-        if (!line.isEmpty())
-            t.append_child(pugi::node_pcdata).set_value(toUtf8(line).c_str());
+        startElement("text");
+        intAttribute("x", r(x));
+        intAttribute("y", r(lineY));
+        attribute("style", "text-anchor:middle");
+        intAttribute("font-size", r(fontSize));
+        endElement(toUtf8(line));
     };
     if (n < 2) {
         one(y, text);
@@ -156,9 +185,10 @@ void SvgSurface::appendPolyline(const ExtPoint* first, const ExtPoint* last)
         list += ',';
         list += formatInt(r(p->y));
     }
-    pugi::xml_node e = appendElement("polyline");
-    e.append_attribute("points").set_value(list.c_str());
-    appendStroke(e);
+    startElement("polyline");
+    attribute("points", list);
+    appendStroke();
+    endElement();
 }
 
 void SvgSurface::DrawPolyline(const std::vector<QPointF>& points)
@@ -200,9 +230,10 @@ void SvgSurface::DrawDecision(const QString& text, double x, double y)
                                formatInt(r(Y + BH)) + ", " + formatInt(r(X)) + ',' +
                                formatInt(r(Y + 2 * BH)) + ", " + formatInt(r(X - BW)) + ',' +
                                formatInt(r(Y + BH));
-    pugi::xml_node e = appendElement("polygon");
-    e.append_attribute("points").set_value(points.c_str());
-    appendStroke(e);
+    startElement("polygon");
+    attribute("points", points);
+    appendStroke();
+    endElement();
     appendText(X, Y + 1.2L * BH, 0.4L * BH, text);
 }
 
@@ -212,12 +243,13 @@ void SvgSurface::DrawBox(const QString& text, bool, double x, double y, double, 
     const long double Y = y;
     const long double BW = m_lengths.BW;
     const long double BH = m_lengths.BH;
-    pugi::xml_node e = appendElement("rect");
-    setInt(e, "x", r(X - BW));
-    setInt(e, "y", r(Y));
-    setInt(e, "width", r(2 * BW));
-    setInt(e, "height", r(BH));
-    appendStroke(e);
+    startElement("rect");
+    intAttribute("x", r(X - BW));
+    intAttribute("y", r(Y));
+    intAttribute("width", r(2 * BW));
+    intAttribute("height", r(BH));
+    appendStroke();
+    endElement();
     appendText(X, Y + 0.7L * BH, 0.4L * BH, text);
 }
 
@@ -226,12 +258,13 @@ void SvgSurface::DrawTextBox(const QString& text, double x, double y, double w, 
     const long double X = x;
     const long double Y = y;
     const long double BW = m_lengths.BW;
-    pugi::xml_node e = appendElement("rect");
-    setInt(e, "x", r(X - BW));
-    setInt(e, "y", r(Y));
-    setInt(e, "width", r(w));
-    setInt(e, "height", r(h));
-    appendStroke(e);
+    startElement("rect");
+    intAttribute("x", r(X - BW));
+    intAttribute("y", r(Y));
+    intAttribute("width", r(w));
+    intAttribute("height", r(h));
+    appendStroke();
+    endElement();
 
     const QStringList lines = exportLines(text);
     if (lines.empty())
@@ -247,15 +280,14 @@ void SvgSurface::DrawTextBox(const QString& text, double x, double y, double w, 
     const std::string height = formatNumber(h);
     for (const QString& line : lines) {
         baseline += fontSize;
-        pugi::xml_node t = appendElement("text");
-        setInt(t, "x", left);
-        setInt(t, "y", baseline);
-        t.append_attribute("width").set_value(width.c_str());
-        t.append_attribute("height").set_value(height.c_str());
-        t.append_attribute("style").set_value("text-anchor:left");
-        setInt(t, "font-size", fontSize);
-        if (!line.isEmpty())
-            t.append_child(pugi::node_pcdata).set_value(toUtf8(line).c_str());
+        startElement("text");
+        intAttribute("x", left);
+        intAttribute("y", baseline);
+        attribute("width", width);
+        attribute("height", height);
+        attribute("style", "text-anchor:left");
+        intAttribute("font-size", fontSize);
+        endElement(toUtf8(line));
     }
 }
 
@@ -265,14 +297,15 @@ void SvgSurface::DrawTerminator(const QString& text, double x, double y)
     const long double Y = y;
     const long double BW = m_lengths.BW;
     const long double BH = m_lengths.BH;
-    pugi::xml_node e = appendElement("rect");
-    setInt(e, "x", r(X - 0.75L * BW));
-    setInt(e, "y", r(Y));
-    setInt(e, "width", r(1.5L * BW));
-    setInt(e, "height", r(BH));
-    setInt(e, "rx", r(BH / 2));
-    setInt(e, "ry", r(BH / 2));
-    appendStroke(e);
+    startElement("rect");
+    intAttribute("x", r(X - 0.75L * BW));
+    intAttribute("y", r(Y));
+    intAttribute("width", r(1.5L * BW));
+    intAttribute("height", r(BH));
+    intAttribute("rx", r(BH / 2));
+    intAttribute("ry", r(BH / 2));
+    appendStroke();
+    endElement();
     appendText(X, Y + 0.75L * BH, 0.4L * BH, text);
 }
 

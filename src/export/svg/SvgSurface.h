@@ -3,27 +3,33 @@
 #include "chart/ChartSurface.h"
 #include "settings/TVornConfig.h"
 
-#include <pugixml.hpp>
+#include <QByteArray>
+#include <QIODevice>
 
 #include <initializer_list>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace ostrel {
 
 // The SVG namespace name; every element of an exported chart carries it.
 inline constexpr const char* SvgNamespace = "http://www.w3.org/2000/svg";
 
-// A drawing surface that appends SVG elements to a root "svg" element: one flat list of "rect",
-// "polygon", "polyline" and "text" in drawing order, outlines black and unfilled, texts without
-// font or colour. Coordinates are rounded to integers, halves to the even neighbour, after the
-// arithmetic is done in extended precision.
+// A drawing surface that writes SVG elements as text, one after the other, into a byte array: one
+// flat list of "rect", "polygon", "polyline" and "text" in drawing order, outlines black and
+// unfilled, texts without font or colour. The elements are written as they are drawn, so a chart
+// of any size costs no more memory than its layout: given a device, the surface hands the bytes on
+// to it whenever a chunk is full. Coordinates are rounded to integers, halves to the even neighbour, after
+// the arithmetic is done in extended precision.
 class SvgSurface : public ChartSurface
 {
 public:
     // `lengths` are the export's own scaled lengths (see exportLengths); `settings` is the record
     // they came from (loop headers take their lengths from it again).
-    SvgSurface(pugi::xml_node svgRoot, const ScaledLengths& lengths, const TVornConfig& settings);
+    // The elements go to `out`; with a `device`, full chunks of `out` move on to it as they fill.
+    SvgSurface(QByteArray& out, const ScaledLengths& lengths, const TVornConfig& settings,
+               QIODevice* device = nullptr);
 
     // `BaseWidth`, `BaseHeight`, `SpaceHorz` and `SpaceVert` times `Zoom` in single precision; a
     // product of 0 is replaced by 50, 30, 20 and 20. These fallbacks are the SVG export's own; the
@@ -56,6 +62,9 @@ public:
     long long r(long double value);
     // Empty when every number so far could be written; otherwise says which one could not.
     const QString& numberError() const { return m_numberError; }
+    // Hands what `out` holds on to the device; false when the device took less than all of it,
+    // then and on every write since.
+    bool flush();
 
 private:
     // A point whose coordinates keep extended precision until they are rounded.
@@ -65,15 +74,21 @@ private:
         long double y;
     };
 
-    pugi::xml_node appendElement(const char* name);
-    void appendStroke(pugi::xml_node element);
+    // The start tag of an element, with the namespace every element carries.
+    void startElement(const char* name);
+    void attribute(const char* name, std::string_view value);
+    void intAttribute(const char* name, long long value);
+    void appendStroke();
+    // Closes the element, with its text as content when there is any.
+    void endElement(std::string_view text = {});
     void appendPolyline(std::initializer_list<ExtPoint> points);
     void appendPolyline(const ExtPoint* first, const ExtPoint* last);
     // A centred "text": x, y, style, font-size, then the content.
     void appendText(long double x, long double y, long double fontSize, const QString& text);
-    void setInt(pugi::xml_node element, const char* name, long long value);
 
-    pugi::xml_node m_root;
+    QByteArray& m_out;
+    QIODevice* m_device;
+    bool m_written = true;
     ScaledLengths m_lengths;
     TVornConfig m_settings;
     QString m_numberError;

@@ -2,6 +2,7 @@
 
 #include "export/word/DocxTextBoxWriter.h"
 #include "export/word/DocxXml.h"
+#include "model/XmlCharacters.h"
 
 #include <algorithm>
 #include <cmath>
@@ -169,8 +170,51 @@ void DrawingWriter::writeGroupContent(pugi::xml_node group, const DocxShape& sha
         if (child->data.kind == DocxShapeData::Kind::Group)
             writeGroupContent(group.append_child("wpg:grpSp"), *child, false, 1.0);
         else
-            writeShape(group, *child, 1.0, 0.0, 0.0);
+            writeMember(group, *child);
     }
+}
+
+namespace {
+
+// Marks where a member's text goes; a caption cannot spell it, as its "<" is escaped.
+constexpr char MemberName[] = "ostrel-member";
+constexpr char MemberMarker[] = "<?ostrel-member?>";
+
+} // namespace
+
+void DrawingWriter::writeMember(pugi::xml_node group, const DocxShape& shape)
+{
+    m_scratch.reset();
+    writeShape(m_scratch, shape, 1.0, 0.0, 0.0);
+    XmlCharacterWriter text;
+    m_scratch.first_child().print(text, "", pugi::format_raw | pugi::format_skip_control_chars,
+                                  pugi::encoding_utf8);
+    m_members.push_back(text.take());
+    group.append_child(pugi::node_pi).set_name(MemberName);
+}
+
+QByteArray DrawingWriter::spliceShapes(const QByteArray& xml)
+{
+    if (m_members.empty())
+        return xml;
+    qsizetype size = xml.size();
+    for (const QByteArray& member : m_members)
+        size += member.size();
+    QByteArray out;
+    out.reserve(size);
+    const QByteArrayView marker(MemberMarker, qsizetype(sizeof MemberMarker - 1));
+    qsizetype from = 0;
+    for (QByteArray& member : m_members) {
+        const qsizetype at = xml.indexOf(marker, from);
+        if (at < 0)
+            break;
+        out.append(xml.constData() + from, at - from).append(member);
+        member = QByteArray(); // gone as soon as it is in place
+        from = at + marker.size();
+    }
+    out.append(xml.constData() + from, xml.size() - from);
+    m_members.clear();
+    return out;
 }
 
 void DrawingWriter::writeAnchor(pugi::xml_node paragraph, const DocxShape& shape)

@@ -57,7 +57,7 @@ QByteArray documentXml(const DocxDocument& document)
     pgMar.append_attribute("w:footer") = 720;
     pgMar.append_attribute("w:gutter") = 0;
 
-    return saveXml(xml);
+    return drawings.spliceShapes(saveXml(xml));
 }
 
 // The document's own font (the whole range's Font) is the default of every paragraph.

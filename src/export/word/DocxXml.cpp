@@ -1,5 +1,7 @@
 #include "export/word/DocxXml.h"
 
+#include "model/XmlCharacters.h"
+
 #include <cmath>
 
 namespace ostrel::docx {
@@ -30,16 +32,9 @@ void appendDeclaration(pugi::xml_document& xml)
 
 QByteArray saveXml(const pugi::xml_document& xml)
 {
-    struct Writer : pugi::xml_writer
-    {
-        QByteArray bytes;
-        void write(const void* data, std::size_t size) override
-        {
-            bytes.append(static_cast<const char*>(data), qsizetype(size));
-        }
-    } writer;
-    xml.save(writer, "", pugi::format_raw, pugi::encoding_utf8);
-    return writer.bytes;
+    // Characters that an XML 1.0 file cannot hold, not even as references, are left out: Word
+    // refuses a document that has one.
+    return saveXmlDocument(xml, pugi::format_raw | pugi::format_skip_control_chars);
 }
 
 } // namespace ostrel::docx
