@@ -19,6 +19,18 @@ QString formatIds()
     return ids.join(QStringLiteral(", "));
 }
 
+// The formats that can be written at full size, as "bmp, png and svg".
+QString fullSizeFormatIds()
+{
+    QStringList ids;
+    for (const ExportFormat& f : exportFormats()) {
+        if (f.writeFullSize)
+            ids << f.id;
+    }
+    const QString last = ids.takeLast();
+    return ids.isEmpty() ? last : ids.join(QStringLiteral(", ")) + QStringLiteral(" and ") + last;
+}
+
 } // namespace
 
 int runExport(const QStringList& rawArgs)
@@ -54,7 +66,7 @@ int runExport(const QStringList& rawArgs)
 
     std::optional<QPageSize> paper;
     if (auto name = args.option(QStringLiteral("paper"))) {
-        if (format->id != QLatin1String("pdf"))
+        if (!format->paperSizes)
             return usageError(cmd, QStringLiteral("--paper applies to PDF output only"));
         paper = paperSizeNamed(*name);
         if (!paper)
@@ -68,19 +80,16 @@ int runExport(const QStringList& rawArgs)
 
     ChartCommandState state;
     state.fullSize = args.flag(QStringLiteral("full-size"));
-    const QString id = format->id;
-    state.fullSizePossible =
-        id == QLatin1String("png") || id == QLatin1String("bmp") || id == QLatin1String("svg");
+    state.fullSizePossible = format->writeFullSize != nullptr;
     if (state.fullSize && !state.fullSizePossible)
-        return usageError(cmd, QStringLiteral("--full-size applies to png, bmp and svg output"));
+        return usageError(cmd, QStringLiteral("--full-size applies to %1 output").arg(fullSizeFormatIds()));
     // The text diagrams follow the tree, not the picture: the refresh checks the chart for faults
     // and lays it out, and nothing needs drawing or shrinking.
-    const bool textDiagram = id == QLatin1String("mermaid") || id == QLatin1String("plantuml");
-    if (textDiagram)
+    if (format->layoutOnly)
         state.fullSize = true;
     if (const int status = runChartCommand(cmd, args, state); status != ExitSuccess)
         return status;
-    if (textDiagram) {
+    if (format->layoutOnly) {
         if (Result r = format->write(ExportInput{state.chartRoot, state.settings, QImage()}, out); !r) {
             printError(r.error());
             return ExitFailure;
@@ -88,7 +97,7 @@ int runExport(const QStringList& rawArgs)
         return ExitSuccess;
     }
 
-    if (state.fullSize && id != QLatin1String("svg")) {
+    if (state.fullSize) {
         const FullSizeChart chart{state.chartRoot, state.settings, std::move(state.drawing)};
         // Big pictures take a while: a terminal sees how far the drawing is.
         const bool terminal = isatty(fileno(stderr));
@@ -102,8 +111,7 @@ int runExport(const QStringList& rawArgs)
             }
             return true;
         };
-        const Result r = id == QLatin1String("png") ? writeFullSizePng(chart, out, progress)
-                                                    : writeFullSizeBmp(chart, out, progress);
+        const Result r = format->writeFullSize(chart, out, progress);
         if (terminal && shown >= 0)
             std::fputs("\n", stderr);
         if (!r) {

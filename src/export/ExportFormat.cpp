@@ -30,18 +30,32 @@ Result guardedRender(const ExportInput& input, QByteArray& bytes)
     }
 }
 
+template <Result (*Write)(const FullSizeChart&, const QString&, const ExportProgress&)>
+Result guardedFullSize(const FullSizeChart& chart, const QString& path, const ExportProgress& progress)
+{
+    return guardMemory(path, [&] { return Write(chart, path, progress); });
+}
+
+// The vector picture of a chart laid out at full size is the ordinary one, at the layout's scale.
+Result writeFullSizeSvg(const FullSizeChart& chart, const QString& path, const ExportProgress&)
+{
+    ExportInput input{chart.chartRoot, chart.settings, QImage()};
+    input.settings.Zoom = chart.layout.scale;
+    return writeSvgExport(input, path);
+}
+
 } // namespace
 
 const std::vector<ExportFormat>& exportFormats()
 {
     static const std::vector<ExportFormat> formats = {
         {QStringLiteral("bmp"), QStringLiteral("Bitmaps (*.bmp)"), QStringLiteral(".bmp"), QString(),
-         guardedWrite<writeBmpExport>, guardedRender<renderBmpExport>},
+         guardedWrite<writeBmpExport>, guardedRender<renderBmpExport>, guardedFullSize<writeFullSizeBmp>},
         {QStringLiteral("png"), QStringLiteral("PNG images (*.png)"), QStringLiteral(".png"), QString(),
-         guardedWrite<writePngExport>, guardedRender<renderPngExport>},
+         guardedWrite<writePngExport>, guardedRender<renderPngExport>, guardedFullSize<writeFullSizePng>},
         {QStringLiteral("svg"), QStringLiteral("SVG document(*.svg)"), QStringLiteral(".svg"),
          QStringLiteral("\r   ---   Export SVG successfully!   ---   \r"), guardedWrite<writeSvgExport>,
-         guardedRender<renderSvgExport>},
+         guardedRender<renderSvgExport>, guardedFullSize<writeFullSizeSvg>},
         {QStringLiteral("docx"), QStringLiteral("Ms Word document (*.docx)"), QStringLiteral(".docx"),
          QStringLiteral("\r\r   ---   Export Word successfully!   ---   \r\r"), guardedWrite<writeDocxExport>,
          guardedRender<renderDocxExport>},
@@ -49,11 +63,13 @@ const std::vector<ExportFormat>& exportFormats()
          QStringLiteral("\r   ---   Export VISIO successfully!   ---   \r"), guardedWrite<writeVisioExport>,
          guardedRender<renderVisioExport>},
         {QStringLiteral("pdf"), QStringLiteral("PDF document (*.pdf)"), QStringLiteral(".pdf"), QString(),
-         guardedWrite<writePdfExport>, guardedRender<renderPdfExport>},
+         guardedWrite<writePdfExport>, guardedRender<renderPdfExport>, nullptr, true},
         {QStringLiteral("mermaid"), QStringLiteral("Mermaid flowchart (*.mmd)"), QStringLiteral(".mmd"),
-         QString(), guardedWrite<writeMermaidExport>, guardedRender<renderMermaidExport>},
+         QString(), guardedWrite<writeMermaidExport>, guardedRender<renderMermaidExport>, nullptr, false,
+         true},
         {QStringLiteral("plantuml"), QStringLiteral("PlantUML activity diagram (*.puml)"),
-         QStringLiteral(".puml"), QString(), guardedWrite<writePlantUmlExport>, guardedRender<renderPlantUmlExport>},
+         QStringLiteral(".puml"), QString(), guardedWrite<writePlantUmlExport>,
+         guardedRender<renderPlantUmlExport>, nullptr, false, true},
     };
     return formats;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "export/bitmap/FullSizeExport.h"
 #include "model/Result.h"
 #include "settings/TVornConfig.h"
 
@@ -22,7 +23,8 @@ struct ExportInput
     QImage image;
 };
 
-// One export format. The window, the command line and the tests look formats up here.
+// One export format, with what it can do. The window, the command line and the tests look formats
+// up here and ask the format, not its name, what it can do.
 struct ExportFormat
 {
     QString id;             // "svg", "bmp", "png", "docx", "vsdx", "pdf", "mermaid", "plantuml"
@@ -33,6 +35,14 @@ struct ExportFormat
     Result (*write)(const ExportInput& input, const QString& path);
     // Makes the same file in memory.
     Result (*render)(const ExportInput& input, QByteArray& bytes);
+    // Writes the chart laid out at exactly its zoom, however large; none for a format that has
+    // no such size.
+    Result (*writeFullSize)(const FullSizeChart& chart, const QString& path,
+                            const ExportProgress& progress) = nullptr;
+    // Whether the chart can be fitted on a paper size.
+    bool paperSizes = false;
+    // The format follows the tree and its layout, not a picture: nothing is drawn or shrunk for it.
+    bool layoutOnly = false;
 };
 
 const std::vector<ExportFormat>& exportFormats();

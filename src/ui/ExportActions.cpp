@@ -114,7 +114,7 @@ std::optional<bool> ExportActions::askFullSize(const QString& title)
     return choice == full;
 }
 
-Result ExportActions::writeFullSize(const QString& path, const QString& formatId)
+Result ExportActions::writeFullSize(const QString& path, const ExportFormat& format)
 {
     FullSizeChart chart{m_context.chartRoot(), m_context.settings(), {}};
     Result r = LayOutChartFullSize(chart.chartRoot, chart.settings, {}, chart.layout);
@@ -128,12 +128,7 @@ Result ExportActions::writeFullSize(const QString& path, const QString& formatId
             progress.setValue(int(done * 1000));
             return !progress.wasCanceled();
         };
-        if (formatId == QLatin1String("png"))
-            r = writeFullSizePng(chart, path, step);
-        else if (formatId == QLatin1String("bmp"))
-            r = writeFullSizeBmp(chart, path, step);
-        else
-            r = findExportFormat(formatId)->write({chart.chartRoot, chart.settings, QImage()}, path);
+        r = format.writeFullSize(chart, path, step);
     }
     // The full-size layout replaced the screen's positions, which the clicks and the exports read.
     m_context.redraw();
@@ -150,8 +145,8 @@ void ExportActions::SaveToBitmap()
     if (path.isEmpty())
         return;
     const bool png = QFileInfo(path).suffix().compare(QLatin1String("png"), Qt::CaseInsensitive) == 0;
-    const QString id = png ? QStringLiteral("png") : QStringLiteral("bmp");
-    if (Result r = *fullSize ? writeFullSize(path, id) : write(*findExportFormat(id), path); !r)
+    const ExportFormat& format = *findExportFormat(png ? QStringLiteral("png") : QStringLiteral("bmp"));
+    if (Result r = *fullSize ? writeFullSize(path, format) : write(format, path); !r)
         reportError(r.error());
 }
 
@@ -161,8 +156,8 @@ void ExportActions::SaveToFormat(const QString& formatId)
     if (!format)
         return;
     std::optional<bool> fullSize = false;
-    if (formatId == QLatin1String("svg"))
-        fullSize = askFullSize(QStringLiteral("Export chart as SVG"));
+    if (format->writeFullSize)
+        fullSize = askFullSize(QStringLiteral("Export chart as %1").arg(format->id.toUpper()));
     if (!fullSize)
         return;
     const QString path =
@@ -173,7 +168,7 @@ void ExportActions::SaveToFormat(const QString& formatId)
     if (m_context.parent)
         m_context.parent->repaint();
     QApplication::processEvents();
-    if (Result r = *fullSize ? writeFullSize(path, formatId) : write(*format, path); !r) {
+    if (Result r = *fullSize ? writeFullSize(path, *format) : write(*format, path); !r) {
         reportError(r.error());
         return;
     }

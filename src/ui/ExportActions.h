@@ -61,7 +61,7 @@ private:
     // when the user cancels. False without asking for a chart drawn at its zoom.
     std::optional<bool> askFullSize(const QString& title);
     // The chart laid out and drawn at exactly its zoom into `path`, with progress for big ones.
-    Result writeFullSize(const QString& path, const QString& formatId);
+    Result writeFullSize(const QString& path, const ExportFormat& format);
 
     void reportError(const QString& message) const;
 

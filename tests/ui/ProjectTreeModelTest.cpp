@@ -56,8 +56,9 @@ TEST(TreeImages, EveryKindShowsItsOwnImageAndTheTopRowTheFiles)
         const QModelIndex row = model.index(i, 0, top);
         EXPECT_EQ(row.data(ProjectTreeModel::NodeImageRole).toInt(), kinds[i].second) << kinds[i].first;
         // A disabled node shows its image greyed, which is an icon all the same where it has one.
-        if (kinds[i].second >= 0)
+        if (kinds[i].second >= 0) {
             EXPECT_FALSE(row.data(Qt::DecorationRole).value<QIcon>().isNull()) << kinds[i].first;
+        }
     }
 }
 
