@@ -437,10 +437,8 @@ TEST(WindowFit, TheWindowFitsItsScreenAndTheInspectorScrolls)
     TMainForm& w = *f.window;
     const QRect available = w.screen()->availableGeometry();
     EXPECT_TRUE(available.contains(w.frameGeometry()))
-        << w.width() << "x" << w.height() << " min " << w.minimumSize().height() << " hint "
-        << w.minimumSizeHint().height() << " avail " << available.height() << " frame "
-        << w.frameGeometry().y() << "," << w.frameGeometry().x() << " " << w.frameGeometry().width() << "x"
-        << w.frameGeometry().height() << " avail w " << available.width() << " avail at " << available.y();
+        << w.frameGeometry().width() << "x" << w.frameGeometry().height() << " on " << available.width()
+        << "x" << available.height();
     // What 1600 x 1000 at 150 % leaves, less a title bar; 1366 x 768 at 100 % is larger.
     const QSize smallest(1066, 666 - 32);
     EXPECT_LE(w.minimumSizeHint().width(), smallest.width());
@@ -472,10 +470,7 @@ TEST(AboutList, ShowsEveryLanguageUnclipped)
     ASSERT_TRUE(list);
     for (int i = 0; i < list->count(); ++i) {
         const QRect item = list->visualItemRect(list->item(i));
-        EXPECT_TRUE(list->viewport()->rect().contains(item))
-            << list->item(i)->text().toStdString() << " at " << item.x() << "," << item.y() << " "
-            << item.width() << "x" << item.height() << " in " << list->viewport()->width() << "x"
-            << list->viewport()->height();
+        EXPECT_TRUE(list->viewport()->rect().contains(item)) << list->item(i)->text().toStdString();
     }
 }
 
