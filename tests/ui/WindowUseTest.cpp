@@ -243,6 +243,14 @@ TEST_F(WindowUseTest, UpAndDownFollowInsertionsDropsUndoAndRedo)
     expectButtons(true, false, "dropped");
     stack.undo();
     expectButtons(false, true, "drop undone");
+
+    // A double click on a leaf that is not the tree's selection takes its parent, the first CASE
+    // item: the buttons follow.
+    f.clickTreeItem(f.itemAt(kIf));
+    expectButtons(true, true, "IF again");
+    QTest::mouseDClick(w().chartView()->imageWidget(), Qt::LeftButton, {}, f.boxCentre(f.at(kGreet)));
+    ASSERT_EQ(w().currentNode(), f.at(kHello));
+    expectButtons(false, true, "double click");
 }
 
 TEST_F(WindowUseTest, CtrlCOnTheCodePageCopiesItsSelectionAndPasteNeedsANode)
