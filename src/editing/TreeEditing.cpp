@@ -47,6 +47,21 @@ std::optional<Destination> destinationFor(int moved, pugi::xml_node target, cons
     return std::nullopt;
 }
 
+// A new or pasted statement comes in open, with its parts in view, so that the user can add into
+// them at once; the text carries the state, so undo and redo bring it back the same.
+std::string openedXml(const std::string& xml, bool wholeSubtree)
+{
+    pugi::xml_document scratch;
+    const pugi::xml_node top = parseSubtreeXml(xml, scratch);
+    if (!top || !top.first_child())
+        return xml;
+    for (pugi::xml_node n = top; n; n = wholeSubtree ? nextInSubtree(n, top) : pugi::xml_node()) {
+        if (n.first_child())
+            setAttrBool(n, "Expanded", true);
+    }
+    return subtreeXml(top);
+}
+
 QString captionOf(pugi::xml_node element)
 {
     return attrQString(element, "Caption");
@@ -69,7 +84,8 @@ void TreeEditing::insert(NewStatement kind, const std::vector<int>& selectedPath
     if (!target || target.type() != pugi::node_element)
         return;
     push(QStringLiteral("Insert"), [this, target, kind](EditRecorder& r) {
-        m_session.setCurrentNode(r.insert(target, childCount(target), newStatementXml(kind)));
+        m_session.setCurrentNode(
+            r.insert(target, childCount(target), openedXml(newStatementXml(kind), true)));
     });
 }
 
@@ -88,7 +104,8 @@ void TreeEditing::newCase(const std::vector<int>& selectedPath)
         return;
     push(QStringLiteral("New CASE"), [this, target](EditRecorder& r) {
         const int index = std::max(0, childCount(target) - 1);
-        m_session.setCurrentNode(r.insert(target, index, newStatementXml(NewStatement::Case)));
+        m_session.setCurrentNode(
+            r.insert(target, index, openedXml(newStatementXml(NewStatement::Case), true)));
     });
 }
 
@@ -151,7 +168,7 @@ void TreeEditing::paste(bool ctrl, bool shift)
         setAttrInt(temp, "Mode", ModeSet);
         setAttr(temp, "Caption", std::string_view("Set"));
     }
-    const std::string xml = subtreeXml(temp);
+    const std::string xml = openedXml(subtreeXml(temp), false);
     const Destination d = *to;
     push(QStringLiteral("Paste"), [this, d, xml](EditRecorder& r) {
         const pugi::xml_node pasted = r.insert(d.parent, d.index, xml);

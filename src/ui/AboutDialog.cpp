@@ -79,7 +79,8 @@ TForm_About::TForm_About(QWidget* parent) : QDialog(parent)
     m_languages->setFlow(QListView::TopToBottom);
     m_languages->setWrapping(true);
     m_languages->setResizeMode(QListView::Adjust);
-    m_languages->setFixedHeight(m_languages->sizeHintForRow(0) * 4 + 8);
+    m_languages->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_languages->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     layout->addWidget(m_languages);
 
     layout->addWidget(new QLabel(QStringLiteral("Thanks"), this));
@@ -103,6 +104,17 @@ void TForm_About::showEvent(QShowEvent* event)
 {
     for (int i : kTicked)
         m_languages->item(i)->setCheckState(Qt::Checked);
+    // Every name in full: four rows of three columns, each column as wide as the longest name,
+    // measured once the items show their check boxes.
+    constexpr int kRows = 4;
+    const int columns = (m_languages->count() + kRows - 1) / kRows;
+    const QSize cell(m_languages->sizeHintForColumn(0) + 12, m_languages->sizeHintForRow(0) + 2);
+    m_languages->setUniformItemSizes(true);
+    m_languages->setGridSize(cell);
+    const int frame = 2 * m_languages->frameWidth() + 4;
+    m_languages->setFixedSize(columns * cell.width() + frame, kRows * cell.height() + frame);
+    layout()->activate();
+    m_languages->doItemsLayout();
     m_site->setText(QStringLiteral("<a href=\"%1\" style=\"color:#0000ff\">%1</a>").arg(makerSiteAddress()));
     m_support->setText(
         QStringLiteral("<a href=\"mailto:%1\" style=\"color:#0000ff\">%1</a>").arg(supportAddress()));

@@ -1,6 +1,7 @@
 #include "ui/ChartHitTest.h"
 
 #include "chart/ChartNumbers.h"
+#include "model/NodeKinds.h"
 #include "model/XmlAttributes.h"
 
 namespace ostrel {
@@ -14,6 +15,22 @@ bool boxContains(pugi::xml_node element, QPoint p, int boxWidth)
                  H = roundHalfEven(b.H), E = roundHalfEven(b.E);
     const double left = X - E - boxWidth;
     return p.x() >= left && p.x() <= left + W + E && p.y() >= Y && p.y() <= Y + H;
+}
+
+// A SWITCH draws the diamond of each of its CASE items (and of its default part) in its top row,
+// on the item's own axis above the item's column: a click there belongs to the item.
+pugi::xml_node caseDiamondAt(pugi::xml_node switchNode, QPoint p, int boxWidth)
+{
+    const double top = roundHalfEven(readChartBox(switchNode).Y);
+    for (pugi::xml_node item = switchNode.first_child(); item; item = item.next_sibling()) {
+        if (!isPlaced(item))
+            continue;
+        const ChartBox b = readChartBox(item);
+        const double axis = roundHalfEven(b.X), columnTop = roundHalfEven(b.Y);
+        if (p.x() >= axis - boxWidth && p.x() <= axis + boxWidth && p.y() >= top && p.y() < columnTop)
+            return item;
+    }
+    return pugi::xml_node();
 }
 
 } // namespace
@@ -31,6 +48,10 @@ pugi::xml_node HitTestChart(pugi::xml_node chartRoot, QPoint point, int boxWidth
                 entered = child;
                 break;
             }
+        }
+        if (!entered && modeOf(element) == ModeSwitch) {
+            if (const pugi::xml_node item = caseDiamondAt(element, point, boxWidth))
+                return item;
         }
         if (!entered)
             return result;

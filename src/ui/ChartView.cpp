@@ -27,7 +27,7 @@ ChartView::ChartView(QWidget* parent) : QScrollArea(parent)
     m_canvas = new QWidget;
     m_canvas->setBackgroundRole(QPalette::Base);
     m_canvas->setAutoFillBackground(true);
-    m_image = new ChartImage(m_canvas);
+    m_image = new ChartImage(m_canvas, this);
     m_image->setObjectName(QStringLiteral("Image"));
     m_image->move(8, 8);
     setWidget(m_canvas);
@@ -35,7 +35,11 @@ ChartView::ChartView(QWidget* parent) : QScrollArea(parent)
     connect(m_image, &ChartImage::released, this, &ChartView::released);
     connect(m_image, &ChartImage::clicked, this, &ChartView::clicked);
     connect(m_image, &ChartImage::doubleClicked, this, &ChartView::doubleClicked);
-    connect(m_image, &ChartImage::contextMenuRequested, this, &ChartView::contextMenuRequested);
+    connect(m_image, &ChartImage::contextMenuRequested, this, [this](QPoint globalPos, QPoint imagePos) {
+        emit contextMenuRequested(globalPos, true, imagePos);
+    });
+    // A drag pans from anywhere on the page, the space around the picture too.
+    m_canvas->installEventFilter(this);
     updateCanvasSize();
 }
 
@@ -63,10 +67,78 @@ void ChartView::resetImagePosition(QPoint position)
     verticalScrollBar()->setValue(0);
 }
 
-void ChartView::moveImageBy(QPoint delta)
+void ChartView::panBy(QPoint delta)
 {
-    m_image->move(m_image->pos() + (QPointF(delta) / m_image->ratio()).toPoint());
-    updateCanvasSize();
+    const QSize view = viewport()->size();
+    const QSize size = m_image->size();
+    // Where the picture stands in the visible area, and where the drag takes it: some of it
+    // always stays in view.
+    const QPoint visible = m_image->pos() - scrollOffset() + delta;
+    const auto clampAxis = [](int value, int length, int room) {
+        const int keep = std::min(length, 32);
+        return std::clamp(value, std::min(keep - length, 0), std::max(room - keep, 0));
+    };
+    const QPoint wanted(clampAxis(visible.x(), size.width(), view.width()),
+                        clampAxis(visible.y(), size.height(), view.height()));
+    // Left of or above the area's origin the picture is reached by scrolling, so that the
+    // scroll bars cover it.
+    const QPoint position(std::max(0, wanted.x()), std::max(0, wanted.y()));
+    const QPoint scroll = position - wanted;
+    m_image->move(position);
+    updateCanvasSize(scroll);
+    setScrollOffset(scroll);
+}
+
+void ChartView::startPan(QPoint globalPos)
+{
+    m_panFrom = globalPos;
+}
+
+void ChartView::panTo(QPoint globalPos)
+{
+    if (!m_panFrom)
+        return;
+    const QPoint delta = globalPos - *m_panFrom;
+    if (delta.isNull())
+        return;
+    m_panFrom = globalPos;
+    panBy(delta);
+}
+
+void ChartView::endPan(QPoint globalPos)
+{
+    panTo(globalPos);
+    m_panFrom.reset();
+}
+
+bool ChartView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_canvas) {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseMove:
+        case QEvent::MouseButtonRelease: {
+            auto* mouse = static_cast<QMouseEvent*>(event);
+            const QPoint global = mouse->globalPosition().toPoint();
+            if (event->type() == QEvent::MouseButtonPress && mouse->button() == Qt::LeftButton)
+                startPan(global);
+            else if (event->type() == QEvent::MouseMove && (mouse->buttons() & Qt::LeftButton))
+                panTo(global);
+            else if (event->type() == QEvent::MouseButtonRelease && mouse->button() == Qt::LeftButton)
+                endPan(global);
+            return false;
+        }
+        default:
+            break;
+        }
+    }
+    return QScrollArea::eventFilter(watched, event);
+}
+
+void ChartView::contextMenuEvent(QContextMenuEvent* event)
+{
+    emit contextMenuRequested(event->globalPos(), false, QPoint());
+    event->accept();
 }
 
 void ChartView::ensureImageRectVisible(const QRectF& rect)
@@ -108,11 +180,23 @@ void ChartView::resizeEvent(QResizeEvent* event)
 
 void ChartView::updateCanvasSize()
 {
+    updateCanvasSize(scrollOffset());
+}
+
+void ChartView::updateCanvasSize(QPoint keepReachable)
+{
+    // The scrolled area holds the picture wherever it stands, and the scroll position that shows
+    // it: no position the picture can take is out of the scroll bars' reach.
     const QRect r = m_image->geometry();
-    const QSize wanted(std::max(r.right() + 1 + kMargin, viewport()->width()),
-                       std::max(r.bottom() + 1 + kMargin, viewport()->height()));
+    const QSize view = viewport()->size();
+    const QSize wanted(
+        std::max({r.right() + 1 + kMargin, view.width() + keepReachable.x(), view.width()}),
+        std::max({r.bottom() + 1 + kMargin, view.height() + keepReachable.y(), view.height()}));
     if (m_canvas->size() != wanted)
         m_canvas->resize(wanted);
+    // The scroll bars follow at once, not when the resize event is handled.
+    horizontalScrollBar()->setRange(0, std::max(0, wanted.width() - view.width()));
+    verticalScrollBar()->setRange(0, std::max(0, wanted.height() - view.height()));
 }
 
 void ChartImage::setImage(const QImage* image, std::function<void(int top, int bottom)> drawRows)
@@ -154,21 +238,31 @@ QPoint ChartImage::toImage(QPointF pos) const
 
 void ChartImage::mousePressEvent(QMouseEvent* event)
 {
+    const QPoint pressedAt = toImage(event->position());
     if (event->button() == Qt::LeftButton) {
         m_leftDown = true;
-        m_leftPress = event->position().toPoint();
+        m_leftPress = event->globalPosition().toPoint();
+        m_view->startPan(m_leftPress);
     }
-    emit pressed(toImage(event->position()));
+    emit pressed(pressedAt);
+}
+
+void ChartImage::mouseMoveEvent(QMouseEvent* event)
+{
+    if (m_leftDown && (event->buttons() & Qt::LeftButton))
+        m_view->panTo(event->globalPosition().toPoint());
 }
 
 void ChartImage::mouseReleaseEvent(QMouseEvent* event)
 {
-    const QPoint pos = event->position().toPoint();
+    const QPoint global = event->globalPosition().toPoint();
     // A click is a left press and release that did not drag: dragging pans the chart and leaves
     // the selection alone.
     if (event->button() == Qt::LeftButton && m_leftDown) {
         m_leftDown = false;
-        if ((pos - m_leftPress).manhattanLength() < QApplication::startDragDistance() && rect().contains(pos))
+        const bool click = (global - m_leftPress).manhattanLength() < QApplication::startDragDistance();
+        m_view->endPan(global);
+        if (click && rect().contains(event->position().toPoint()))
             emit clicked();
     }
     emit released(toImage(event->position()));
@@ -185,7 +279,8 @@ void ChartImage::mouseDoubleClickEvent(QMouseEvent* event)
 
 void ChartImage::contextMenuEvent(QContextMenuEvent* event)
 {
-    emit contextMenuRequested(event->globalPos());
+    emit contextMenuRequested(event->globalPos(), toImage(event->pos()));
+    event->accept();
 }
 
 } // namespace ostrel

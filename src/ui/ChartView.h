@@ -4,6 +4,7 @@
 #include <QScrollArea>
 
 #include <functional>
+#include <optional>
 
 namespace ostrel {
 
@@ -31,8 +32,10 @@ public:
     QPoint imagePosition() const;
     // Puts the picture at `position` and scrolls back to the area's origin.
     void resetImagePosition(QPoint position);
-    // Moves the picture by a distance in picture pixels.
-    void moveImageBy(QPoint delta);
+    // Moves the picture by a distance in screen pixels, as a drag of the mouse does: it moves
+    // with the mouse, but never so far that none of it is left in view, and the scroll bars
+    // always reach wherever it stands.
+    void panBy(QPoint delta);
     QPoint scrollOffset() const;
     void setScrollOffset(QPoint offset);
     // Scrolls so that the rectangle (in picture pixels) is in view, when it is not.
@@ -44,19 +47,32 @@ signals:
     // A left click that did not drag.
     void clicked();
     void doubleClicked(QPoint imagePos);
-    void contextMenuRequested(QPoint globalPos);
+    // A right click: on the picture at `imagePos` when `onImage`, else on the space around it.
+    void contextMenuRequested(QPoint globalPos, bool onImage, QPoint imagePos);
     // Ctrl and the mouse wheel: one zoom step about a point of the visible area.
     void zoomRequested(bool in, QPoint viewportPos);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void updateCanvasSize();
+    // Sizes the scrolled area to hold the picture and to let the scroll bars reach `keepReachable`.
+    void updateCanvasSize(QPoint keepReachable);
+    // A left button drag that pans, wherever on the page it started (global screen positions,
+    // so that the picture moving under the mouse does not feed back).
+    void startPan(QPoint globalPos);
+    void panTo(QPoint globalPos);
+    void endPan(QPoint globalPos);
 
     QWidget* m_canvas;
     ChartImage* m_image;
+    std::optional<QPoint> m_panFrom;
+
+    friend class ChartImage;
 };
 
 // The picture itself.
@@ -64,7 +80,7 @@ class ChartImage : public QWidget
 {
     Q_OBJECT
 public:
-    explicit ChartImage(QWidget* parent) : QWidget(parent) {}
+    ChartImage(QWidget* parent, ChartView* view) : QWidget(parent), m_view(view) {}
 
     void setImage(const QImage* image, std::function<void(int top, int bottom)> drawRows);
     // The picture, with every row drawn.
@@ -76,16 +92,18 @@ signals:
     void released(QPoint pos);
     void clicked();
     void doubleClicked(QPoint pos);
-    void contextMenuRequested(QPoint globalPos);
+    void contextMenuRequested(QPoint globalPos, QPoint imagePos);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
+    ChartView* m_view;
     const QImage* m_image = nullptr;
     std::function<void(int top, int bottom)> m_drawRows;
     QImage m_none;

@@ -216,9 +216,11 @@ CodePage::CodePage(QWidget* parent) : QWidget(parent), m_editor(new QsciScintill
     // A little white between the line numbers and the text.
     m_editor->SendScintilla(QsciScintillaBase::SCI_SETMARGINLEFT, 0UL, 6L);
 
-    // Copy is Ctrl+Alt+C here: Ctrl+C belongs to the tree's copy command of the window.
+    // Ctrl+C copies the selection as in every editor; Ctrl+Alt+C, which older versions used,
+    // keeps working. The tree's copy key is the tree's own and never reaches the editor.
     QsciCommand* copy = m_editor->standardCommands()->find(QsciCommand::SelectionCopy);
-    copy->setKey((Qt::CTRL | Qt::ALT | Qt::Key_C).toCombined());
+    copy->setKey((Qt::CTRL | Qt::Key_C).toCombined());
+    copy->setAlternateKey((Qt::CTRL | Qt::ALT | Qt::Key_C).toCombined());
 
     useLexer(m_cppLexer);
     connect(m_editor, &QsciScintilla::linesChanged, this, &CodePage::fitLineNumberMargin);

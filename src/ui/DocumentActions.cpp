@@ -72,6 +72,21 @@ bool DocumentActions::SaveDocument()
     return writeTo(path);
 }
 
+bool DocumentActions::SaveDocumentAs()
+{
+    const QString path = m_prompts().saveFileName(m_parent, saveFilter(), QStringLiteral("xml"));
+    if (path.isEmpty())
+        return false;
+    ProjectDocument& document = m_session.document();
+    document.stampFileInfo(m_languageText());
+    const QString before = document.fileName();
+    document.setFileName(path);
+    if (writeTo(path))
+        return true;
+    document.setFileName(before);
+    return false;
+}
+
 bool DocumentActions::writeTo(const QString& path)
 {
     if (Result r = m_session.document().save(path, m_languageText()); !r) {

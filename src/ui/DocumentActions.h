@@ -35,6 +35,9 @@ public:
     Result openFile(const QString& path);
     // True when the document was written.
     bool SaveDocument();
+    // Save As: always asks for a name (the dialog asks before replacing a file); from then on the
+    // document is that file. A cancelled or failed write leaves the document's name alone.
+    bool SaveDocumentAs();
 
     static QString openFilter() { return QStringLiteral("Ostrel file (*.xml)"); }
     static QString saveFilter() { return QStringLiteral("Ostrel file(*.xml)"); }

@@ -45,9 +45,12 @@ Result ExportActions::write(const ExportFormat& format, const QString& path) con
 void ExportActions::SaveToPdf()
 {
     const QString chartSize = QStringLiteral("The chart's own size");
+    // Every paper the command line's --paper knows.
+    QStringList sizes{chartSize};
+    for (const char* name : {"A4", "A3", "A5", "Letter", "Legal", "Tabloid"})
+        sizes << QString::fromLatin1(name);
     const QString paper = m_context.prompts().chooseItem(
-        m_context.parent, QStringLiteral("Export chart as PDF"), QStringLiteral("Page size:"),
-        {chartSize, QStringLiteral("A4"), QStringLiteral("A3"), QStringLiteral("Letter")});
+        m_context.parent, QStringLiteral("Export chart as PDF"), QStringLiteral("Page size:"), sizes);
     if (paper.isEmpty())
         return;
     const QString path = m_context.prompts().saveFileName(

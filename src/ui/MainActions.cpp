@@ -114,6 +114,9 @@ void MainActions::build(QMainWindow* window)
     ToolButton_Open->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
     ToolButton_Save->setText(QStringLiteral("&Save"));
     ToolButton_Save->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    menuSaveAs = makeAction(window, QStringLiteral("Save As..."), QStringLiteral("save-file"),
+                            QStringLiteral("SaveAs1"));
+    menuSaveAs->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
     menuPrint =
         makeAction(window, QStringLiteral("&Print..."), QStringLiteral("print"), QStringLiteral("Print1"));
     menuPrint->setShortcut(QKeySequence::Print);
@@ -202,6 +205,21 @@ void MainActions::build(QMainWindow* window)
     menuRecentFiles->setObjectName(QStringLiteral("RecentFiles"));
     file->addSeparator();
     file->addAction(ToolButton_Save);
+    file->addAction(menuSaveAs);
+    file->addSeparator();
+    // Every export and Print, reachable from the keyboard through the menu.
+    menuExport = file->addMenu(QStringLiteral("Expor&t"));
+    menuExport->setObjectName(QStringLiteral("ExportMenu"));
+    ToolButton_ExportToFile->setText(QStringLiteral("&Source code file..."));
+    ToolButton_SaveToWord->setText(QStringLiteral("&Word document (.docx)..."));
+    ToolButton_SaveToVisio->setText(QStringLiteral("&Visio drawing (.vsdx)..."));
+    ToolButton_SaveToSVG->setText(QStringLiteral("S&VG picture..."));
+    ToolButton_SaveToBmp->setText(QStringLiteral("&Bitmap picture (PNG, BMP)..."));
+    ToolButton_SaveToPdf->setText(QStringLiteral("&PDF document..."));
+    menuExport->addActions({ToolButton_ExportToFile, ToolButton_SaveToWord, ToolButton_SaveToVisio,
+                            ToolButton_SaveToSVG, ToolButton_SaveToBmp, ToolButton_SaveToPdf});
+    menuExport->addSeparator();
+    menuExport->addAction(menuPrint);
     file->addSeparator();
     file->addAction(menuPrint);
     file->addSeparator();
@@ -212,6 +230,12 @@ void MainActions::build(QMainWindow* window)
     edit->addActions({popCopy, popCut, popPaste, menuPasteCode, popDelete});
     edit->addSeparator();
     edit->addActions({ToolButton_Expand, ToolButton_Collapse});
+    // Where desktop programs keep their settings; the Help menu's entry and the tool button stay.
+    menuPreferences = makeAction(window, QStringLiteral("Preferences..."), QStringLiteral("options"),
+                                 QStringLiteral("Preferences1"));
+    menuPreferences->setMenuRole(QAction::PreferencesRole);
+    edit->addSeparator();
+    edit->addAction(menuPreferences);
     QMenu* run = bar->addMenu(QStringLiteral("Run"));
     run->addAction(ToolButton_GenerateCode);
     QMenu* help = bar->addMenu(QStringLiteral("&Help"));

@@ -44,6 +44,9 @@ struct MainActions
 
     // Menu entries of their own; the tool bar's actions and the context menu's editing commands
     // serve in the menus too.
+    QAction* menuSaveAs = nullptr;
+    QAction* menuPreferences = nullptr;
+    QMenu* menuExport = nullptr;
     QAction* menuExit = nullptr;
     QAction* menuImportSource = nullptr;
     QAction* menuPasteCode = nullptr;

@@ -7,6 +7,9 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScrollArea>
+#include <QTextDocument>
+
+#include <algorithm>
 
 namespace ostrel {
 
@@ -39,7 +42,11 @@ NodeInspector::NodeInspector(QWidget* parent) : QWidget(parent)
 
     addRow(QStringLiteral("NodeType"), m_nodeType, kRowHeight);
     addRow(QStringLiteral("Caption"), m_caption, kTextRowHeight);
-    addRow(QStringLiteral("Source"), m_source, kTextRowHeight);
+    // The source row shows three lines at least, in whatever font the screen gives it.
+    const QMargins frame = m_source->contentsMargins();
+    const int threeLines = 3 * m_source->fontMetrics().lineSpacing() +
+                           2 * int(m_source->document()->documentMargin()) + frame.top() + frame.bottom() + 2;
+    addRow(QStringLiteral("Source"), m_source, std::max(kTextRowHeight, threeLines));
     addRow(QStringLiteral("Enabled"), m_enabled, kRowHeight);
     addRow(QStringLiteral("Comment"), m_comment, kRowHeight);
     grid->setRowStretch(m_rowCount, 1);

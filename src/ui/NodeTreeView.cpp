@@ -154,6 +154,18 @@ void NodeTreeView::mouseReleaseEvent(QMouseEvent* event)
 void NodeItemDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const
 {
     QStyledItemDelegate::initStyleOption(option, index);
+    // A selected row shows its image as it is: the style's selected form of an icon tints it
+    // into the selection colour, where it can no longer be told apart.
+    if (!option->icon.isNull()) {
+        const QPixmap image =
+            option->icon.pixmap(option->decorationSize, m_tree->devicePixelRatioF(),
+                                option->state & QStyle::State_Enabled ? QIcon::Normal : QIcon::Disabled);
+        QIcon same;
+        same.addPixmap(image, QIcon::Normal);
+        same.addPixmap(image, QIcon::Selected);
+        same.addPixmap(image, QIcon::Active);
+        option->icon = same;
+    }
     if (index.data(ProjectTreeModel::ChartRootRole).toBool()) {
         option->font.setBold(true);
         option->palette.setColor(QPalette::Text, Qt::white);

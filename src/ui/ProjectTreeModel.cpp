@@ -8,6 +8,9 @@
 #include "model/XmlAttributes.h"
 #include "ui/NodeIcons.h"
 
+#include <QBrush>
+#include <QColor>
+
 namespace ostrel {
 
 ProjectTreeModel::ProjectTreeModel(ProjectSession& session, TreeEditing& editing, QObject* parent)
@@ -135,6 +138,13 @@ QVariant ProjectTreeModel::data(const QModelIndex& index, int role) const
         const int image = top ? 0 : GetModeImageIndex(modeOf(element));
         const auto enabled = attrBool(element, "Enabled");
         return enabled && !*enabled ? disabledNodeImage(image) : nodeImage(image);
+    }
+    case Qt::ForegroundRole: {
+        // A node a cut is waiting to move is greyed until the paste takes it away.
+        const pugi::xml_node cut = m_session.cutSource();
+        if (cut && isInSubtree(element, cut))
+            return QBrush(QColor(Qt::gray));
+        return QVariant();
     }
     case NodeImageRole:
         return top ? 0 : GetModeImageIndex(modeOf(element));

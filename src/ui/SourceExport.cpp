@@ -43,4 +43,19 @@ SourceExportOutcome exportToSourceFile(int treeNodeCount, const CodePage& page,
     return outcome;
 }
 
+QString sourceFileSuffix(const QString& languageText)
+{
+    const struct
+    {
+        const char* language;
+        const char* suffix;
+    } suffixes[] = {
+        {"Java", "java"}, {"C/Cpp", "cpp"}, {"CSharp", "cs"}, {"Delphi", "pas"}, {"JavaScript", "js"}};
+    for (const auto& s : suffixes) {
+        if (languageText.compare(QLatin1String(s.language), Qt::CaseInsensitive) == 0)
+            return QString::fromLatin1(s.suffix);
+    }
+    return QStringLiteral("txt");
+}
+
 } // namespace ostrel

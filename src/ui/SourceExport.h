@@ -44,7 +44,9 @@ SourceExportOutcome exportToSourceFile(int treeNodeCount, const CodePage& page,
                                        const AskSourceFileName& askFileName,
                                        const GenerateSourceCode& generate);
 
-// The file name of the export comes from a save dialog with the one filter "Ostrel file(*.*)" and
-// no default suffix (createSaveFileDialog).
+// The file name of the export comes from a save dialog with the one filter "Ostrel file(*.*)",
+// proposing the project's name with the extension of the language (a name typed without one gets
+// it too).
+QString sourceFileSuffix(const QString& languageText);
 
 } // namespace ostrel

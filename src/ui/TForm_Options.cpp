@@ -250,8 +250,12 @@ int TForm_Options::exec()
 
 void TForm_Options::setControlsFromSettings()
 {
+    setControlsFrom(m_settings);
+}
+
+void TForm_Options::setControlsFrom(const TVornConfig& s)
+{
     m_filling = true;
-    const TVornConfig& s = m_settings;
     m_baseWidth->setValue(s.BaseWidth);
     m_baseHeight->setValue(s.BaseHeight);
     m_spaceHorz->setValue(s.SpaceHorz);
@@ -354,9 +358,9 @@ void TForm_Options::defaultClicked()
 {
     if (!ask(defaultQuestionText()))
         return;
-    // An empty path reads no file: every value is its default.
-    m_settings = ReadSettings(QString());
-    setControlsFromSettings();
+    // Only the fields take the defaults (an empty path reads no file: every value is its
+    // default); OK puts them in use, Cancel leaves the settings as they were.
+    setControlsFrom(ReadSettings(QString()));
 }
 
 bool TForm_Options::ask(const QString& text)

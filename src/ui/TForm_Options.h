@@ -21,7 +21,8 @@ class ColorComboBox;
 
 // The options dialog: the chart look and the code options, with a preview of a small chart drawn
 // as the fields are edited. It keeps a reference to the settings the program uses and changes
-// them only through OK and Default; the preview draws with a record of its own.
+// them only through OK (Default fills the fields, Cancel leaves the settings as they were when the
+// dialog opened); the preview draws with a record of its own.
 class TForm_Options : public QDialog
 {
     Q_OBJECT
@@ -40,6 +41,7 @@ public:
 
     // Every field from the settings in use, then the preview (exec() starts with this).
     void setControlsFromSettings();
+    void setControlsFrom(const TVornConfig& settings);
     // The fields as a complete settings record: zoom 1.0, CODE details shown by default.
     TVornConfig readControls() const;
     // False while a spin field holds text that is not a value of its range (such as nothing).

@@ -15,6 +15,7 @@
 #include "ui/DocumentActions.h"
 #include "ui/ExportActions.h"
 #include "ui/HelpDialog.h"
+#include "ui/KindNames.h"
 #include "ui/NodeIcons.h"
 #include "ui/NodeInspector.h"
 #include "ui/NodeTreeView.h"
@@ -36,6 +37,8 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProgressDialog>
+#include <QScreen>
+#include <QScrollArea>
 #include <QShortcut>
 #include <QSplitter>
 #include <QStatusBar>
@@ -45,6 +48,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -65,7 +69,6 @@ TMainForm::TMainForm(QString settingsPath, QWidget* parent)
       m_prompts(std::make_unique<DialogPrompts>())
 {
     setObjectName(QStringLiteral("MainForm"));
-    setWindowTitle(productTitle());
     setWindowIcon(actionIcon(QStringLiteral("app-ostrel")));
     resize(1040, 754);
 
@@ -91,6 +94,8 @@ TMainForm::TMainForm(QString settingsPath, QWidget* parent)
     ShowNodeInInspector(m_tree->topIndex());
     UpdateChart();
     UpdateMoveButtons();
+    updatePasteAction();
+    updateTitle();
 }
 
 void TMainForm::EditingPrompts::information(const QString& text)
@@ -179,16 +184,24 @@ void TMainForm::buildLayout()
     m_tree->setProjectModel(m_model);
 
     m_inspector = new NodeInspector;
-    m_inspector->setMinimumHeight(kSplitterMinimum);
+    // On a small screen the inspector's rows scroll rather than fall off the window.
+    m_inspectorArea = new QScrollArea;
+    m_inspectorArea->setObjectName(QStringLiteral("InspectorArea"));
+    m_inspectorArea->setWidget(m_inspector);
+    m_inspectorArea->setWidgetResizable(true);
+    m_inspectorArea->setFrameShape(QFrame::NoFrame);
+    m_inspectorArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_inspectorArea->setMinimumHeight(kSplitterMinimum);
 
     m_leftSplitter = new QSplitter(Qt::Vertical);
     m_leftSplitter->setObjectName(QStringLiteral("LeftPanel"));
     m_leftSplitter->addWidget(m_tree);
-    m_leftSplitter->addWidget(m_inspector);
+    m_leftSplitter->addWidget(m_inspectorArea);
     m_leftSplitter->setChildrenCollapsible(false);
     m_leftSplitter->setStretchFactor(0, 1);
     m_leftSplitter->setStretchFactor(1, 0);
-    m_leftSplitter->setSizes({754 - kInspectorHeight, kInspectorHeight});
+    m_leftSplitter->setSizes(
+        {754 - kInspectorHeight, std::max(kInspectorHeight, m_inspector->sizeHint().height())});
     m_leftSplitter->setMinimumWidth(kSplitterMinimum);
 
     m_chart = new ChartView;
@@ -226,10 +239,13 @@ void TMainForm::connectActions()
     connect(a.ToolButton_NewProject, &QAction::triggered, this, [doc] { doc->NewDocument(); });
     connect(a.ToolButton_Open, &QAction::triggered, this, [doc] { doc->OpenDocument(); });
     connect(a.ToolButton_Save, &QAction::triggered, this, [doc] { doc->SaveDocument(); });
+    connect(a.menuSaveAs, &QAction::triggered, this, [doc] { doc->SaveDocumentAs(); });
+    connect(a.menuPreferences, &QAction::triggered, this, &TMainForm::showOptions);
     connect(doc, &DocumentActions::documentCreated, this, &TMainForm::showNewDocument);
     connect(doc, &DocumentActions::fileOpened, this, &TMainForm::fileOpened);
     connect(doc, &DocumentActions::fileWritten, this, [this](const QString& path) {
         rememberFile(path);
+        updateTitle();
         updateStatus();
     });
     connect(a.ToolButton_GenerateCode, &QAction::triggered, this, [this] {
@@ -263,8 +279,14 @@ void TMainForm::connectActions()
     connect(a.ToolButton_Down, &QAction::triggered, this, [this] { m_editing.moveDown(); });
     TreeEditing* ed = &m_editing;
     const auto keys = [] { return QGuiApplication::queryKeyboardModifiers(); };
-    connect(a.popCopy, &QAction::triggered, this, [ed] { ed->copy(); });
-    connect(a.popCut, &QAction::triggered, this, [ed] { ed->cut(); });
+    connect(a.popCopy, &QAction::triggered, this, [this, ed] {
+        ed->copy();
+        updatePasteAction();
+    });
+    connect(a.popCut, &QAction::triggered, this, [this, ed] {
+        ed->cut();
+        updatePasteAction();
+    });
     connect(a.popPaste, &QAction::triggered, this,
             [ed, keys] { ed->paste(keys() & Qt::ControlModifier, keys() & Qt::ShiftModifier); });
     connect(a.popDelete, &QAction::triggered, this, [ed] { ed->deleteCurrent(); });
@@ -275,8 +297,9 @@ void TMainForm::connectActions()
     // The context menu disables what cannot apply to its node; the Edit menu's entries, which are
     // the same actions, are always there and say why when they cannot act.
     connect(a.PopupMenu_TreeView, &QMenu::aboutToHide, this, [this] {
-        for (QAction* action : {m_actions.popPaste, m_actions.popDelete, m_actions.popCut})
+        for (QAction* action : {m_actions.popDelete, m_actions.popCut})
             action->setEnabled(true);
+        updatePasteAction();
     });
     QUndoStack& stack = m_session.undoStack();
     connect(a.ToolButton_Undo, &QAction::triggered, &stack, &QUndoStack::undo);
@@ -285,8 +308,13 @@ void TMainForm::connectActions()
     connect(a.ToolButton_Redo, &QAction::triggered, &stack, &QUndoStack::redo);
     connect(&stack, &QUndoStack::canRedoChanged, a.ToolButton_Redo, &QAction::setEnabled);
     a.ToolButton_Redo->setEnabled(false);
-    connect(&m_session, &ProjectSession::modifiedChanged, this, [this] { updateStatus(); });
+    connect(&m_session, &ProjectSession::modifiedChanged, this, [this] {
+        updateTitle();
+        updateStatus();
+    });
     connect(&m_session, &ProjectSession::changed, this, &TMainForm::documentChanged);
+    // Whatever an edit, its undo or its redo did to the tree, the move buttons follow it.
+    connect(&stack, &QUndoStack::indexChanged, this, &TMainForm::UpdateMoveButtons);
     connect(&m_session, &ProjectSession::selectionRestored, this, &TMainForm::selectionRestored);
     connect(&m_session, &ProjectSession::attributeTyped, this, &TMainForm::attributeTyped);
     connect(
@@ -300,8 +328,14 @@ void TMainForm::connectActions()
         auto* shortcut = new QShortcut(keys, m_tree, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
         connect(shortcut, &QShortcut::activated, this, slot);
     };
-    treeKey(QKeySequence::Copy, [ed] { ed->copy(); });
-    treeKey(QKeySequence::Cut, [ed] { ed->cut(); });
+    treeKey(QKeySequence::Copy, [this, ed] {
+        ed->copy();
+        updatePasteAction();
+    });
+    treeKey(QKeySequence::Cut, [this, ed] {
+        ed->cut();
+        updatePasteAction();
+    });
     treeKey(QKeySequence::Paste, [ed] { ed->paste(false, false); });
     treeKey(QKeySequence(Qt::Key_Delete), [ed] { ed->deleteCurrent(); });
     treeKey(QKeySequence(Qt::Key_F2), [this] {
@@ -328,8 +362,7 @@ void TMainForm::connectActions()
     connect(m_chart, &ChartView::released, this, &TMainForm::ChartMouseRelease);
     connect(m_chart, &ChartView::clicked, this, &TMainForm::ChartClick);
     connect(m_chart, &ChartView::doubleClicked, this, &TMainForm::ChartDoubleClick);
-    connect(m_chart, &ChartView::contextMenuRequested, this,
-            [this](QPoint globalPos) { showTreeMenu(globalPos); });
+    connect(m_chart, &ChartView::contextMenuRequested, this, &TMainForm::ChartContextMenu);
 }
 
 int TMainForm::languageIndex() const
@@ -491,6 +524,13 @@ void TMainForm::redrawChart()
         });
 }
 
+void TMainForm::updatePasteAction()
+{
+    m_actions.popPaste->setEnabled(m_session.clipboardHoldsNode());
+    // A cut greys its node in the tree.
+    m_tree->viewport()->update();
+}
+
 void TMainForm::UpdateMoveButtons()
 {
     m_actions.ToolButton_Up->setEnabled(m_editing.canMoveUp());
@@ -627,22 +667,32 @@ void TMainForm::ChartMousePress(QPoint imagePos)
 
 void TMainForm::ChartMouseRelease(QPoint imagePos)
 {
-    if (m_lastPress)
-        m_chart->moveImageBy(imagePos - *m_lastPress);
+    // The chart view pans while the mouse is dragged; only the position is kept here.
     m_lastPress = imagePos;
+}
+
+pugi::xml_node TMainForm::chartNodeAt(QPoint imagePos) const
+{
+    // Hit testing uses the box width the chart was drawn with, which includes the factor that
+    // shrinks a large chart to fit.
+    const int boxWidth = int(roundHalfEven(double(m_drawing.lengths.BW)));
+    return HitTestChart(m_session.chartRoot(), imagePos, boxWidth);
 }
 
 void TMainForm::ChartClick()
 {
     if (!m_lastPress)
         return;
-    // Hit testing uses the box width the chart was drawn with, which includes the factor that
-    // shrinks a large chart to fit.
-    const int boxWidth = int(roundHalfEven(double(m_drawing.lengths.BW)));
-    const pugi::xml_node hit = HitTestChart(m_session.chartRoot(), *m_lastPress, boxWidth);
+    selectFromChart(chartNodeAt(*m_lastPress));
+}
+
+void TMainForm::selectFromChart(pugi::xml_node hit)
+{
     if (hit) {
         ShowNodeInInspector(indexOf(hit));
         m_session.setCurrentNode(hit);
+        // The tree's selection is where new statements go, so it follows the chart root too.
+        selectIndex(indexOf(hit));
     } else {
         m_session.setCurrentNode(pugi::xml_node());
         clearInspector();
@@ -651,11 +701,22 @@ void TMainForm::ChartClick()
     UpdateMoveButtons();
 }
 
+void TMainForm::ChartContextMenu(QPoint globalPos, bool onImage, QPoint imagePos)
+{
+    // The menu acts on the figure under the mouse, selected as a left click selects it; outside
+    // every figure it acts on the chart root.
+    m_lastPress = onImage ? std::optional<QPoint>(imagePos) : std::nullopt;
+    pugi::xml_node hit = onImage ? chartNodeAt(imagePos) : pugi::xml_node();
+    if (!hit)
+        hit = m_session.chartRoot();
+    selectFromChart(hit);
+    showTreeMenu(globalPos);
+}
+
 void TMainForm::ChartDoubleClick(QPoint imagePos)
 {
     m_lastPress = imagePos;
-    const int boxWidth = int(roundHalfEven(double(m_drawing.lengths.BW)));
-    pugi::xml_node hit = HitTestChart(m_session.chartRoot(), imagePos, boxWidth);
+    pugi::xml_node hit = chartNodeAt(imagePos);
     if (!hit)
         return;
     if (hit.first_child()) {
@@ -670,8 +731,19 @@ void TMainForm::ChartDoubleClick(QPoint imagePos)
     UpdateChart();
 }
 
+void TMainForm::updateTitle()
+{
+    // Qt shows the `[*]` as a mark while the window is modified and hides it otherwise.
+    const QString file = m_session.document().fileName();
+    setWindowTitle(file.isEmpty()
+                       ? productTitle()
+                       : QStringLiteral("%1[*] \u2014 %2").arg(QFileInfo(file).fileName(), productTitle()));
+    setWindowModified(m_session.isModified());
+}
+
 void TMainForm::showNewDocument()
 {
+    updateTitle();
     const QModelIndex top = m_tree->topIndex();
     m_tree->setCurrentIndex(top);
     ShowNodeInInspector(top);
@@ -719,7 +791,15 @@ void TMainForm::ExportToFile()
     const int nodes = m_session.root().first_child() ? 2 : 1;
     const SourceExportOutcome outcome = exportToSourceFile(
         nodes, *m_code,
-        [this] { return m_prompts->saveFileName(this, QStringLiteral("Ostrel file(*.*)"), QString()); },
+        [this] {
+            // The proposed name is the project's with the language's extension.
+            const QString suffix = sourceFileSuffix(languageText());
+            const QString file = m_session.document().fileName();
+            const QString base =
+                file.isEmpty() ? QStringLiteral("Untitled") : QFileInfo(file).completeBaseName();
+            return m_prompts->saveFileName(this, QStringLiteral("Ostrel file(*.*)"), suffix,
+                                           QStringLiteral("%1.%2").arg(base, suffix));
+        },
         [this] { return GenerateCode(); });
     if (outcome.kind == SourceExportOutcome::OnlyOneNode)
         m_prompts->information(this, outcome.message);
@@ -839,7 +919,7 @@ void TMainForm::updateStatus()
         return;
     if (m_inspected) {
         m_statusPanels[0]->setText(QStringLiteral("%1: %2").arg(
-            GetModeName(modeOf(m_inspected)),
+            kindDisplayName(modeOf(m_inspected)),
             attrQString(m_inspected, "Caption").replace(QLatin1Char('\n'), QLatin1Char(' ')).left(80)));
     } else {
         m_statusPanels[0]->setText(QStringLiteral("No node selected"));
@@ -847,11 +927,56 @@ void TMainForm::updateStatus()
     m_statusPanels[1]->setText(QStringLiteral("Zoom %1%").arg(qRound(m_settings.Zoom * 100)));
     const double fit =
         m_settings.Zoom > 0 ? double(m_drawing.scale) / (double(m_settings.Zoom) * chartPixelRatio()) : 1.0;
-    m_statusPanels[2]->setText(
-        fit < 0.995 ? QStringLiteral("Drawn at %1% to fit; set a function as chart root to see it larger")
-                          .arg(qRound(fit * 100))
-                    : QString());
+    // A shrunk chart says so; the way out is offered only where it helps, above a function.
+    QString fitText;
+    if (fit < 0.995) {
+        fitText = QStringLiteral("Drawn at %1% to fit").arg(qRound(fit * 100));
+        if (modeOf(m_session.chartRoot()) != ModeFunction)
+            fitText += QStringLiteral("; set a function as chart root to see it larger");
+    }
+    m_statusPanels[2]->setText(fitText);
     m_statusPanels[3]->setText(m_session.isModified() ? QStringLiteral("Modified") : QString());
+    // The status follows every change of the current node; so do the move buttons.
+    UpdateMoveButtons();
+}
+
+void TMainForm::fitToScreen()
+{
+    const QScreen* shownOn = screen();
+    if (!shownOn)
+        return;
+    // The frame is known only once the window is shown; until then room is kept for a title bar
+    // and borders.
+    const QRect available = shownOn->availableGeometry();
+    const QMargins frame = isVisible() ? QMargins(geometry().left() - frameGeometry().left(),
+                                                  geometry().top() - frameGeometry().top(),
+                                                  frameGeometry().right() - geometry().right(),
+                                                  frameGeometry().bottom() - geometry().bottom())
+                                       : QMargins(8, 32, 8, 8);
+    const QSize room(available.width() - frame.left() - frame.right(),
+                     available.height() - frame.top() - frame.bottom());
+    const QSize fitted = size().boundedTo(room).expandedTo(minimumSizeHint().boundedTo(room));
+    if (fitted != size())
+        resize(fitted);
+    QRect outer = frameGeometry();
+    if (!isVisible())
+        outer = QRect(pos(), fitted).marginsAdded(frame);
+    if (!available.contains(outer)) {
+        QPoint topLeft = outer.topLeft();
+        topLeft.setX(std::clamp(topLeft.x(), available.left(),
+                                std::max(available.left(), available.right() + 1 - outer.width())));
+        topLeft.setY(std::clamp(topLeft.y(), available.top(),
+                                std::max(available.top(), available.bottom() + 1 - outer.height())));
+        move(topLeft);
+    }
+}
+
+void TMainForm::setVisible(bool visible)
+{
+    // Sized before it is shown, so that the window comes up inside its screen.
+    if (visible && !isVisible())
+        fitToScreen();
+    QMainWindow::setVisible(visible);
 }
 
 void TMainForm::showEvent(QShowEvent* event)
@@ -860,7 +985,7 @@ void TMainForm::showEvent(QShowEvent* event)
     if (m_shownOnce)
         return;
     m_shownOnce = true;
-    setWindowTitle(productTitle());
+    updateTitle();
     if (const std::optional<int> id = readLanguageId(m_settingsPath)) {
         selectLanguage(*id);
         // Selecting the item it already had runs no change; the highlighting must follow anyway.

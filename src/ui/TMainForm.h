@@ -16,6 +16,7 @@
 #include <optional>
 
 class QLabel;
+class QScrollArea;
 class QSplitter;
 class QTabWidget;
 
@@ -108,6 +109,8 @@ public:
     // Redraws the chart from the chart root without the rest of the refresh (no frame).
     void redrawChart();
     void UpdateMoveButtons();
+    // Paste is offered only while the clipboard holds a node.
+    void updatePasteAction();
     // What a tree click runs: the selected row becomes current, shown and drawn.
     void TreeViewClick();
     // Shows an error of the chart or a command in a message box.
@@ -123,11 +126,16 @@ public:
     void ChartDoubleClick(QPoint imagePos);
     void ChartMousePress(QPoint imagePos);
     void ChartMouseRelease(QPoint imagePos);
+    // A right click on the chart page: selects the figure under the mouse (the chart root when
+    // there is none) and opens the context menu on it.
+    void ChartContextMenu(QPoint globalPos, bool onImage, QPoint imagePos);
     // Forgets the last press position, as opening a file does.
     void forgetLastPress() { m_lastPress.reset(); }
     std::optional<QPoint> lastPress() const { return m_lastPress; }
     // Refreshes the status bar panels (node, zoom, fit scale, modified).
     void updateStatus();
+    // "NAME.xml — <product>" with the modified mark; the product alone while there is no file.
+    void updateTitle();
     void showAbout();
     void showHelp();
     void openHomePage();
@@ -145,6 +153,7 @@ public:
     // The context menu of the tree and the chart, adapted to the current node.
     void showTreeMenu(QPoint globalPos);
     void showOptions();
+    void setVisible(bool visible) override;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -182,8 +191,14 @@ private:
     void showNewDocument();
     void fileOpened(const QString& path);
     void selectIndex(const QModelIndex& index);
+    // The figure of the chart under a point of the picture.
+    pugi::xml_node chartNodeAt(QPoint imagePos) const;
+    // What a chart click does with the figure it hit (none: a click on empty space).
+    void selectFromChart(pugi::xml_node hit);
     TVornConfig screenSettings() const;
     void updateRecentFilesMenu();
+    // Shrinks the window to the screen it is on (its panels shrink with it) and moves it inside.
+    void fitToScreen();
 
     QString m_settingsPath;
     TVornConfig m_settings;
@@ -202,6 +217,7 @@ private:
     ProjectTreeModel* m_model = nullptr;
     NodeTreeView* m_tree = nullptr;
     NodeInspector* m_inspector = nullptr;
+    QScrollArea* m_inspectorArea = nullptr;
     ChartView* m_chart = nullptr;
     QTabWidget* m_pages = nullptr;
     CodePage* m_code = nullptr;

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QRegularExpression>
 
 #include <memory>
 
@@ -59,7 +60,23 @@ QString DialogPrompts::openFileName(QWidget* parent, const QString& filter)
     return file;
 }
 
-QFileDialog* createSaveFileDialog(QWidget* parent, const QString& filter, const QString& defaultSuffix)
+int dialogWidthForTitle(const QWidget& dialog, const QString& title)
+{
+    QFont titleFont = dialog.font();
+    titleFont.setBold(true);
+    return QFontMetrics(titleFont).horizontalAdvance(title) + 160;
+}
+
+QString suffixOfFilter(const QString& filter)
+{
+    // "PNG images (*.png)" names the suffix "png"; "(*.*)" names none.
+    static const QRegularExpression pattern(QStringLiteral("\\*\\.([A-Za-z0-9]+)"));
+    const QRegularExpressionMatch match = pattern.match(filter);
+    return match.hasMatch() ? match.captured(1) : QString();
+}
+
+QFileDialog* createSaveFileDialog(QWidget* parent, const QString& filter, const QString& defaultSuffix,
+                                  const QString& proposedName)
 {
     auto* dialog = new QFileDialog(parent);
     dialog->setAcceptMode(QFileDialog::AcceptSave);
@@ -67,14 +84,27 @@ QFileDialog* createSaveFileDialog(QWidget* parent, const QString& filter, const 
     dialog->setNameFilter(filter);
     dialog->setDefaultSuffix(defaultSuffix);
     dialog->setOption(QFileDialog::DontConfirmOverwrite, false);
+    if (!proposedName.isEmpty())
+        dialog->selectFile(proposedName);
+    // With several filters, a name typed without a suffix takes the chosen filter's.
+    if (filter.contains(QLatin1String(";;"))) {
+        QObject::connect(dialog, &QFileDialog::filterSelected, dialog, [dialog](const QString& chosen) {
+            const QString suffix = suffixOfFilter(chosen);
+            if (!suffix.isEmpty())
+                dialog->setDefaultSuffix(suffix);
+        });
+    }
     return dialog;
 }
 
-QString DialogPrompts::saveFileName(QWidget* parent, const QString& filter, const QString& defaultSuffix)
+QString DialogPrompts::saveFileName(QWidget* parent, const QString& filter, const QString& defaultSuffix,
+                                    const QString& proposedName)
 {
     std::unique_ptr<QFileDialog> dialog(createSaveFileDialog(parent, filter, defaultSuffix));
     if (m_memory && !m_memory->lastFolder().isEmpty())
         dialog->setDirectory(m_memory->lastFolder());
+    if (!proposedName.isEmpty())
+        dialog->selectFile(proposedName);
     if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
         return QString();
     remember(dialog->selectedFiles().first());
@@ -98,9 +128,18 @@ namespace ostrel {
 QString DialogPrompts::chooseItem(QWidget* parent, const QString& title, const QString& label,
                                   const QStringList& items)
 {
-    bool ok = false;
-    const QString item = QInputDialog::getItem(parent, title, label, items, 0, false, &ok);
-    return ok ? item : QString();
+    QInputDialog dialog(parent);
+    dialog.setWindowTitle(title);
+    dialog.setLabelText(label);
+    dialog.setComboBoxItems(items);
+    dialog.setComboBoxEditable(false);
+    dialog.setTextValue(items.value(0));
+    // A narrow dialog cuts its title off in the window frame: it is made wide enough for the
+    // title, with room for the frame's buttons.
+    dialog.setMinimumWidth(dialogWidthForTitle(dialog, title));
+    if (dialog.exec() != QDialog::Accepted)
+        return QString();
+    return dialog.textValue();
 }
 
 } // namespace ostrel

@@ -29,8 +29,10 @@ public:
     // A file to open; empty when the user cancels.
     virtual QString openFileName(QWidget* parent, const QString& filter) = 0;
     // A file to write; `defaultSuffix` (without the dot) is added to a name typed without one.
-    // The dialog asks before an existing file is replaced. Empty when the user cancels.
-    virtual QString saveFileName(QWidget* parent, const QString& filter, const QString& defaultSuffix) = 0;
+    // The dialog asks before an existing file is replaced; `proposedName`, when given, is the
+    // name it offers. Empty when the user cancels.
+    virtual QString saveFileName(QWidget* parent, const QString& filter, const QString& defaultSuffix,
+                                 const QString& proposedName = QString()) = 0;
     virtual void information(QWidget* parent, const QString& text) = 0;
     virtual void error(QWidget* parent, const QString& text) = 0;
     // One of `items`, or empty when the user cancels.
@@ -41,7 +43,11 @@ public:
 // A save dialog: one name filter, `defaultSuffix` (without the dot, may be empty) added to a name
 // typed without one, and the dialog's own question before an existing file is replaced. The
 // caller owns it.
-QFileDialog* createSaveFileDialog(QWidget* parent, const QString& filter, const QString& defaultSuffix);
+// With several filters, the chosen filter's suffix is the one added.
+QFileDialog* createSaveFileDialog(QWidget* parent, const QString& filter, const QString& defaultSuffix,
+                                  const QString& proposedName = QString());
+// A dialog width at which the title fits beside the frame's buttons.
+int dialogWidthForTitle(const QWidget& dialog, const QString& title);
 
 // The real dialogs and message boxes.
 class DialogPrompts : public WindowPrompts
@@ -53,7 +59,8 @@ public:
     Answer askYesNoCancel(QWidget* parent, const QString& text) override;
     bool askYesNo(QWidget* parent, const QString& text) override;
     QString openFileName(QWidget* parent, const QString& filter) override;
-    QString saveFileName(QWidget* parent, const QString& filter, const QString& defaultSuffix) override;
+    QString saveFileName(QWidget* parent, const QString& filter, const QString& defaultSuffix,
+                         const QString& proposedName = QString()) override;
     void information(QWidget* parent, const QString& text) override;
     void error(QWidget* parent, const QString& text) override;
     QString chooseItem(QWidget* parent, const QString& title, const QString& label,

@@ -40,8 +40,12 @@ QString ScriptedPrompts::openFileName(QWidget*, const QString&)
     return name;
 }
 
-QString ScriptedPrompts::saveFileName(QWidget*, const QString&, const QString&)
+QString ScriptedPrompts::saveFileName(QWidget*, const QString& filter, const QString& defaultSuffix,
+                                      const QString& proposedName)
 {
+    saveFilters << filter;
+    saveSuffixes << defaultSuffix;
+    proposedNames << proposedName;
     if (saveNames.empty())
         return QString();
     const QString name = saveNames.front();
@@ -51,6 +55,7 @@ QString ScriptedPrompts::saveFileName(QWidget*, const QString&, const QString&)
 
 QString ScriptedPrompts::chooseItem(QWidget*, const QString&, const QString&, const QStringList& items)
 {
+    offered << items;
     if (choices.empty() || !items.contains(choices.front()))
         return QString();
     const QString choice = choices.front();

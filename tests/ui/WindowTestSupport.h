@@ -30,10 +30,17 @@ public:
     Answer askYesNoCancel(QWidget*, const QString& text) override;
     bool askYesNo(QWidget*, const QString& text) override;
     QString openFileName(QWidget*, const QString& filter) override;
-    QString saveFileName(QWidget*, const QString& filter, const QString& defaultSuffix) override;
+    // The filters, suffixes and proposed names the save dialogs were opened with.
+    QStringList saveFilters;
+    QStringList saveSuffixes;
+    QStringList proposedNames;
+    QString saveFileName(QWidget*, const QString& filter, const QString& defaultSuffix,
+                         const QString& proposedName = QString()) override;
     void information(QWidget*, const QString& text) override { informations << text; }
     void error(QWidget*, const QString& text) override { errors << text; }
     std::deque<QString> choices;
+    // The items each choice offered.
+    QList<QStringList> offered;
     QString chooseItem(QWidget*, const QString&, const QString&, const QStringList& items) override;
 };
 

@@ -198,20 +198,19 @@ TEST_F(CodePageTest, LineNumberMarginIsWideEnoughForTheLineCount)
     EXPECT_GE(marginWidth(), textWidth("120001"));
 }
 
-TEST_F(CodePageTest, CopyIsCtrlAltCAndCtrlCNoLongerCopies)
+TEST_F(CodePageTest, CtrlCAndCtrlAltCBothCopyTheSelection)
 {
     QsciScintilla* e = page.editor();
     e->setText(QStringLiteral("int selected = 1;"));
-    e->setSelection(0, 4, 0, 12);
     QClipboard* clipboard = QApplication::clipboard();
-    clipboard->setText(QStringLiteral("before"));
-
-    QTest::keyClick(e, Qt::Key_C, Qt::ControlModifier);
-    EXPECT_EQ(clipboard->text(), QStringLiteral("before"));
-    EXPECT_EQ(e->text(), QStringLiteral("int selected = 1;"));
-
-    QTest::keyClick(e, Qt::Key_C, Qt::ControlModifier | Qt::AltModifier);
-    EXPECT_EQ(clipboard->text(), QStringLiteral("selected"));
+    for (const Qt::KeyboardModifiers keys :
+         {Qt::KeyboardModifiers(Qt::ControlModifier), Qt::ControlModifier | Qt::AltModifier}) {
+        e->setSelection(0, 4, 0, 12);
+        clipboard->setText(QStringLiteral("before"));
+        QTest::keyClick(e, Qt::Key_C, keys);
+        EXPECT_EQ(clipboard->text(), QStringLiteral("selected"));
+        EXPECT_EQ(e->text(), QStringLiteral("int selected = 1;"));
+    }
 }
 
 TEST_F(CodePageTest, BlankMeansNothingButBlanksLineBreaksAndControlCharacters)

@@ -272,11 +272,12 @@ TEST_F(OptionsDialogTest, DefaultAnsweredNoChangesNothing)
     EXPECT_EQ(settings, before);
 }
 
-TEST_F(OptionsDialogTest, DefaultAnsweredYesPutsTheDefaultsInUseAndCancelDoesNotTakeThemBack)
+TEST_F(OptionsDialogTest, DefaultAnsweredYesFillsTheDefaultsAndCancelKeepsTheSettingsInUse)
 {
     writeIni("[Main]\r\nBaseWidth=99\r\nIFColor=255\r\n");
     settings = ReadSettings(iniPath);
     settings.Zoom = 3.0f;
+    const TVornConfig before = settings;
     answer = true;
     const int result = execWith([&] {
         const int drawn = dialog->previewDrawCount();
@@ -288,9 +289,21 @@ TEST_F(OptionsDialogTest, DefaultAnsweredYesPutsTheDefaultsInUseAndCancelDoesNot
     });
     EXPECT_EQ(result, QDialog::Rejected);
     EXPECT_EQ(questions.size(), 1);
-    EXPECT_EQ(settings, ReadSettings(QString()));
-    // The file keeps the old values for the next start.
+    // Cancel: the settings in use and the file are what they were when the dialog opened, and
+    // the next opening shows them.
+    EXPECT_EQ(settings, before);
     EXPECT_EQ(iniText(), QByteArray("[Main]\r\nBaseWidth=99\r\nIFColor=255\r\n"));
+    execWith([&] { EXPECT_EQ(dialog->baseWidthEdit()->value(), 99); });
+
+    // Default then OK puts the defaults in use and in the file.
+    execWith([&] {
+        dialog->defaultButton()->click();
+        dialog->okButton()->click();
+    });
+    TVornConfig defaults = ReadSettings(QString());
+    defaults.Zoom = 1.0f;
+    EXPECT_EQ(settings, defaults);
+    EXPECT_EQ(ReadSettings(iniPath).BaseWidth, 50);
 }
 
 TEST_F(OptionsDialogTest, HalfTypedValueIsRefusedWithTheInvalidInputMessage)
