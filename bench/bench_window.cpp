@@ -40,7 +40,10 @@ public:
     Answer askYesNoCancel(QWidget*, const QString&) override { return Answer::No; }
     bool askYesNo(QWidget*, const QString&) override { return true; }
     QString openFileName(QWidget*, const QString&) override { return QString(); }
-    QString saveFileName(QWidget*, const QString&, const QString&) override { return QString(); }
+    QString saveFileName(QWidget*, const QString&, const QString&, const QString&) override
+    {
+        return QString();
+    }
     void information(QWidget*, const QString&) override {}
     void error(QWidget*, const QString& text) override { qFatal("%s", qPrintable(text)); }
     QString chooseItem(QWidget*, const QString&, const QString&, const QStringList&) override

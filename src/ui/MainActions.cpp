@@ -218,6 +218,11 @@ void MainActions::build(QMainWindow* window)
     ToolButton_SaveToPdf->setText(QStringLiteral("&PDF document..."));
     menuExport->addActions({ToolButton_ExportToFile, ToolButton_SaveToWord, ToolButton_SaveToVisio,
                             ToolButton_SaveToSVG, ToolButton_SaveToBmp, ToolButton_SaveToPdf});
+    menuExportMermaid = makeAction(window, QStringLiteral("&Mermaid flowchart (.mmd)..."), QString(),
+                                   QStringLiteral("ExportMermaid1"));
+    menuExportPlantUml = makeAction(window, QStringLiteral("Plant&UML activity diagram (.puml)..."),
+                                    QString(), QStringLiteral("ExportPlantUml1"));
+    menuExport->addActions({menuExportMermaid, menuExportPlantUml});
     menuExport->addSeparator();
     menuExport->addAction(menuPrint);
     file->addSeparator();

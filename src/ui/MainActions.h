@@ -47,6 +47,9 @@ struct MainActions
     QAction* menuSaveAs = nullptr;
     QAction* menuPreferences = nullptr;
     QMenu* menuExport = nullptr;
+    // The chart as text diagrams that Markdown pages render.
+    QAction* menuExportMermaid = nullptr;
+    QAction* menuExportPlantUml = nullptr;
     QAction* menuExit = nullptr;
     QAction* menuImportSource = nullptr;
     QAction* menuPasteCode = nullptr;

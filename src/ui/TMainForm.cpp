@@ -271,6 +271,10 @@ void TMainForm::connectActions()
     connect(a.menuPrint, &QAction::triggered, this, [exp] { exp->Print(); });
     connect(a.menuHomePage, &QAction::triggered, this, &TMainForm::openHomePage);
     connect(a.menuImportSource, &QAction::triggered, this, &TMainForm::ImportSource);
+    connect(a.menuExportMermaid, &QAction::triggered, this,
+            [exp] { exp->SaveToFormat(QStringLiteral("mermaid")); });
+    connect(a.menuExportPlantUml, &QAction::triggered, this,
+            [exp] { exp->SaveToFormat(QStringLiteral("plantuml")); });
     connect(a.menuPasteCode, &QAction::triggered, this, &TMainForm::PasteCode);
     connect(a.menuAbout, &QAction::triggered, this, &TMainForm::showAbout);
     connect(a.popSetAsChartRoot, &QAction::triggered, this, &TMainForm::SetAsChartRoot);

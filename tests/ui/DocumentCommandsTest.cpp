@@ -220,6 +220,27 @@ TEST_F(DocumentCommandsTest, SourceExportNeedsMoreThanTheFileNodeAndSavesTheCode
     EXPECT_EQ(w().pages()->currentIndex(), 1);
 }
 
+TEST_F(DocumentCommandsTest, TheTextDiagramsAreWrittenFromTheExportMenu)
+{
+    f.open(examplePath("menu-loop.xml"));
+    const struct
+    {
+        QAction* action;
+        const char* name;
+        const char* start;
+    } cases[] = {{w().actions().menuExportMermaid, "chart.mmd", "flowchart TD"},
+                 {w().actions().menuExportPlantUml, "chart.puml", "@startuml"}};
+    for (const auto& c : cases) {
+        const QString path = f.dir.filePath(QString::fromLatin1(c.name));
+        f.prompts->saveNames = {path};
+        c.action->trigger();
+        EXPECT_TRUE(f.prompts->errors.isEmpty()) << f.prompts->errors.join(QLatin1Char('\n')).toStdString();
+        const QByteArray text = readFile(path);
+        EXPECT_TRUE(text.startsWith(c.start)) << text.left(80).toStdString();
+        EXPECT_TRUE(text.contains("Which choice")) << c.name;
+    }
+}
+
 TEST_F(DocumentCommandsTest, ImportingSourceOpensANewUnsavedProjectInTheFilesLanguage)
 {
     const QString source = fixturePath("import/BubbleSort.java");

@@ -334,9 +334,9 @@ TEST_F(WindowUseTest, TheFileMenuOffersEveryExportAndEditHasPreferences)
     ASSERT_TRUE(exports);
     EXPECT_TRUE(file->actions().contains(exports->menuAction()));
     const MainActions& a = w().actions();
-    for (QAction* action :
-         {a.ToolButton_ExportToFile, a.ToolButton_SaveToWord, a.ToolButton_SaveToVisio,
-          a.ToolButton_SaveToSVG, a.ToolButton_SaveToBmp, a.ToolButton_SaveToPdf, a.menuPrint})
+    for (QAction* action : {a.ToolButton_ExportToFile, a.ToolButton_SaveToWord, a.ToolButton_SaveToVisio,
+                            a.ToolButton_SaveToSVG, a.ToolButton_SaveToBmp, a.ToolButton_SaveToPdf,
+                            a.menuExportMermaid, a.menuExportPlantUml, a.menuPrint})
         EXPECT_TRUE(exports->actions().contains(action)) << action->objectName().toStdString();
     EXPECT_TRUE(file->actions().contains(a.menuSaveAs));
 
