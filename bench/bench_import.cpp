@@ -119,8 +119,10 @@ void BM_ImportVsGenerate(benchmark::State& state)
 void sizes(benchmark::internal::Benchmark* b)
 {
     for (int n : {1000, 10000})
-        for (int language = 0; language < LanguageCount; ++language)
-            b->Args({n, language});
+        for (int language = 0; language < LanguageCount; ++language) {
+            if (canImportLanguage(languageItems()[language]))
+                b->Args({n, language});
+        }
     b->ArgNames({"statements", "language"})->UseManualTime()->Unit(benchmark::kMillisecond);
 }
 

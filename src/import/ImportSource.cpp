@@ -117,6 +117,15 @@ QString positionOf(std::string_view text, size_t offset)
     return QStringLiteral("%1:%2").arg(line).arg(column);
 }
 
+} // namespace
+
+bool canImportLanguage(const LanguageItem& language)
+{
+    return language.unit != GeneratorUnit::XMLPython;
+}
+
+namespace {
+
 Result importText(const std::string& text, const LanguageItem& language, const QString& baseName,
                   pugi::xml_document& out)
 {

@@ -21,6 +21,9 @@ namespace ostrel {
 // .pas .dpr .pp .lpr), or nullptr when the extension names none.
 const LanguageItem* languageForFileName(const QString& fileName);
 
+// Whether there is a reader for the language (Python has none yet).
+bool canImportLanguage(const LanguageItem& language);
+
 // Reads `text` (a whole file, or code pasted from the clipboard) in `language` and fills `out`
 // with a complete project: `Root` (caption `baseName` unless the code is Ostrel's own and names
 // it, `Language` set to the language's item text) and the statements below it. On failure `out`

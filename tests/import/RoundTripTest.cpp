@@ -344,6 +344,8 @@ TEST(ImportRoundTrip, StatementsAsTheEditorMakesThemComeBackInEveryLanguage)
     }
     for (int i = 0; i < LanguageCount; ++i) {
         const LanguageItem& lang = languageItems()[i];
+        if (!canImportLanguage(lang))
+            continue;
         std::string code;
         ASSERT_TRUE(GenerateCode(root, lang.unit, TCodeGenOptions(), code).ok());
         root.remove_attribute("Enabled");
