@@ -26,6 +26,9 @@ ensure_packages() {
   [ ${#wanted[@]} -eq 0 ] && wanted=("${OSTREL_PACKAGES[@]}")
   local missing=()
   for p in "${wanted[@]}"; do
+    # A Node.js from another source than Debian brings its own npm, which Debian's package
+    # conflicts with.
+    [ "$p" = npm ] && command -v npm >/dev/null && continue
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
   done
   [ ${#missing[@]} -eq 0 ] && return 0
