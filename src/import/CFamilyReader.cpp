@@ -13,8 +13,6 @@ namespace ostrel::import {
 
 namespace {
 
-constexpr size_t npos = std::string_view::npos;
-
 enum class Stop
 {
     Semicolon,
