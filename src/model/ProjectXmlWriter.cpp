@@ -1,6 +1,7 @@
 #include "model/ProjectXmlWriter.h"
 
 #include "model/XmlCharacters.h"
+#include "model/XmlNameCheck.h"
 
 #include <algorithm>
 
@@ -90,18 +91,33 @@ pugi::xml_node firstElement(pugi::xml_node node)
     return node;
 }
 
+// The processing instruction targets reserved for XML itself ("xml" in any case) and anything that
+// is no XML name cannot be written back; such an instruction is left out.
+bool isWritableTarget(const char* target)
+{
+    const std::string_view name(target);
+    if (name.size() == 3 && QByteArray(target).toLower() == "xml")
+        return false;
+    XmlNameCheck check;
+    return !name.empty() && check.isName(name);
+}
+
 // A comment or processing instruction beside the document element, on a line of its own. What a
-// file cannot hold in one (a "--" in a comment, a "?>" in an instruction) is left out.
+// file cannot hold in one (a "--" in a comment, a "?>" in an instruction, a character that XML
+// forbids) is left out.
 void appendMiscellany(QByteArray& out, pugi::xml_node node)
 {
-    QByteArray value = node.value();
+    const std::string_view raw = node.value();
+    QByteArray value;
+    // The whole value is at hand, so a character cut short at its end is simply left out.
+    (void)appendXmlCharacters(value, raw.data(), raw.size());
     if (node.type() == pugi::node_comment) {
         while (value.contains("--"))
             value.replace("--", "-");
         if (value.endsWith('-'))
             value.chop(1);
         out += "<!--" + value + "-->\n";
-    } else if (node.type() == pugi::node_pi) {
+    } else if (node.type() == pugi::node_pi && isWritableTarget(node.name())) {
         value.replace("?>", "");
         out += "<?";
         out += node.name();

@@ -162,6 +162,37 @@ TEST(Loading, CommentsAndProcessingInstructionsBesideTheProjectSurviveASave)
     EXPECT_EQ(again.toText(), saved);
 }
 
+TEST(Loading, CommentsAndInstructionsThatXmlCannotHoldAreMendedOrLeftOutOnSave)
+{
+    struct Case
+    {
+        const char* what;
+        QByteArray before; // what stands before Root in the file
+        QByteArray written; // what the save writes before Root
+    };
+    const Case cases[] = {
+        {"double hyphens", "<!-- a -- b --- c- -->", "<!-- a - b - c- -->\n"},
+        {"control characters in a comment", "<!-- a\x01\x1f b -->", "<!-- a b -->\n"},
+        {"control characters in an instruction", "<?tool a\x02" "b?>", "<?tool ab?>\n"},
+        {"the reserved target in other case", "<?XML version='1.0'?>", ""},
+        {"a target that is no XML name", "<?a\xc3\x97" "b c?>", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ProjectDocument doc;
+        const QByteArray text = c.before + "\n<Root Mode='0'/>\n";
+        const Result loaded = doc.loadFromText(text, QStringLiteral("t"));
+        ASSERT_TRUE(loaded.ok()) << loaded.error().toStdString();
+        const QByteArray saved = doc.toText();
+        EXPECT_EQ(saved.toStdString(),
+                  ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + c.written + "<Root Mode=\"0\" />\n").toStdString());
+        QXmlStreamReader strict(saved);
+        while (!strict.atEnd())
+            strict.readNext();
+        EXPECT_FALSE(strict.hasError()) << strict.errorString().toStdString();
+    }
+}
+
 TEST(Loading, EveryDeclaredEncodingIsReadAndTextThatIsNotUtf8IsNeverDropped)
 {
     // "Größe €" in the encodings a file may come in.
