@@ -205,7 +205,17 @@ void editBenchmark(benchmark::State& state, Prepare prepare, Edit edit, Restore 
         addTimed(total, [&] { edit(*window); });
         restore(*window);
     }
-    report(state, total, project.path);
+    // The floor is a refresh of the document the edit leaves, the one the window draws: a paste
+    // adds a statement, a deletion takes one away.
+    prepare(*window);
+    edit(*window);
+    const QString edited = project.dir.filePath(QStringLiteral("edited.xml"));
+    QFile file(edited);
+    if (!file.open(QIODevice::WriteOnly) || file.write(window->document().toText()) < 0)
+        state.SkipWithError("the edited document could not be written");
+    file.close();
+    restore(*window);
+    report(state, total, edited);
 }
 
 void select(TMainForm& w, const std::vector<int>& path)

@@ -11,6 +11,8 @@
 #include <QBrush>
 #include <QColor>
 
+#include <algorithm>
+
 namespace ostrel {
 
 ProjectTreeModel::ProjectTreeModel(ProjectSession& session, TreeEditing& editing, QObject* parent)
@@ -19,53 +21,99 @@ ProjectTreeModel::ProjectTreeModel(ProjectSession& session, TreeEditing& editing
     connect(&m_session, &ProjectSession::changed, this, &ProjectTreeModel::onChange);
 }
 
-const std::vector<pugi::xml_node_struct*>& ProjectTreeModel::childrenOf(pugi::xml_node element) const
+ProjectTreeModel::Item* ProjectTreeModel::obtain(pugi::xml_node_struct* node, Item* parent, int row) const
 {
-    auto [it, added] = m_children.try_emplace(element.internal_object());
-    if (added) {
-        int row = 0;
-        for (pugi::xml_node c = element.first_child(); c; c = c.next_sibling()) {
-            it->second.push_back(c.internal_object());
-            m_rows[c.internal_object()] = row++;
-        }
+    std::unique_ptr<Item>& slot = m_items[node];
+    if (!slot) {
+        slot = std::make_unique<Item>();
+        slot->node = node;
     }
-    return it->second;
+    slot->parent = parent;
+    slot->row = row;
+    return slot.get();
 }
 
-int ProjectTreeModel::rowOf(pugi::xml_node element) const
+ProjectTreeModel::Item* ProjectTreeModel::rootItem() const
 {
-    if (element == m_session.root())
-        return 0;
-    if (auto it = m_rows.find(element.internal_object()); it != m_rows.end())
-        return it->second;
-    childrenOf(element.parent());
-    const auto it = m_rows.find(element.internal_object());
-    return it != m_rows.end() ? it->second : -1;
+    const pugi::xml_node root = m_session.root();
+    return root ? obtain(root.internal_object(), nullptr, 0) : nullptr;
 }
 
-void ProjectTreeModel::forgetChildren(pugi::xml_node parent)
+void ProjectTreeModel::fillChildren(Item* item) const
 {
-    const auto it = m_children.find(parent.internal_object());
-    if (it == m_children.end())
-        return;
-    for (const pugi::xml_node_struct* c : it->second)
-        m_rows.erase(c);
-    m_children.erase(it);
+    item->children.clear();
+    int row = 0;
+    for (pugi::xml_node c = pugi::xml_node(item->node).first_child(); c; c = c.next_sibling())
+        item->children.push_back(obtain(c.internal_object(), item, row++));
+    item->childrenKnown = true;
+}
+
+const std::vector<ProjectTreeModel::Item*>& ProjectTreeModel::childrenOf(Item* item) const
+{
+    if (!item->childrenKnown)
+        fillChildren(item);
+    return item->children;
+}
+
+void ProjectTreeModel::renumber(Item* parent, size_t from) const
+{
+    for (size_t i = from; i < parent->children.size(); ++i)
+        parent->children[i]->row = int(i);
+}
+
+ProjectTreeModel::Item* ProjectTreeModel::itemFor(pugi::xml_node element) const
+{
+    const pugi::xml_node root = m_session.root();
+    if (!element || !root)
+        return nullptr;
+    if (auto it = m_items.find(element.internal_object());
+        it != m_items.end() && (it->second->parent || element == root))
+        return it->second.get();
+    // Down from the nearest ancestor the model knows, reading the children on the way.
+    std::vector<pugi::xml_node> chain;
+    Item* known = nullptr;
+    for (pugi::xml_node n = element; !known; n = n.parent()) {
+        if (!n)
+            return nullptr; // not in the document
+        if (n == root) {
+            known = rootItem();
+            break;
+        }
+        if (auto it = m_items.find(n.internal_object()); it != m_items.end() && it->second->parent) {
+            known = it->second.get();
+            break;
+        }
+        chain.push_back(n);
+    }
+    for (auto n = chain.rbegin(); n != chain.rend(); ++n) {
+        childrenOf(known);
+        const auto it = m_items.find(n->internal_object());
+        if (it == m_items.end() || it->second->parent != known)
+            return nullptr;
+        known = it->second.get();
+    }
+    return known;
+}
+
+ProjectTreeModel::Item* ProjectTreeModel::itemOf(const QModelIndex& index) const
+{
+    if (!index.isValid() || index.model() != this)
+        return nullptr;
+    return static_cast<Item*>(index.internalPointer());
 }
 
 pugi::xml_node ProjectTreeModel::elementOf(const QModelIndex& index) const
 {
-    if (!index.isValid() || index.model() != this)
-        return pugi::xml_node();
-    return pugi::xml_node(static_cast<pugi::xml_node_struct*>(index.internalPointer()));
+    const Item* item = itemOf(index);
+    return item ? pugi::xml_node(item->node) : pugi::xml_node();
 }
 
 QModelIndex ProjectTreeModel::indexOf(pugi::xml_node element) const
 {
     if (!element || element.type() != pugi::node_element)
         return QModelIndex();
-    const int row = rowOf(element);
-    return row < 0 ? QModelIndex() : createIndex(row, 0, element.internal_object());
+    Item* item = itemFor(element);
+    return item ? createIndex(item->row, 0, item) : QModelIndex();
 }
 
 std::vector<int> ProjectTreeModel::pathOf(const QModelIndex& index) const
@@ -80,28 +128,31 @@ QModelIndex ProjectTreeModel::index(int row, int column, const QModelIndex& pare
 {
     if (column != 0 || row < 0)
         return QModelIndex();
-    if (!parent.isValid())
-        return row == 0 && m_session.root() ? createIndex(0, 0, m_session.root().internal_object())
-                                            : QModelIndex();
-    const auto& children = childrenOf(elementOf(parent));
+    if (!parent.isValid()) {
+        Item* root = row == 0 ? rootItem() : nullptr;
+        return root ? createIndex(0, 0, root) : QModelIndex();
+    }
+    Item* item = itemOf(parent);
+    if (!item)
+        return QModelIndex();
+    const auto& children = childrenOf(item);
     return row < int(children.size()) ? createIndex(row, 0, children[size_t(row)]) : QModelIndex();
 }
 
 QModelIndex ProjectTreeModel::parent(const QModelIndex& child) const
 {
-    const pugi::xml_node element = elementOf(child);
-    if (!element || element == m_session.root())
+    const Item* item = itemOf(child);
+    if (!item || !item->parent)
         return QModelIndex();
-    return indexOf(element.parent());
+    return createIndex(item->parent->row, 0, item->parent);
 }
 
 int ProjectTreeModel::rowCount(const QModelIndex& parent) const
 {
     if (!parent.isValid())
         return m_session.root() ? 1 : 0;
-    if (parent.column() != 0)
-        return 0;
-    return int(childrenOf(elementOf(parent)).size());
+    Item* item = parent.column() == 0 ? itemOf(parent) : nullptr;
+    return item ? int(childrenOf(item).size()) : 0;
 }
 
 int ProjectTreeModel::columnCount(const QModelIndex&) const
@@ -196,6 +247,26 @@ bool ProjectTreeModel::dropOn(const QModelIndex& dragged, const QModelIndex& tar
     return m_editing.drop(pathOf(dragged), pathOf(target), ctrl, shift);
 }
 
+void ProjectTreeModel::release(Item* item, std::vector<std::unique_ptr<Item>>& freed)
+{
+    std::vector<Item*> pending{item};
+    while (!pending.empty()) {
+        Item* next = pending.back();
+        pending.pop_back();
+        pending.insert(pending.end(), next->children.begin(), next->children.end());
+        if (const auto it = m_items.find(next->node); it != m_items.end() && it->second.get() == next) {
+            freed.push_back(std::move(it->second));
+            m_items.erase(it);
+        }
+    }
+}
+
+void ProjectTreeModel::forgetAll()
+{
+    m_items.clear();
+    m_leaving = m_leavingParent = m_moveSource = nullptr;
+}
+
 void ProjectTreeModel::onChange(const ChangeEvent& event)
 {
     using Type = ChangeEvent::Type;
@@ -204,41 +275,57 @@ void ProjectTreeModel::onChange(const ChangeEvent& event)
         beginInsertRows(indexOf(m_session.elementAt(event.parentPath)), event.row, event.row);
         break;
     case Type::Inserted:
-        forgetChildren(m_session.elementAt(event.parentPath));
+        // The parent's item was made for the announcement; a new row goes in its known children.
+        if (Item* parent = itemFor(event.element.parent()); parent && parent->childrenKnown) {
+            const size_t row = std::min(size_t(event.row), parent->children.size());
+            parent->children.insert(parent->children.begin() + std::ptrdiff_t(row),
+                                    obtain(event.element.internal_object(), parent, int(row)));
+            renumber(parent, row);
+        }
         endInsertRows();
         break;
     case Type::AboutToRemove:
         beginRemoveRows(indexOf(m_session.elementAt(event.parentPath)), event.row, event.row);
-        // What is known of the leaving subtree goes once the elements are gone; their memory may
-        // be reused for new elements.
-        m_leaving.clear();
-        for (pugi::xml_node n = event.element; n; n = nextInSubtree(n, event.element))
-            m_leaving.push_back(n.internal_object());
+        m_leaving = itemFor(event.element);
+        m_leavingParent = m_leaving ? m_leaving->parent : nullptr;
         break;
-    case Type::Removed:
-        for (const void* n : m_leaving) {
-            m_children.erase(n);
-            m_rows.erase(n);
+    case Type::Removed: {
+        // The leaving elements are gone and their memory may be reused for new ones: their items
+        // leave the look-up now and are freed once the views have let go of them.
+        std::vector<std::unique_ptr<Item>> freed;
+        if (m_leaving && m_leavingParent) {
+            auto& siblings = m_leavingParent->children;
+            if (const auto it = std::find(siblings.begin(), siblings.end(), m_leaving);
+                it != siblings.end()) {
+                const size_t row = size_t(it - siblings.begin());
+                siblings.erase(it);
+                renumber(m_leavingParent, row);
+            }
+            release(m_leaving, freed);
         }
-        m_leaving.clear();
-        forgetChildren(m_session.elementAt(event.parentPath));
+        m_leaving = m_leavingParent = nullptr;
         endRemoveRows();
         break;
+    }
     case Type::AboutToMove:
-        m_moveSource = event.element.parent();
-        m_moving = beginMoveRows(indexOf(m_moveSource), event.row, event.row,
+        m_moveSource = itemFor(event.element.parent());
+        m_moving = beginMoveRows(indexOf(event.element.parent()), event.row, event.row,
                                  indexOf(m_session.elementAt(event.toParentPath)), event.toRow);
         if (!m_moving)
             beginResetModel();
         break;
     case Type::Moved:
-        forgetChildren(m_moveSource);
-        forgetChildren(event.element.parent());
         if (m_moving) {
+            // The moved item keeps its identity: the views' indexes of it and of everything below
+            // it stay valid at the new place.
+            if (m_moveSource)
+                fillChildren(m_moveSource);
+            if (Item* target = itemFor(event.element.parent()))
+                fillChildren(target);
+            m_moveSource = nullptr;
             endMoveRows();
         } else {
-            m_children.clear();
-            m_rows.clear();
+            forgetAll();
             endResetModel();
         }
         break;
@@ -254,8 +341,7 @@ void ProjectTreeModel::onChange(const ChangeEvent& event)
         beginResetModel();
         break;
     case Type::Reset:
-        m_children.clear();
-        m_rows.clear();
+        forgetAll();
         endResetModel();
         break;
     }

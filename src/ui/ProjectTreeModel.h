@@ -3,6 +3,7 @@
 #include <QAbstractItemModel>
 #include <pugixml.hpp>
 
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -59,22 +60,40 @@ signals:
     void expandedStatesChanged(const QModelIndex& index, bool wholeSubtree);
 
 private:
+    // What the model knows of one element shown: its place among its parent's children and, once
+    // asked for, its children in order. An index points at its item, so a parent and a row are
+    // read without looking anything up: the views ask for them of every row they keep.
+    struct Item
+    {
+        pugi::xml_node_struct* node = nullptr;
+        Item* parent = nullptr;
+        int row = 0;
+        bool childrenKnown = false;
+        std::vector<Item*> children;
+    };
+
     void onChange(const ChangeEvent& event);
-    const std::vector<pugi::xml_node_struct*>& childrenOf(pugi::xml_node element) const;
-    int rowOf(pugi::xml_node element) const;
-    // Drops what is known of the parent's children (their rows included).
-    void forgetChildren(pugi::xml_node parent);
+    Item* itemOf(const QModelIndex& index) const;
+    // The item of an element below the root, made (with its ancestors') when first asked for.
+    Item* itemFor(pugi::xml_node element) const;
+    Item* rootItem() const;
+    Item* obtain(pugi::xml_node_struct* node, Item* parent, int row) const;
+    const std::vector<Item*>& childrenOf(Item* item) const;
+    // Reads the item's children anew from the document, keeping the items of those it knew.
+    void fillChildren(Item* item) const;
+    void renumber(Item* parent, size_t from) const;
+    // Takes the item and everything known below it out of the model; the items are freed when
+    // `freed` goes, after the views heard of the removal.
+    void release(Item* item, std::vector<std::unique_ptr<Item>>& freed);
+    void forgetAll();
 
     ProjectSession& m_session;
     TreeEditing& m_editing;
-    // Rows of big flat bodies would be found by walking the siblings on every look-up; the
-    // children of each element shown are kept in order, and each child's row, until they change.
-    mutable std::unordered_map<const void*, std::vector<pugi::xml_node_struct*>> m_children;
-    mutable std::unordered_map<const void*, int> m_rows;
-    std::vector<const void*> m_leaving;
-    // The parent a moving row leaves, and whether the views heard of the move as one (a move
-    // they cannot take reaches them as a reset).
-    pugi::xml_node m_moveSource;
+    mutable std::unordered_map<const void*, std::unique_ptr<Item>> m_items;
+    // A removal and a move in progress: the parents involved and the leaving item.
+    Item* m_leaving = nullptr;
+    Item* m_leavingParent = nullptr;
+    Item* m_moveSource = nullptr;
     bool m_moving = false;
 };
 
