@@ -90,7 +90,7 @@ inline void buildTypical(pugi::xml_document& doc, int count)
     pugi::xml_node root = doc.append_child("Root");
     setAttrInt(root, "Mode", ModeFile);
     int made = 0;
-    auto el = [&made](pugi::xml_node p, const char* tag, int mode, const std::string& caption) {
+    auto el = [](pugi::xml_node p, const char* tag, int mode, const std::string& caption) {
         pugi::xml_node n = p.append_child(tag);
         setAttrInt(n, "Mode", mode);
         setAttr(n, "Caption", caption);
