@@ -91,15 +91,18 @@ pugi::xml_node firstElement(pugi::xml_node node)
     return node;
 }
 
-// The processing instruction targets reserved for XML itself ("xml" in any case) and anything that
-// is no XML name cannot be written back; such an instruction is left out.
+// The processing instruction targets reserved for XML itself ("xml" in any case), names with a
+// colon (which namespace-aware readers refuse as a target) and anything that is no XML name cannot
+// be written back; such an instruction is left out.
 bool isWritableTarget(const char* target)
 {
     const std::string_view name(target);
+    if (name.empty() || name.find(':') != std::string_view::npos)
+        return false;
     if (name.size() == 3 && QByteArray(target).toLower() == "xml")
         return false;
     XmlNameCheck check;
-    return !name.empty() && check.isName(name);
+    return check.isName(name);
 }
 
 // A comment or processing instruction beside the document element, on a line of its own. What a

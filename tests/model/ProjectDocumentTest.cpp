@@ -176,6 +176,7 @@ TEST(Loading, CommentsAndInstructionsThatXmlCannotHoldAreMendedOrLeftOutOnSave)
         {"control characters in an instruction", "<?tool a\x02" "b?>", "<?tool ab?>\n"},
         {"the reserved target in other case", "<?XML version='1.0'?>", ""},
         {"a target that is no XML name", "<?a\xc3\x97" "b c?>", ""},
+        {"a target with a colon", "<?x:l version='1.0'?>", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
