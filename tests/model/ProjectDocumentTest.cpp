@@ -167,15 +167,21 @@ TEST(Loading, CommentsAndInstructionsThatXmlCannotHoldAreMendedOrLeftOutOnSave)
     struct Case
     {
         const char* what;
-        QByteArray before; // what stands before Root in the file
+        QByteArray before;  // what stands before Root in the file
         QByteArray written; // what the save writes before Root
     };
     const Case cases[] = {
         {"double hyphens", "<!-- a -- b --- c- -->", "<!-- a - b - c- -->\n"},
         {"control characters in a comment", "<!-- a\x01\x1f b -->", "<!-- a b -->\n"},
-        {"control characters in an instruction", "<?tool a\x02" "b?>", "<?tool ab?>\n"},
+        {"control characters in an instruction",
+         "<?tool a\x02"
+         "b?>",
+         "<?tool ab?>\n"},
         {"the reserved target in other case", "<?XML version='1.0'?>", ""},
-        {"a target that is no XML name", "<?a\xc3\x97" "b c?>", ""},
+        {"a target that is no XML name",
+         "<?a\xc3\x97"
+         "b c?>",
+         ""},
         {"a target with a colon", "<?x:l version='1.0'?>", ""},
     };
     for (const Case& c : cases) {
@@ -186,7 +192,8 @@ TEST(Loading, CommentsAndInstructionsThatXmlCannotHoldAreMendedOrLeftOutOnSave)
         ASSERT_TRUE(loaded.ok()) << loaded.error().toStdString();
         const QByteArray saved = doc.toText();
         EXPECT_EQ(saved.toStdString(),
-                  ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + c.written + "<Root Mode=\"0\" />\n").toStdString());
+                  ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + c.written + "<Root Mode=\"0\" />\n")
+                      .toStdString());
         QXmlStreamReader strict(saved);
         while (!strict.atEnd())
             strict.readNext();
