@@ -32,12 +32,12 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
 
 #include <spawn.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 
 extern char** environ;
@@ -219,6 +219,12 @@ void BM_ScrollFitOff(benchmark::State& state)
     }
     const double n = double(state.iterations());
     state.counters["height_px"] = double(window->drawing().size.height());
+    // The steps must have painted: the picture kept covers what is in view.
+    const QRect inView = QRect(chart->scrollOffset() - chart->imagePosition(), chart->viewport()->size()) &
+                         QRect(QPoint(0, 0), window->drawing().size);
+    if (!window->drawing().viewport || inView.isEmpty() ||
+        !window->drawing().viewport->kept().contains(inView))
+        state.SkipWithError("the scrolled chart was not painted");
     state.counters["scroll_ms"] = total.wall / n * 1e3;
     state.counters["scroll_cpu_ms"] = total.cpu / n * 1e3;
     state.counters["worst_ms"] = worst * 1e3;
@@ -342,12 +348,14 @@ void BM_UndoInsertion(benchmark::State& state)
 }
 
 // A window process that opens the project, scrolls to the middle and the end, and quits; its peak
-// memory is measured by the system (the child's maximum resident set).
+// memory is the system's high-water mark of its resident set. The process reads it itself
+// (VmHWM) and leaves it in a file: the maximum resident set that wait4 reports would start at the
+// high-water mark of this benchmark process, which the exec keeps.
 constexpr const char* kPeakChild = "--window-peak-child";
 
 int runPeakChild(int argc, char** argv)
 {
-    if (argc < 4)
+    if (argc < 5)
         return 2;
     qputenv("QT_QPA_PLATFORM", "offscreen");
     int qtArgc = 1;
@@ -361,22 +369,39 @@ int runPeakChild(int argc, char** argv)
         bar->setValue(at);
         window->chartView()->viewport()->repaint();
     }
+    QFile status(QStringLiteral("/proc/self/status"));
+    QFile out(QString::fromLocal8Bit(argv[4]));
+    if (!status.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly))
+        return 1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            out.write(line.mid(6).trimmed());
+    }
     return 0;
 }
 
 double peakMB(const QString& project, bool shrinkToFit)
 {
+    const QTemporaryDir dir;
+    const QString result = dir.filePath(QStringLiteral("peak.txt"));
     std::string self = QCoreApplication::applicationFilePath().toStdString();
-    std::string flag = kPeakChild, path = project.toStdString(), fit = shrinkToFit ? "1" : "0";
-    char* argv[] = {self.data(), flag.data(), path.data(), fit.data(), nullptr};
+    std::string flag = kPeakChild, path = project.toStdString(), fit = shrinkToFit ? "1" : "0",
+                into = result.toStdString();
+    char* argv[] = {self.data(), flag.data(), path.data(), fit.data(), into.data(), nullptr};
     pid_t pid = 0;
     if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv, environ) != 0)
         return -1;
     int status = 0;
-    rusage usage{};
-    if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
         return -1;
-    return double(usage.ru_maxrss) / 1024.0;
+    QFile file(result);
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    // "123456 kB"
+    const QList<QByteArray> parts = file.readAll().simplified().split(' ');
+    bool ok = false;
+    const double kb = parts.value(0).toDouble(&ok);
+    return ok ? kb / 1024.0 : -1;
 }
 
 void BM_WindowPeakFitOff(benchmark::State& state)
@@ -416,5 +441,12 @@ int main(int argc, char** argv)
 {
     if (argc > 1 && std::strcmp(argv[1], kPeakChild) == 0)
         return runPeakChild(argc, argv);
+    // The benchmark project of N statements written to a file, to look at it in the window.
+    if (argc == 4 && std::strcmp(argv[1], "--write-project") == 0) {
+        pugi::xml_document doc;
+        ostrel::bench::buildTypical(doc, std::atoi(argv[2]));
+        QFile file(QString::fromLocal8Bit(argv[3]));
+        return file.open(QIODevice::WriteOnly) && file.write(ostrel::writeProjectXml(doc)) > 0 ? 0 : 1;
+    }
     return ostrel::bench::runBenchmarks<QApplication>(argc, argv);
 }

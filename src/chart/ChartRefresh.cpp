@@ -228,6 +228,8 @@ Result DrawChart(pugi::xml_node root, TVornConfig settings, const ChartReporter&
         auto viewport = std::make_unique<ChartViewport>(std::move(surface), RecordedChart::reachFor(l), size);
         viewport->recording().reserve(4 * layout.size());
         DrawChartFigures(root, layout.box(root), viewport->recording(), l, settings, &layout);
+        if (drawing.viewport)
+            viewport->reuseMemoryOf(*drawing.viewport);
         drawing.image = QImage();
         drawing.pixels.reset();
         drawing.deferred.reset();

@@ -38,6 +38,10 @@ public:
     // a little scrolling draws nothing). `origin` is the chart pixel of the picture's top left.
     const QImage& region(const QRect& needed, const QRect& wanted, QPoint& origin);
 
+    // Takes over the memory of an earlier viewport's picture, so that a refresh, which makes a
+    // new viewport every time, does not pay for fresh memory every time.
+    void reuseMemoryOf(ChartViewport& earlier) { m_picture = std::move(earlier.m_picture); }
+
     // The part of the chart the kept picture covers (empty when none is kept).
     QRect kept() const { return m_kept; }
 
