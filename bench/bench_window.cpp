@@ -1,7 +1,10 @@
 // Cost of what a user does in the window on big projects: opening a file (load, repair, tree,
 // first chart), selecting a node with a chart click, typing a caption (inspector change to
 // redrawn chart), and the edits (insert, paste, delete, undo, each with its redrawn chart), each
-// against a plain chart refresh of the same document in the same run.
+// against a plain chart refresh of the same document in the same run. With big charts drawn at
+// their zoom (View > Shrink big charts to fit off): opening against opening with the chart shrunk,
+// scrolling a screen at the top, middle and end, clicks and edits against one 16 ms frame, and
+// the peak memory of a window process against the same process with the chart shrunk.
 
 #include "BenchDocuments.h"
 #include "BenchSupport.h"
@@ -11,6 +14,7 @@
 #include "editing/TreeEditing.h"
 #include "model/NodeTree.h"
 #include "model/ProjectXmlWriter.h"
+#include "ui/ChartView.h"
 #include "ui/DocumentActions.h"
 #include "ui/NodeInspector.h"
 #include "ui/NodeTreeView.h"
@@ -18,15 +22,25 @@
 #include "ui/WindowPrompts.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QFile>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QUndoStack>
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
+#include <string>
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+extern char** environ;
 
 namespace {
 
@@ -67,10 +81,11 @@ struct Project
     }
 };
 
-std::unique_ptr<TMainForm> makeWindow(const QTemporaryDir& dir)
+std::unique_ptr<TMainForm> makeWindow(const QTemporaryDir& dir, bool shrinkToFit = true)
 {
     auto window = std::make_unique<TMainForm>(dir.filePath(QStringLiteral("Options.ini")));
     window->setPrompts(std::make_unique<SilentPrompts>());
+    window->setShrinkToFit(shrinkToFit);
     window->resize(1366, 768);
     window->show();
     QApplication::processEvents();
@@ -106,6 +121,8 @@ void report(benchmark::State& state, const Timing& total, const QString& path)
     const double n = double(state.iterations());
     const Timing floor = refreshTime(path);
     state.counters["cpu_ms"] = total.cpu / n * 1e3;
+    state.counters["wall_ms"] = total.wall / n * 1e3;
+    state.counters["ratio_to_frame"] = total.wall / n / 0.016;
     state.counters["refresh_cpu_ms"] = floor.cpu * 1e3;
     state.counters["ratio_to_refresh"] = floor.cpu > 0 ? total.cpu / n / floor.cpu : 0;
 }
@@ -150,10 +167,74 @@ QPoint pointIn(pugi::xml_node element)
     return QPoint(int(roundHalfEven(b.X)), int(roundHalfEven(b.Y)) + 2);
 }
 
+// Opening with the chart at its zoom, against opening with the chart shrunk to fit, alternately
+// in the same run.
+void BM_OpenProjectFitOff(benchmark::State& state)
+{
+    Project project(int(state.range(0)));
+    auto shrunk = makeWindow(project.dir, true);
+    auto atZoom = makeWindow(project.dir, false);
+    Timing on, off;
+    for (auto _ : state) {
+        addTimed(on, [&] { shrunk->documentActions().openFile(project.path); });
+        addTimed(off, [&] {
+            if (!atZoom->documentActions().openFile(project.path))
+                state.SkipWithError("open failed");
+        });
+    }
+    const double n = double(state.iterations());
+    state.counters["fit_on_ms"] = on.cpu / n * 1e3;
+    state.counters["fit_off_ms"] = off.cpu / n * 1e3;
+    state.counters["fit_off_wall_ms"] = off.wall / n * 1e3;
+    state.counters["ratio_to_fit_on"] = on.cpu > 0 ? off.cpu / on.cpu : 0;
+}
+
+// Scrolling one screen down, painted, with the chart at its zoom; range(1) is where, in percent of
+// the chart's height.
+void BM_ScrollFitOff(benchmark::State& state)
+{
+    Project project(int(state.range(0)));
+    auto window = makeWindow(project.dir, false);
+    window->documentActions().openFile(project.path);
+    ChartView* chart = window->chartView();
+    QScrollBar* bar = chart->verticalScrollBar();
+    const int page = chart->viewport()->height();
+    const int start =
+        std::min(int(double(bar->maximum()) * double(state.range(1)) / 100.0), bar->maximum() - 2 * page);
+    bar->setValue(start);
+    chart->viewport()->repaint();
+    Timing total;
+    double worst = 0;
+    bool down = true;
+    for (auto _ : state) {
+        // Down a screen and back up, so that every step scrolls a whole screen at that position.
+        const Timing t = ostrel::bench::timed([&] {
+            bar->setValue(bar->value() + (down ? page : -page));
+            chart->viewport()->repaint();
+        });
+        down = !down;
+        total.wall += t.wall;
+        total.cpu += t.cpu;
+        worst = std::max(worst, t.wall);
+    }
+    const double n = double(state.iterations());
+    state.counters["height_px"] = double(window->drawing().size.height());
+    // The steps must have painted: the picture kept covers what is in view.
+    const QRect inView = QRect(chart->scrollOffset() - chart->imagePosition(), chart->viewport()->size()) &
+                         QRect(QPoint(0, 0), window->drawing().size);
+    if (!window->drawing().viewport || inView.isEmpty() ||
+        !window->drawing().viewport->kept().contains(inView))
+        state.SkipWithError("the scrolled chart was not painted");
+    state.counters["scroll_ms"] = total.wall / n * 1e3;
+    state.counters["scroll_cpu_ms"] = total.cpu / n * 1e3;
+    state.counters["worst_ms"] = worst * 1e3;
+    state.counters["ratio_to_frame"] = total.wall / n / 0.016;
+}
+
 void BM_ChartClick(benchmark::State& state)
 {
     Project project(int(state.range(0)));
-    auto window = makeWindow(project.dir);
+    auto window = makeWindow(project.dir, state.range(1) != 0);
     window->documentActions().openFile(project.path);
     const auto [a, b] = targets(*window);
     const QPoint pa = pointIn(a), pb = pointIn(b);
@@ -176,7 +257,7 @@ void BM_ChartClick(benchmark::State& state)
 void BM_CaptionEdit(benchmark::State& state)
 {
     Project project(int(state.range(0)));
-    auto window = makeWindow(project.dir);
+    auto window = makeWindow(project.dir, state.range(1) != 0);
     window->documentActions().openFile(project.path);
     window->ShowNodeInInspector(window->indexOf(targets(*window).first));
     QPlainTextEdit* caption = window->inspector()->captionEditor();
@@ -276,9 +357,89 @@ void BM_UndoInsertion(benchmark::State& state)
         [](TMainForm& w) { w.session().undoStack().undo(); }, [&](TMainForm& w) { select(w, at); });
 }
 
+// A window process that opens the project, scrolls to the middle and the end, and quits; its peak
+// memory is the system's high-water mark of its resident set. The process reads it itself
+// (VmHWM) and leaves it in a file: the maximum resident set that wait4 reports would start at the
+// high-water mark of this benchmark process, which the exec keeps.
+constexpr const char* kPeakChild = "--window-peak-child";
+
+int runPeakChild(int argc, char** argv)
+{
+    if (argc < 5)
+        return 2;
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    int qtArgc = 1;
+    QApplication app(qtArgc, argv);
+    QTemporaryDir dir;
+    auto window = makeWindow(dir, std::strcmp(argv[3], "1") == 0);
+    if (!window->documentActions().openFile(QString::fromLocal8Bit(argv[2])))
+        return 1;
+    QScrollBar* bar = window->chartView()->verticalScrollBar();
+    for (int at : {bar->maximum() / 2, bar->maximum()}) {
+        bar->setValue(at);
+        window->chartView()->viewport()->repaint();
+    }
+    QFile status(QStringLiteral("/proc/self/status"));
+    QFile out(QString::fromLocal8Bit(argv[4]));
+    if (!status.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly))
+        return 1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            out.write(line.mid(6).trimmed());
+    }
+    return 0;
+}
+
+double peakMB(const QString& project, bool shrinkToFit)
+{
+    const QTemporaryDir dir;
+    const QString result = dir.filePath(QStringLiteral("peak.txt"));
+    std::string self = QCoreApplication::applicationFilePath().toStdString();
+    std::string flag = kPeakChild, path = project.toStdString(), fit = shrinkToFit ? "1" : "0",
+                into = result.toStdString();
+    char* argv[] = {self.data(), flag.data(), path.data(), fit.data(), into.data(), nullptr};
+    pid_t pid = 0;
+    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv, environ) != 0)
+        return -1;
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return -1;
+    QFile file(result);
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    // "123456 kB"
+    const QList<QByteArray> parts = file.readAll().simplified().split(' ');
+    bool ok = false;
+    const double kb = parts.value(0).toDouble(&ok);
+    return ok ? kb / 1024.0 : -1;
+}
+
+void BM_WindowPeakFitOff(benchmark::State& state)
+{
+    Project project(int(state.range(0)));
+    double on = 0, off = 0;
+    for (auto _ : state) {
+        on = peakMB(project.path, true);
+        off = peakMB(project.path, false);
+        if (on < 0 || off < 0)
+            state.SkipWithError("the window process failed");
+    }
+    state.counters["fit_on_peak_MB"] = on;
+    state.counters["peak_MB"] = off;
+    state.counters["ratio_to_300MB"] = off / 300.0;
+}
+
 BENCHMARK(BM_OpenProject)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_ChartClick)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CaptionEdit)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenProjectFitOff)->Arg(10000)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_ScrollFitOff)
+    ->Args({10000, 0})
+    ->Args({10000, 50})
+    ->Args({10000, 100})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WindowPeakFitOff)->Arg(10000)->Iterations(1)->Unit(benchmark::kSecond);
+// range(1): 1 with the chart shrunk to fit, 0 at its zoom.
+BENCHMARK(BM_ChartClick)->Args({1000, 1})->Args({10000, 1})->Args({1000, 0})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CaptionEdit)->Args({1000, 1})->Args({10000, 1})->Args({1000, 0})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_InsertStatement)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PasteStatement)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DeleteStatement)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
@@ -288,5 +449,14 @@ BENCHMARK(BM_UndoInsertion)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond
 
 int main(int argc, char** argv)
 {
+    if (argc > 1 && std::strcmp(argv[1], kPeakChild) == 0)
+        return runPeakChild(argc, argv);
+    // The benchmark project of N statements written to a file, to look at it in the window.
+    if (argc == 4 && std::strcmp(argv[1], "--write-project") == 0) {
+        pugi::xml_document doc;
+        ostrel::bench::buildTypical(doc, std::atoi(argv[2]));
+        QFile file(QString::fromLocal8Bit(argv[3]));
+        return file.open(QIODevice::WriteOnly) && file.write(ostrel::writeProjectXml(doc)) > 0 ? 0 : 1;
+    }
     return ostrel::bench::runBenchmarks<QApplication>(argc, argv);
 }

@@ -216,9 +216,31 @@ Result DrawChart(pugi::xml_node root, TVornConfig settings, const ChartReporter&
     // The numbers stay out of the document until the pass that is drawn has been laid out.
     ChartLayout layout;
     PassSize picture;
-    if (Result r = layOutChart(root, settings, report, true, l, surface, layout, picture); !r)
+    const bool inView = rows == ChartRows::InView;
+    if (Result r = layOutChart(root, settings, report, !inView, l, surface, layout, picture); !r)
         return r;
     const std::int32_t width = picture.width, height = picture.height;
+
+    if (inView) {
+        // No picture at all: the memory of an earlier one goes, and the screen draws what it shows
+        // from the recorded walk.
+        const QSize size(std::max(width, 1), std::max(height, 1));
+        auto viewport = std::make_unique<ChartViewport>(std::move(surface), RecordedChart::reachFor(l), size);
+        viewport->recording().reserve(4 * layout.size());
+        DrawChartFigures(root, layout.box(root), viewport->recording(), l, settings, &layout);
+        if (drawing.viewport)
+            viewport->reuseMemoryOf(*drawing.viewport);
+        drawing.image = QImage();
+        drawing.pixels.reset();
+        drawing.deferred.reset();
+        drawing.viewport = std::move(viewport);
+        drawing.scale = settings.Zoom;
+        drawing.lengths = l;
+        drawing.size = size;
+        drawing.fullWidth = std::max(picture.exactWidth, 1.0);
+        drawing.fullHeight = std::max(picture.exactHeight, 1.0);
+        return Result::success();
+    }
 
     // Nothing can fail from here on, so the caller never ends up without a picture.
     const QSize size(std::clamp(width, 1, MaxChartWidth), std::clamp(height, 1, MaxChartHeight));
@@ -229,6 +251,7 @@ Result DrawChart(pugi::xml_node root, TVornConfig settings, const ChartReporter&
                 .arg(width)
                 .arg(height));
     drawing.deferred.reset();
+    drawing.viewport.reset();
 
     if (rows == ChartRows::WhenShown) {
         auto deferred =
@@ -309,7 +332,7 @@ void DrawChartFigures(pugi::xml_node root, const ChartBox& b, ChartSurface& surf
 void DrawSelectionFrame(ChartDrawing& drawing, pugi::xml_node chartRoot, pugi::xml_node current,
                         const TVornConfig& settings)
 {
-    if (!current || !chartRoot || current == chartRoot || drawing.image.isNull())
+    if (!current || !chartRoot || current == chartRoot || (drawing.image.isNull() && !drawing.viewport))
         return;
     bool inside = false;
     for (pugi::xml_node p = current.parent(); p && !inside; p = p.parent())
@@ -335,6 +358,10 @@ void DrawSelectionFrame(ChartDrawing& drawing, pugi::xml_node chartRoot, pugi::x
     SelectionFrame frame;
     frame.mask = qRgb(int(bgr & 0xFF), int((bgr >> 8) & 0xFF), int((bgr >> 16) & 0xFF)) & 0x00FFFFFFu;
     frame.rect = QRect(QPoint(L, T), QPoint(R - 1, B - 1));
+    if (drawing.viewport) {
+        drawing.viewport->setFrame(frame);
+        return;
+    }
     QImage& image = drawing.image;
     if (image.format() != QImage::Format_RGB32 && image.format() != QImage::Format_ARGB32)
         image = image.convertToFormat(QImage::Format_RGB32);

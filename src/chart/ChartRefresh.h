@@ -3,6 +3,7 @@
 #include "chart/ChartMetrics.h"
 #include "chart/ChartNumbers.h"
 #include "chart/ChartSurface.h"
+#include "chart/ChartViewport.h"
 #include "chart/DeferredChart.h"
 #include "model/Result.h"
 #include "settings/TVornConfig.h"
@@ -39,14 +40,20 @@ struct ChartDrawing
     std::shared_ptr<std::vector<uchar>> pixels;
     // The rows of `image` not drawn yet, for a picture drawn `WhenShown`; null once all are drawn.
     std::unique_ptr<DeferredChart> deferred;
+    // For a chart drawn `InView`: the recorded walk that draws whatever part is asked for. Such a
+    // drawing has no `image`; `size` is the whole chart's.
+    std::unique_ptr<ChartViewport> viewport;
 };
 
 // How a drawing makes its picture: all rows at once, or only the rows asked for by
 // DrawChartRows (a screen shows a part of a big chart; the rest is drawn when it comes into view).
+// `InView` does not shrink the chart to fit at all: it is laid out at exactly the zoom, however
+// large, and no picture of it is made; the drawing's `viewport` draws the parts asked for.
 enum class ChartRows
 {
     AllAtOnce,
-    WhenShown
+    WhenShown,
+    InView
 };
 
 // A picture of `size` for the next drawing: in the drawing's own memory when that is free and
@@ -58,7 +65,8 @@ QImage chartPicture(ChartDrawing& drawing, QSize size);
 ScaledLengths chartLengths(const TVornConfig& settings, float scale);
 
 // Lays out and draws the subtree of `root` on a new image (fonts need a QGuiApplication): metrics, placement,
-// image size, START, END and the walk, shrinking the scale until the image fits 4000 by 8000 pixels. Every
+// image size, START, END and the walk, shrinking the scale until the image fits 4000 by 8000 pixels
+// (except `InView`, which lays out at exactly the zoom and records the walk for the viewport). Every
 // element it visits must carry `Expanded`. On failure (an element that cannot be measured) nothing of
 // `drawing` changes, so the caller keeps showing the previous picture.
 Result DrawChart(pugi::xml_node root, TVornConfig settings, const ChartReporter& report,

@@ -116,9 +116,9 @@ QSizeF RecordedChart::MeasureText(const QString& text)
     return m_measure.MeasureText(text);
 }
 
-void RecordedChart::replay(ChartSurface& target, int top, int bottom) const
+void RecordedChart::replay(ChartSurface& target, int top, int bottom, int left) const
 {
-    const double dy = top;
+    const double dy = top, dx = left;
     // The operations filed under the groups the band covers, each once, in the order drawn.
     std::vector<std::uint32_t> order(m_anywhere);
     if (bottom > top && !m_groups.empty()) {
@@ -137,14 +137,14 @@ void RecordedChart::replay(ChartSurface& target, int top, int bottom) const
     const auto movedUp = [&](const Op& op) -> const std::vector<QPointF>& {
         points.assign(m_points.begin() + op.firstPoint, m_points.begin() + op.firstPoint + op.pointCount);
         for (QPointF& p : points)
-            p.ry() -= dy;
+            p -= QPointF(dx, dy);
         return points;
     };
     for (std::uint32_t i : order) {
         const Op& op = m_ops[i];
         if (op.bottom < top || op.top >= bottom)
             continue;
-        const double y = op.y - dy;
+        const double x = op.x - dx, y = op.y - dy;
         switch (op.kind) {
         case Kind::Polyline:
             target.DrawPolyline(movedUp(op));
@@ -153,25 +153,25 @@ void RecordedChart::replay(ChartSurface& target, int top, int bottom) const
             target.FillPolygon(movedUp(op), op.colour);
             break;
         case Kind::Arrow:
-            target.DrawArrowHead(op.x, y, op.flag);
+            target.DrawArrowHead(x, y, op.flag);
             break;
         case Kind::Decision:
-            target.DrawDecision(op.text, op.x, y);
+            target.DrawDecision(op.text, x, y);
             break;
         case Kind::Box:
-            target.DrawBox(op.text, op.flag, op.x, y, op.w, op.h);
+            target.DrawBox(op.text, op.flag, x, y, op.w, op.h);
             break;
         case Kind::TextBox:
-            target.DrawTextBox(op.text, op.x, y, op.w, op.h);
+            target.DrawTextBox(op.text, x, y, op.w, op.h);
             break;
         case Kind::Terminator:
-            target.DrawTerminator(op.text, op.x, y);
+            target.DrawTerminator(op.text, x, y);
             break;
         case Kind::Loop:
-            target.DrawLoopShape(op.text, op.loop, op.flag, op.x, y);
+            target.DrawLoopShape(op.text, op.loop, op.flag, x, y);
             break;
         case Kind::Label:
-            target.DrawLabel(op.text, op.x, y, op.w, op.h);
+            target.DrawLabel(op.text, x, y, op.w, op.h);
             break;
         }
     }

@@ -31,8 +31,9 @@ public:
     QSizeF MeasureText(const QString& text) override;
 
     // Draws, in the order they were recorded, the operations that may ink rows `top` to
-    // `bottom` (exclusive), moved up by `top` so that row `top` is the band's first row.
-    void replay(ChartSurface& target, int top, int bottom) const;
+    // `bottom` (exclusive), moved up by `top` so that row `top` is the band's first row, and left
+    // by `left` so that column `left` is its first column.
+    void replay(ChartSurface& target, int top, int bottom, int left = 0) const;
 
     size_t size() const { return m_ops.size(); }
     // Room for this many operations, so that a long walk does not keep moving the ones it has.

@@ -21,6 +21,10 @@ struct ExportInput
     pugi::xml_node chartRoot;
     TVornConfig settings;
     QImage image;
+    // The picture's size where no picture is kept: a chart the window draws at its zoom keeps only
+    // the part in view. Empty when `image` is there.
+    QSize size = QSize();
+    QSize pictureSize() const { return image.isNull() ? size : image.size(); }
 };
 
 // One export format, with what it can do. The window, the command line and the tests look formats

@@ -16,6 +16,8 @@ namespace {
 
 // The free space kept right of and below the picture.
 constexpr int kMargin = 8;
+// How far around the part in view a chart without a whole picture is drawn, in device pixels.
+constexpr int kRegionMargin = 256;
 
 } // namespace
 
@@ -46,6 +48,12 @@ ChartView::ChartView(QWidget* parent) : QScrollArea(parent)
 void ChartView::setImage(const QImage* image, std::function<void(int top, int bottom)> drawRows)
 {
     m_image->setImage(image, std::move(drawRows));
+    updateCanvasSize();
+}
+
+void ChartView::setChartRegion(QSize size, double ratio, ChartRegion region)
+{
+    m_image->setChartRegion(size, ratio, std::move(region));
     updateCanvasSize();
 }
 
@@ -203,9 +211,27 @@ void ChartImage::setImage(const QImage* image, std::function<void(int top, int b
 {
     m_image = image;
     m_drawRows = std::move(drawRows);
+    m_region = {};
+    m_ratio = image ? image->devicePixelRatio() : 1.0;
     const QSize size = image ? image->deviceIndependentSize().toSize() : QSize(0, 0);
     if (this->size() != size)
         resize(size);
+    update();
+}
+
+void ChartImage::setChartRegion(QSize size, double ratio, ChartView::ChartRegion region)
+{
+    m_image = nullptr;
+    m_drawRows = {};
+    m_region = std::move(region);
+    m_ratio = ratio > 0 ? ratio : 1.0;
+    // A widget cannot be larger than this; a chart beyond it is cut there.
+    const auto side = [this](int pixels) {
+        return int(std::min<double>(std::ceil(pixels / m_ratio), QWIDGETSIZE_MAX));
+    };
+    const QSize widgetSize(side(size.width()), side(size.height()));
+    if (this->size() != widgetSize)
+        resize(widgetSize);
     update();
 }
 
@@ -220,6 +246,10 @@ const QImage& ChartImage::image() const
 
 void ChartImage::paintEvent(QPaintEvent* event)
 {
+    if (m_region) {
+        paintRegion(QRectF(event->rect()));
+        return;
+    }
     if (!m_image)
         return;
     const double k = ratio();
@@ -229,6 +259,22 @@ void ChartImage::paintEvent(QPaintEvent* event)
         m_drawRows(int(std::floor(source.top())), int(std::ceil(source.bottom())));
     QPainter painter(this);
     painter.drawImage(target, *m_image, source);
+}
+
+void ChartImage::paintRegion(const QRectF& target)
+{
+    const double k = m_ratio;
+    const auto toChart = [k](const QRectF& r) { return QRectF(r.topLeft() * k, r.size() * k); };
+    const QRectF source = toChart(target);
+    // What is in view, with room for some scrolling before the picture must be drawn again.
+    const QRect shown = toChart(QRectF(visibleRegion().boundingRect())).toAlignedRect();
+    const QRect wanted = shown.adjusted(-kRegionMargin, -kRegionMargin, kRegionMargin, kRegionMargin);
+    QPoint origin;
+    const QImage& picture = m_region(source.toAlignedRect(), wanted, origin);
+    if (picture.isNull())
+        return;
+    QPainter painter(this);
+    painter.drawImage(target, picture, source.translated(-QPointF(origin)));
 }
 
 QPoint ChartImage::toImage(QPointF pos) const

@@ -24,7 +24,15 @@ public:
     // is asked to draw the rows of the picture (top to bottom, exclusive) before they are shown:
     // the picture of a big chart is drawn as it comes into view.
     void setImage(const QImage* image, std::function<void(int top, int bottom)> drawRows = {});
-    // The picture, with every row drawn.
+    // Shows a chart of which no whole picture is kept: it is `size` device pixels large, at
+    // `ratio` device pixels per screen pixel, and `region` is asked, whenever a part of it is
+    // painted, for a picture that holds at least the part `needed` (device pixels of the chart);
+    // `wanted` is the part in view with a margin around it, for the picture to cover when it
+    // must be drawn anew. `origin` is told the chart pixel of the picture's top left.
+    using ChartRegion =
+        std::function<const QImage&(const QRect& needed, const QRect& wanted, QPoint& origin)>;
+    void setChartRegion(QSize size, double ratio, ChartRegion region);
+    // The picture, with every row drawn; none for a chart shown through setChartRegion.
     const QImage& image() const;
     ChartImage* imageWidget() const { return m_image; }
 
@@ -83,9 +91,10 @@ public:
     ChartImage(QWidget* parent, ChartView* view) : QWidget(parent), m_view(view) {}
 
     void setImage(const QImage* image, std::function<void(int top, int bottom)> drawRows);
+    void setChartRegion(QSize size, double ratio, ChartView::ChartRegion region);
     // The picture, with every row drawn.
     const QImage& image() const;
-    double ratio() const { return m_image ? m_image->devicePixelRatio() : 1.0; }
+    double ratio() const { return m_ratio; }
 
 signals:
     void pressed(QPoint pos);
@@ -106,8 +115,12 @@ private:
     ChartView* m_view;
     const QImage* m_image = nullptr;
     std::function<void(int top, int bottom)> m_drawRows;
+    ChartView::ChartRegion m_region;
+    double m_ratio = 1.0;
     QImage m_none;
     QPoint m_leftPress;
+    // Paints the part `target` (widget pixels) of a chart shown through a region source.
+    void paintRegion(const QRectF& target);
     // A widget position in picture pixels.
     QPoint toImage(QPointF pos) const;
     bool m_leftDown = false;

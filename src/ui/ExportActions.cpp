@@ -34,11 +34,27 @@ ExportInput ExportActions::input() const
     ExportInput input{m_context.chartRoot(), m_context.settings(), drawing.image};
     // The vector exports draw at the scale of the picture they accompany, fit factor included.
     input.settings.Zoom = drawing.scale;
+    if (drawing.image.isNull())
+        input.size = drawing.size;
     return input;
 }
 
 Result ExportActions::write(const ExportFormat& format, const QString& path) const
 {
+    const ChartDrawing& drawing = m_context.drawing();
+    // A chart drawn at its zoom has no whole picture in memory: its picture is drawn band by band
+    // from the positions on the screen, as large as it is shown.
+    const bool picture = format.id == QLatin1String("bmp") || format.id == QLatin1String("png");
+    if (picture && drawing.viewport && format.writeFullSize) {
+        FullSizeChart chart{m_context.chartRoot(), m_context.settings(), {}};
+        chart.settings.Zoom = drawing.scale;
+        chart.layout.scale = drawing.scale;
+        chart.layout.lengths = drawing.lengths;
+        chart.layout.size = drawing.size;
+        chart.layout.fullWidth = drawing.fullWidth;
+        chart.layout.fullHeight = drawing.fullHeight;
+        return format.writeFullSize(chart, path, {});
+    }
     return format.write(input(), path);
 }
 
@@ -80,8 +96,9 @@ void ExportActions::Print()
     fit->setCheckable(true);
     const double dotsPerPixel = printer.resolution() / 96.0;
     const QRectF page = printer.pageRect(QPrinter::DevicePixel);
-    fit->setChecked(chart.image.width() * dotsPerPixel <= page.width() * 1.5 &&
-                    chart.image.height() * dotsPerPixel <= page.height() * 1.5);
+    const QSize shown = chart.pictureSize();
+    fit->setChecked(shown.width() * dotsPerPixel <= page.width() * 1.5 &&
+                    shown.height() * dotsPerPixel <= page.height() * 1.5);
     if (auto* bar = preview.findChild<QToolBar*>()) {
         bar->addSeparator();
         bar->addAction(fit);

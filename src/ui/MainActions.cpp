@@ -241,6 +241,19 @@ void MainActions::build(QMainWindow* window)
     menuPreferences->setMenuRole(QAction::PreferencesRole);
     edit->addSeparator();
     edit->addAction(menuPreferences);
+    QMenu* view = bar->addMenu(QStringLiteral("&View"));
+    ToolButton_ZoomIn->setText(QStringLiteral("Zoom &in"));
+    ToolButton_ZoomOut->setText(QStringLiteral("Zoom &out"));
+    view->addActions({ToolButton_ZoomIn, ToolButton_ZoomOut, menuResetZoom});
+    view->addSeparator();
+    menuShrinkToFit = makeAction(window, QStringLiteral("&Shrink big charts to fit"), QString(),
+                                 QStringLiteral("ShrinkToFit1"));
+    menuShrinkToFit->setCheckable(true);
+    menuShrinkToFit->setChecked(true);
+    menuShrinkToFit->setStatusTip(
+        QStringLiteral("Draw a chart too big for one picture smaller until it fits; unchecked, every "
+                       "chart is drawn at its zoom"));
+    view->addAction(menuShrinkToFit);
     QMenu* run = bar->addMenu(QStringLiteral("Run"));
     run->addAction(ToolButton_GenerateCode);
     QMenu* help = bar->addMenu(QStringLiteral("&Help"));

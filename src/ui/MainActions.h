@@ -56,6 +56,9 @@ struct MainActions
     QAction* menuPrint = nullptr;
     QMenu* menuRecentFiles = nullptr;
     QAction* menuResetZoom = nullptr;
+    // Checked: a chart too big for one picture is drawn smaller until it fits. Unchecked: every
+    // chart is drawn at its zoom, whatever its size.
+    QAction* menuShrinkToFit = nullptr;
     QAction* menuHomePage = nullptr;
     QAction* menuAbout = nullptr;
 

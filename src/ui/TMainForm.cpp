@@ -116,7 +116,30 @@ bool TMainForm::setMemory(std::shared_ptr<WindowMemory> memory)
     if (auto* dialogs = dynamic_cast<DialogPrompts*>(m_prompts.get()))
         dialogs->setMemory(m_memory.get());
     updateRecentFilesMenu();
+    if (m_memory && m_memory->shrinkCharts() != m_shrinkToFit) {
+        m_shrinkToFit = m_memory->shrinkCharts();
+        QSignalBlocker block(m_actions.menuShrinkToFit);
+        m_actions.menuShrinkToFit->setChecked(m_shrinkToFit);
+        UpdateChart();
+    }
     return m_memory && m_memory->restoreWindow(*this, *m_mainSplitter, *m_leftSplitter);
+}
+
+void TMainForm::setShrinkToFit(bool on)
+{
+    if (m_actions.menuShrinkToFit->isChecked() != on) {
+        // The action's own signal comes back here.
+        m_actions.menuShrinkToFit->setChecked(on);
+        return;
+    }
+    if (m_memory)
+        m_memory->setShrinkCharts(on);
+    if (on == m_shrinkToFit)
+        return;
+    m_shrinkToFit = on;
+    // The chart changes its scale: it is shown from its top left again.
+    m_chart->resetImagePosition(QPoint(10, 10));
+    UpdateChart();
 }
 
 void TMainForm::rememberFile(const QString& path)
@@ -359,6 +382,7 @@ void TMainForm::connectActions()
     connect(m_tree, &NodeTreeView::keyboardMoved, keyMove, qOverload<>(&QTimer::start));
     connect(m_chart, &ChartView::zoomRequested, this, &TMainForm::zoomAt);
     connect(a.menuResetZoom, &QAction::triggered, this, &TMainForm::resetZoom);
+    connect(a.menuShrinkToFit, &QAction::toggled, this, &TMainForm::setShrinkToFit);
     connect(m_tree, &QWidget::customContextMenuRequested, this,
             [this](QPoint pos) { showTreeContextMenu(m_tree->viewport()->mapToGlobal(pos)); });
     connect(m_inspector, &NodeInspector::changed, this, &TMainForm::NextInspectorChange);
@@ -478,6 +502,17 @@ bool TMainForm::drawReporting(const std::function<Result(const ChartReporter&)>&
             reportError(r.error());
         return false;
     }
+    if (m_drawing.viewport) {
+        m_chart->setChartRegion(
+            m_drawing.size, chartPixelRatio(),
+            [this](const QRect& needed, const QRect& wanted, QPoint& origin) -> const QImage& {
+                static const QImage none;
+                if (!m_drawing.viewport)
+                    return none;
+                return m_drawing.viewport->region(needed, wanted, origin);
+            });
+        return true;
+    }
     m_drawing.image.setDevicePixelRatio(chartPixelRatio());
     m_chart->setImage(&m_drawing.image,
                       [this](int top, int bottom) { DrawChartRows(m_drawing, top, bottom); });
@@ -508,7 +543,7 @@ void TMainForm::UpdateChart()
         return;
     // The refresh rewrites every chart attribute of the chart; a refresh that fails leaves none.
     const bool drawn = drawReporting([&](const ChartReporter& report) {
-        return RefreshChart(chartRoot, current, screenSettings(), report, m_drawing, ChartRows::WhenShown);
+        return RefreshChart(chartRoot, current, screenSettings(), report, m_drawing, screenRows());
     });
     if (!drawn) {
         for (pugi::xml_node n = chartRoot; n; n = nextInSubtree(n, chartRoot))
@@ -524,7 +559,7 @@ void TMainForm::redrawChart()
 {
     if (const pugi::xml_node chartRoot = m_session.chartRoot())
         drawReporting([&](const ChartReporter& report) {
-            return DrawChart(chartRoot, screenSettings(), report, m_drawing, ChartRows::WhenShown);
+            return DrawChart(chartRoot, screenSettings(), report, m_drawing, screenRows());
         });
 }
 

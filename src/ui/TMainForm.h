@@ -51,6 +51,11 @@ public:
     WindowMemory* memory() const { return m_memory.get(); }
     // A project was opened or saved: it heads the recent files.
     void rememberFile(const QString& path);
+    // View > Shrink big charts to fit: on, a chart too big for one picture is drawn smaller until
+    // it fits; off, it is laid out at exactly its zoom and the chart page draws only what is in
+    // view. The choice is remembered and the chart is drawn anew.
+    void setShrinkToFit(bool on);
+    bool shrinksToFit() const { return m_shrinkToFit; }
     // Zooms one step in or out keeping the chart point under `viewportPos` where it is.
     void zoomAt(bool in, QPoint viewportPos);
     void resetZoom();
@@ -196,6 +201,9 @@ private:
     // What a chart click does with the figure it hit (none: a click on empty space).
     void selectFromChart(pugi::xml_node hit);
     TVornConfig screenSettings() const;
+    // How the chart page's picture is made: shrunk to fit and drawn as it comes into view, or at
+    // its zoom with only the part in view drawn.
+    ChartRows screenRows() const { return m_shrinkToFit ? ChartRows::WhenShown : ChartRows::InView; }
     void updateRecentFilesMenu();
     // Shrinks the window to the screen it is on (its panels shrink with it) and moves it inside.
     void fitToScreen();
@@ -210,6 +218,7 @@ private:
     bool m_fillGuard = false;
     bool m_shownOnce = false;
     double m_pixelRatio = 0;
+    bool m_shrinkToFit = true;
     ChartDrawing m_drawing;
 
     std::unique_ptr<WindowPrompts> m_prompts;

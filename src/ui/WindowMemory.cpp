@@ -14,6 +14,7 @@ const QString kGeometry = QStringLiteral("window/geometry");
 const QString kState = QStringLiteral("window/state");
 const QString kMainSplitter = QStringLiteral("window/mainSplitter");
 const QString kLeftSplitter = QStringLiteral("window/leftSplitter");
+const QString kShrinkCharts = QStringLiteral("view/shrinkChartsToFit");
 
 } // namespace
 
@@ -50,6 +51,17 @@ QString WindowMemory::lastFolder() const
 void WindowMemory::setLastFolder(const QString& folder)
 {
     m_settings->setValue(kFolder, folder);
+}
+
+bool WindowMemory::shrinkCharts() const
+{
+    return m_settings->value(kShrinkCharts, true).toBool();
+}
+
+void WindowMemory::setShrinkCharts(bool on)
+{
+    m_settings->setValue(kShrinkCharts, on);
+    m_settings->sync();
 }
 
 void WindowMemory::saveWindow(const QMainWindow& window, const QSplitter& main, const QSplitter& left)

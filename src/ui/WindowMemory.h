@@ -12,7 +12,8 @@ class QSplitter;
 namespace ostrel {
 
 // What the window remembers between sessions, apart from the chart and code options: its size
-// and splitter positions, the folder of the last file dialog, and the recently used projects.
+// and splitter positions, the folder of the last file dialog, the recently used projects, and
+// the choices of its View menu.
 class WindowMemory
 {
 public:
@@ -27,6 +28,11 @@ public:
 
     QString lastFolder() const;
     void setLastFolder(const QString& folder);
+
+    // Whether big charts are shrunk to fit one picture (View > Shrink big charts to fit); on until
+    // the user turns it off.
+    bool shrinkCharts() const;
+    void setShrinkCharts(bool on);
 
     void saveWindow(const QMainWindow& window, const QSplitter& main, const QSplitter& left);
     // False when nothing was remembered yet.

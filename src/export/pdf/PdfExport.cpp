@@ -24,7 +24,7 @@ constexpr double kPaperMarginMillimetres = 10.0;
 
 Result checkChartLaidOut(const ExportInput& input)
 {
-    if (!input.chartRoot || !isLaidOut(input.chartRoot) || input.image.isNull())
+    if (!input.chartRoot || !isLaidOut(input.chartRoot) || input.pictureSize().isEmpty())
         return Result::failure(
             QStringLiteral("The chart has not been laid out. Refresh the chart, then export it again."));
     return Result::success();
@@ -49,7 +49,7 @@ std::optional<QPageSize> paperSizeNamed(const QString& name)
 void paintChartPages(const ExportInput& input, QPaintDevice& device, const QRectF& pageRect,
                      double dotsPerPixel, bool fit, const std::function<bool()>& newPage)
 {
-    const QSizeF chart = input.image.size();
+    const QSizeF chart = input.pictureSize();
     const float scale = input.settings.Zoom;
     const ScaledLengths l = chartLengths(input.settings, scale);
     ScreenSurface surface(input.settings, scale, l);
@@ -111,7 +111,7 @@ Result renderChartPdf(const ExportInput& input, const std::optional<QPageSize>& 
                                          kPaperMarginMillimetres, kPaperMarginMillimetres),
                                QPageLayout::Millimeter);
         } else {
-            const QSizeF points = QSizeF(input.image.size()) * (72.0 / kPixelsPerInch);
+            const QSizeF points = QSizeF(input.pictureSize()) * (72.0 / kPixelsPerInch);
             pdf.setPageSize(QPageSize(points, QPageSize::Point, QString(), QPageSize::ExactMatch));
             pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
         }
