@@ -61,6 +61,22 @@ const std::vector<Fixture>& fixtures()
         {"Menu.dpr",
          "Delphi",
          {{ModeFunction, 1}, {ModeWhile, 1}, {ModeSwitch, 1}, {ModeCaseItem, 2}, {ModeTry, 1}}},
+        {"inventory.py",
+         "Python",
+         {{ModeFunction, 5},
+          {ModeIf, 5},
+          {ModeFor, 3},
+          {ModeWhile, 1},
+          {ModeTry, 3},
+          {ModeCatch, 2},
+          {ModeFinally, 1},
+          {ModeSet, 1},
+          {ModeSwitch, 1},
+          {ModeCaseItem, 3},
+          {ModeBreak, 2},
+          {ModeContinue, 1},
+          {ModeReturn, 4}},
+         false},
     };
     return all;
 }
