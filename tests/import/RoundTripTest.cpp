@@ -389,3 +389,31 @@ TEST(ImportRoundTrip, StatementsAsTheEditorMakesThemComeBackInEveryLanguage)
 
 } // namespace
 } // namespace ostrel::test
+
+namespace ostrel::test {
+namespace {
+
+// The Python example's generated code imports to a tree that generates the same code again. The
+// trees differ only where the generator writes nothing back: the colon it adds to a function's
+// head, and the SET "Keep it" whose children it writes inline.
+TEST(ImportRoundTrip, PythonExampleComesBackWhole)
+{
+    pugi::xml_document example;
+    ASSERT_TRUE(example.load_file(OSTREL_EXAMPLES "/python-primes.xml"));
+    const pugi::xml_node root = example.document_element();
+    std::string code;
+    ASSERT_TRUE(GenerateCode(root, GeneratorUnit::XMLPython, TCodeGenOptions(), code).ok());
+    pugi::xml_document imported;
+    importOk(code, "Python", imported);
+    std::string again;
+    ASSERT_TRUE(
+        GenerateCode(imported.document_element(), GeneratorUnit::XMLPython, TCodeGenOptions(), again).ok());
+    EXPECT_EQ(again, code);
+    for (int mode : {ModeFunction, ModeIf, ModeWhile, ModeFor, ModeReturn, ModeContinue})
+        EXPECT_EQ(countKind(imported.document_element(), mode), countKind(root, mode)) << mode;
+    EXPECT_EQ(attrTextOrEmpty(imported.document_element(), "Caption"), "Primes below 50");
+    EXPECT_EQ(attrTextOrEmpty(imported.document_element(), "Source"), "import sys");
+}
+
+} // namespace
+} // namespace ostrel::test
