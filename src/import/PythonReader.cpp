@@ -67,6 +67,9 @@ public:
     bool read(pugi::xml_node root)
     {
         const bool named = readOwnHead(root);
+        // Code pasted from inside a block keeps its indentation: its first line sets the margin.
+        if (const size_t first = nextCode(p); first < s.size())
+            blocks.front().indent = indentOf(first);
         parseList(root, Level::Top, npos, {}, root);
         return named;
     }
