@@ -66,6 +66,12 @@ public:
 
     bool read(pugi::xml_node root)
     {
+        if (s.substr(0, 2) == "#!") {
+            // The interpreter line is text of its own, not the caption of what follows it.
+            const size_t e = lineEnd(0);
+            addNode(root, "CODE", ModeCode, captionFrom(s.substr(0, e)), s.substr(0, e));
+            p = e;
+        }
         const bool named = readOwnHead(root);
         // Code pasted from inside a block keeps its indentation: its first line sets the margin.
         if (const size_t first = nextCode(p); first < s.size())

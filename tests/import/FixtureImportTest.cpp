@@ -180,6 +180,7 @@ TEST(ImportFixtures, CaptionsCommentsAndMappingsAsDocumented)
     importFixture(fixtures()[8], inventory); // inventory.py
     const std::string py = treeText(inventory.document_element());
     const char* expected[] = {
+        "210 [#!/usr/bin/env python3] {#!/usr/bin/env python3} ()",
         "1201 [class Item] {@dataclass\\nclass Item:} ()\n    210 [name: str] {name: str\\ncount: int = 0} "
         "()\n"
         "    1201 [restock(self, amount)] {def restock(self, amount):} ()",
