@@ -23,25 +23,38 @@ namespace {
 using namespace ostrel::bench;
 
 // The realistic benchmark project with a Source on every statement, in the style of one language.
-void fillSources(pugi::xml_node node, bool pascal, int& counter)
+enum class Style
 {
+    CFamily,
+    Pascal,
+    Python
+};
+
+void fillSources(pugi::xml_node node, Style style, int& counter)
+{
+    const bool pascal = style == Style::Pascal;
+    const bool python = style == Style::Python;
     const std::string n = std::to_string(++counter);
     std::string src;
     switch (modeOf(node)) {
     case ModeFunction:
-        src = pascal ? "procedure Step" + n + "(A: Integer);" : "static void step" + n + "(int a)";
+        src = pascal   ? "procedure Step" + n + "(A: Integer);"
+              : python ? "def step" + n + "(a):"
+                       : "static void step" + n + "(int a)";
         break;
     case ModeCode:
         src = pascal ? "X" + n + " := F(X" + n + ", 'text {" + n + "}');"
-                     : "x" + n + " = f(x" + n + ", \"{" + n + "}\");";
+                     : "x" + n + " = f(x" + n + ", \"{" + n + "}\")" + (python ? "" : ";");
         break;
     case ModeIf:
     case ModeWhile:
     case ModeRepeat:
-        src = pascal ? "(A > " + n + ") and not Done" : "a > " + n + " && !done";
+        src = pascal   ? "(A > " + n + ") and not Done"
+              : python ? "a > " + n + " and not done"
+                       : "a > " + n + " && !done";
         break;
     case ModeFor:
-        src = pascal ? "I := 0 to " + n : "int i = 0; i < " + n + "; i++";
+        src = pascal ? "I := 0 to " + n : python ? "i in range(" + n + ")" : "int i = 0; i < " + n + "; i++";
         break;
     case ModeSwitch:
         src = pascal ? "Key" : "key";
@@ -50,16 +63,16 @@ void fillSources(pugi::xml_node node, bool pascal, int& counter)
         src = n;
         break;
     case ModeCatch:
-        src = pascal ? "except" : "Exception e";
+        src = pascal ? "except" : python ? "Exception as e" : "Exception e";
         break;
     case ModeBreak:
-        src = pascal ? "Break;" : "break;";
+        src = pascal ? "Break;" : python ? "break" : "break;";
         break;
     case ModeContinue:
-        src = pascal ? "Continue;" : "continue;";
+        src = pascal ? "Continue;" : python ? "continue" : "continue;";
         break;
     case ModeReturn:
-        src = pascal ? "Exit;" : "return;";
+        src = pascal ? "Exit;" : python ? "return" : "return;";
         break;
     default:
         break;
@@ -67,7 +80,7 @@ void fillSources(pugi::xml_node node, bool pascal, int& counter)
     if (!src.empty())
         setAttr(node, "Source", src);
     for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling())
-        fillSources(c, pascal, counter);
+        fillSources(c, style, counter);
 }
 
 const std::string& codeOf(int statements, const LanguageItem& language)
@@ -78,7 +91,10 @@ const std::string& codeOf(int statements, const LanguageItem& language)
         pugi::xml_document doc;
         buildRealistic(doc, statements);
         int counter = 0;
-        fillSources(doc.document_element(), language.unit == GeneratorUnit::XMLPascal, counter);
+        const Style style = language.unit == GeneratorUnit::XMLPascal   ? Style::Pascal
+                            : language.unit == GeneratorUnit::XMLPython ? Style::Python
+                                                                        : Style::CFamily;
+        fillSources(doc.document_element(), style, counter);
         if (!GenerateCode(doc.document_element(), language.unit, TCodeGenOptions(), code).ok())
             std::abort();
     }

@@ -36,9 +36,9 @@ void checkShapes(pugi::xml_node root)
         if ((mode == ModeFor || mode == ModeWhile || mode == ModeRepeat) &&
             (count != 1 || modeOf(childAt(n, 0)) != ModeCircleSet))
             fuzz::fail("a loop without exactly its body");
-        if (mode == ModeTry &&
-            (count != 2 || modeOf(childAt(n, 0)) != ModeCircleSet || modeOf(childAt(n, 1)) != ModeCatch))
-            fuzz::fail("a TRY without exactly its body and EXCEPT part");
+        if (mode == ModeTry && (count != 2 || modeOf(childAt(n, 0)) != ModeCircleSet ||
+                                (modeOf(childAt(n, 1)) != ModeCatch && modeOf(childAt(n, 1)) != ModeFinally)))
+            fuzz::fail("a TRY without exactly its body and EXCEPT or FINALLY part");
         if (mode == ModeSwitch) {
             if (count == 0 || modeOf(n.last_child()) != ModeCaseDefault)
                 fuzz::fail("a SWITCH whose last part is not the default part");

@@ -33,7 +33,7 @@ const char kUsage[] =
     "  layout     write FILE with the chart positions (X, Y, W, H, E) of a fresh layout\n"
     "  import     read the source code SOURCE (- for standard input) as a statement tree and write\n"
     "             it as a project; the language comes from the extension (.java; .c .h .cpp .cc .cxx\n"
-    "             .hpp; .cs; .js .mjs .cjs; .pas .dpr .pp .lpr) or from --language\n"
+    "             .hpp; .cs; .js .mjs .cjs; .pas .dpr .pp .lpr; .py .pyw) or from --language\n"
     "\n"
     "Options:\n"
     "  --language NAME  Java, C/Cpp, CSharp, Delphi, JavaScript or Python (default: the file's\n"

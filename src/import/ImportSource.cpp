@@ -3,6 +3,7 @@
 #include "import/CFamilyReader.h"
 #include "import/ImportTree.h"
 #include "import/PascalReader.h"
+#include "import/PythonReader.h"
 #include "model/NodeKinds.h"
 #include "model/XmlAttributes.h"
 
@@ -26,6 +27,7 @@ constexpr Extension kExtensions[] = {
     {"java", "Java"},      {"c", "C/Cpp"},    {"h", "C/Cpp"},    {"cpp", "C/Cpp"},     {"cc", "C/Cpp"},
     {"cxx", "C/Cpp"},      {"hpp", "C/Cpp"},  {"cs", "CSharp"},  {"js", "JavaScript"}, {"mjs", "JavaScript"},
     {"cjs", "JavaScript"}, {"pas", "Delphi"}, {"dpr", "Delphi"}, {"pp", "Delphi"},     {"lpr", "Delphi"},
+    {"py", "Python"},      {"pyw", "Python"},
 };
 
 // Windows-1252 for the bytes 0x80..0x9F; the rest of the upper half is Latin-1.
@@ -121,7 +123,8 @@ QString positionOf(std::string_view text, size_t offset)
 
 bool canImportLanguage(const LanguageItem& language)
 {
-    return language.unit != GeneratorUnit::XMLPython;
+    (void)language;
+    return true;
 }
 
 namespace {
@@ -147,8 +150,8 @@ Result importText(const std::string& text, const LanguageItem& language, const Q
                                 root);
             break;
         case GeneratorUnit::XMLPython:
-            out.reset();
-            return Result::failure(QStringLiteral("1:1: Python code cannot be imported yet"));
+            import::readPython(text, root);
+            break;
         }
     } catch (const import::ReadError& e) {
         out.reset();

@@ -11,17 +11,17 @@
 namespace ostrel {
 
 // Reading source code back into a statement tree. The readers know one language family each
-// (the C family: Java, C/Cpp, CSharp, JavaScript; the Pascal family: Delphi); every reader
+// (the C family: Java, C/Cpp, CSharp, JavaScript; the Pascal family: Delphi; Python); every reader
 // recognises exactly the statements Ostrel has and keeps everything else as CODE text.
 //
 // The functions here touch no widgets and no shared state, so the window may run them on a worker
 // thread; the result is a document of its own that the caller moves into its session.
 
 // The language of a file from its extension (.java; .c .h .cpp .cc .cxx .hpp; .cs; .js .mjs .cjs;
-// .pas .dpr .pp .lpr), or nullptr when the extension names none.
+// .pas .dpr .pp .lpr; .py .pyw), or nullptr when the extension names none.
 const LanguageItem* languageForFileName(const QString& fileName);
 
-// Whether there is a reader for the language (Python has none yet).
+// Whether there is a reader for the language (every language Ostrel writes has one).
 bool canImportLanguage(const LanguageItem& language);
 
 // Reads `text` (a whole file, or code pasted from the clipboard) in `language` and fills `out`

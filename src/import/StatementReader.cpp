@@ -181,7 +181,7 @@ void StatementReader::parseList(pugi::xml_node parent, Level level, size_t openA
         Lead lead;
         for (size_t i = 0; i < pending.size(); ++i) {
             const std::string_view t =
-                s.substr(pending[i].first + 2, pending[i].second - pending[i].first - 2);
+                lineCommentText(s.substr(pending[i].first, pending[i].second - pending[i].first));
             if (i == 0) {
                 lead.has = true;
                 lead.caption = std::string(trimmed(t));
@@ -251,7 +251,7 @@ void StatementReader::parseList(pugi::xml_node parent, Level level, size_t openA
                 // A comment after code on the same line stays with that code.
                 if (lastIsRun && runStart != npos)
                     runEnd = e;
-                else if (lastNode && !(line && isEndMarker(text.substr(2))))
+                else if (lastNode && !(line && isEndMarker(lineCommentText(text))))
                     appendComment(lastNode, text);
                 else if (!lastNode)
                     pending.push_back({p, e});
@@ -259,7 +259,7 @@ void StatementReader::parseList(pugi::xml_node parent, Level level, size_t openA
                 continue;
             }
             if (line) {
-                const std::string_view t = trimmed(text.substr(2));
+                const std::string_view t = trimmed(lineCommentText(text));
                 if (atStart && pending.empty() && markers.match(t)) {
                     setCaption(parent, t);
                     atStart = false;

@@ -108,6 +108,8 @@ protected:
     virtual std::size_t commentEnd(std::size_t q) = 0;
     // True when the comment at q runs to the end of its line ("//").
     virtual bool isLineComment(std::size_t q) const = 0;
+    // The text of a line comment without its mark ("//" here, "#" in Python).
+    virtual std::string_view lineCommentText(std::string_view comment) const { return comment.substr(2); }
     // True when the list ends at p.
     virtual bool listEndsHere(Level level) = 0;
     // The message when the file ends inside a list opened at `openAt`.

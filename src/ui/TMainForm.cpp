@@ -853,7 +853,7 @@ void TMainForm::ImportSource()
     const QString path = m_prompts->openFileName(
         this,
         QStringLiteral("Source code (*.java *.c *.h *.cpp *.cc *.cxx *.hpp *.cs *.js *.mjs *.cjs *.pas *.dpr "
-                       "*.pp *.lpr);;All files (*)"));
+                       "*.pp *.lpr *.py *.pyw);;All files (*)"));
     if (path.isEmpty())
         return;
     if (Result r = importSourceFile(path); !r)

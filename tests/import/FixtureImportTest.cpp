@@ -61,6 +61,22 @@ const std::vector<Fixture>& fixtures()
         {"Menu.dpr",
          "Delphi",
          {{ModeFunction, 1}, {ModeWhile, 1}, {ModeSwitch, 1}, {ModeCaseItem, 2}, {ModeTry, 1}}},
+        {"inventory.py",
+         "Python",
+         {{ModeFunction, 5},
+          {ModeIf, 5},
+          {ModeFor, 3},
+          {ModeWhile, 1},
+          {ModeTry, 3},
+          {ModeCatch, 2},
+          {ModeFinally, 1},
+          {ModeSet, 1},
+          {ModeSwitch, 1},
+          {ModeCaseItem, 3},
+          {ModeBreak, 2},
+          {ModeContinue, 1},
+          {ModeReturn, 4}},
+         false},
     };
     return all;
 }
@@ -156,6 +172,28 @@ TEST(ImportFixtures, CaptionsCommentsAndMappingsAsDocumented)
     const std::string m = treeText(menu.document_element());
     EXPECT_NE(m.find("804 [\"2\": case \"a\"] {\"2\": case \"a\"}"), std::string::npos) << m;
     EXPECT_NE(m.find("216 [lock (typeof(Menu))] {lock (typeof(Menu))}"), std::string::npos) << m;
+
+    // Python: a class is a function whose methods nest in it, decorators stay in the head, an
+    // elif is an IF in the NO branch, the else of a loop or try is text right after it, finally is
+    // a FINALLY part around the handlers, and a with block is a SET with its header.
+    pugi::xml_document inventory;
+    importFixture(fixtures()[8], inventory); // inventory.py
+    const std::string py = treeText(inventory.document_element());
+    const char* expected[] = {
+        "210 [#!/usr/bin/env python3] {#!/usr/bin/env python3} ()",
+        "1201 [class Item] {@dataclass\\nclass Item:} ()\n    210 [name: str] {name: str\\ncount: int = 0} "
+        "()\n"
+        "    1201 [restock(self, amount)] {def restock(self, amount):} ()",
+        "304 [NO] {} ()\n            301 [count < 0] {count < 0} ()",
+        "501 [item in items.values()] {item in items.values()} ()",
+        "210 [else:] {else:\\nitem = None} ()\n    1005 [return item] {return item} ()",
+        "906 [finally] {} ()",
+        "216 [with open(path, encoding=\"utf-8\") as f] {with open(path, encoding=\"utf-8\") as f} ()",
+        "210 [else:] {else:\\nprint(\"read\", path)} ()",
+        "804 [[\"quit\" | \"exit\"]] {[\"quit\" | \"exit\"]} ()\n            1003 [break] {break} ()",
+    };
+    for (const char* e : expected)
+        EXPECT_NE(py.find(e), std::string::npos) << e << "\n" << py;
 }
 
 } // namespace

@@ -33,6 +33,23 @@ TEST(ImportErrors, UnstructurableCodeNamesLineAndColumn)
         {"Delphi", "begin\n  repeat\n    X := 1;\nend;\n", "4:1: 'repeat' is not closed by 'until' here"},
         {"Delphi", "begin\n  if X then Y;\n  if Z Y;\nend;\n",
          "3:6: expected 'then' after the condition of 'if'"},
+        {"Python", "def f():\n    x = 1\n  y = 2\n",
+         "3:3: unindent does not match any outer indentation level"},
+        {"Python", "x = 1\n    y = 2\n", "2:5: unexpected indent"},
+        {"Python", "def f():\n    if x:\n    y = 2\n", "2:5: expected an indented block after 'if'"},
+        {"Python", "while x:\n", "1:1: expected an indented block after 'while'"},
+        {"Python", "if x\n    y = 1\n", "1:1: expected ':' at the end of the 'if' line"},
+        {"Python", "s = 'open\nx = 1\n", "1:5: unterminated string"},
+        {"Python", "s = \"\"\"never\nclosed\n", "1:5: unterminated string"},
+        {"Python", "x = f(a,\n      b\n", "1:6: this '(' is never closed"},
+        {"Python", "x = f(a]\n", "1:8: ']' without its opening bracket"},
+        {"Python", "x = f\"\"\"{a\n", "1:9: this '{' of a formatted string is never closed"},
+        {"Python", "if x:\n    y\nelse:\n    z\nelse:\n    w\n", "5:1: 'else' without its 'if'"},
+        {"Python", "try:\n    x\ny = 1\n", "1:1: expected 'except' or 'finally' after the body of 'try'"},
+        {"Python", "@cache\nx = 1\n", "1:1: a decorator without its function or class"},
+        {"Python", "match x:\n    y = 1\n", "2:5: expected 'case' in the body of 'match'"},
+        {"Python", "if x: for y in z: pass\n",
+         "1:7: a compound statement cannot follow ':' on the same line"},
     };
     for (const BadCase& c : cases) {
         pugi::xml_document doc;
@@ -58,6 +75,9 @@ TEST(ImportErrors, LiteralsAndCommentsHideTheirBracesAndKeywords)
         {"CSharp", "void f() {\n  s = @\"\"\"}\"; t = $\"{a + \"}\"} {{\";\n}\n"},
         {"JavaScript", "function f() {\n  r = /[}{]\\//g; t = `}${`{`}`; u = x / 2 / y; // {\n}\n"},
         {"Delphi", "procedure P;\nbegin\n  S := '}end{'; (* end *) { begin } T := 'it''s end';\nend;\n"},
+        {"Python",
+         "def f():\n    s = '''\nif x:\n  else:'''; t = f\"{'}'}{d[\"k\"]:>{w}}\" + r'\\\\' # if y:\n"},
+        {"Python", "def f():\n    call(a,\n# if x:\n  b) \\\n  + 1\n"},
     };
     for (const Case& c : cases) {
         pugi::xml_document doc;
@@ -114,6 +134,14 @@ TEST(ImportErrors, DeepNestingIsRefused)
     const Result r = importSource(QString::fromStdString(deep), language("C/Cpp"), QStringLiteral("f"), doc);
     EXPECT_FALSE(r.ok());
     EXPECT_TRUE(r.error().contains(QLatin1String("nest too deeply"))) << r.error().toStdString();
+
+    std::string indented;
+    for (int i = 0; i < 1000; ++i)
+        indented += std::string(size_t(i), ' ') + "if x:\n";
+    const Result py = importSource(QString::fromStdString(indented + std::string(1000, ' ') + "y\n"),
+                                   language("Python"), QStringLiteral("f"), doc);
+    EXPECT_FALSE(py.ok());
+    EXPECT_TRUE(py.error().contains(QLatin1String("nest too deeply"))) << py.error().toStdString();
 }
 
 } // namespace

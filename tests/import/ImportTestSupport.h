@@ -69,8 +69,9 @@ inline int countKind(pugi::xml_node node, int mode)
 inline std::multiset<std::string> words(std::string_view text, bool pascal)
 {
     static const std::set<std::string> structure = {
-        "if",    "else",    "for",   "foreach", "while", "do",     "switch", "case", "default", "try",
-        "catch", "finally", "begin", "end",     "then",  "repeat", "until",  "of",   "except",  "await"};
+        "if",      "else", "for",    "foreach", "while", "do",    "switch", "case",
+        "default", "try",  "catch",  "finally", "begin", "end",   "then",   "repeat",
+        "until",   "of",   "except", "await",   "elif",  "match", "_",      "pass"};
     std::multiset<std::string> out;
     size_t i = 0;
     while (i < text.size()) {

@@ -100,6 +100,21 @@ std::vector<Dialect> dialects()
          {"1", "2, 3", "'a'..'z'"},
          {"except", "finally"},
          {"Break;", "Continue;", "Exit;", "Exit(0);"}},
+        {"Python",
+         false,
+         {"import sys", "import os\nfrom math import sqrt"},
+         {"def step(a, b):", "async def load(path):", "def main() -> None:",
+          "@cache\ndef area(w: int, h: int = 2) -> int:"},
+         {"x = x + 1", "print(f\"{x['a']}: {{x}}\")", "call(a, b[3])\nnext_item()",
+          "text = \"\"\"if x:\n  else:\n\"\"\"", "total = (a +\n    b) * 2  # keep it", "y = 1 + \\\n    2",
+          "c = ':'; d = '#'"},
+         {"x > 3", "a[i] != '}'", "f(x) and (y < 3 or z)", "s == \"if x:\"", "(n := len(a)) > 2"},
+         {"i in range(n)", "k, v in d.items()", "ch in 'a:b'"},
+         {"done == 0", "not found"},
+         {"key", "mode & 3"},
+         {"1", "2 | 3", "'a'", "Point(x=0)"},
+         {"ValueError", "(OSError, KeyError) as err", ""},
+         {"break", "continue", "return", "return x + 1"}},
     };
 }
 
@@ -262,9 +277,24 @@ TEST(ImportRoundTrip, NothingOfTheGeneratedCodeIsLost)
             // The markers ("end of IF [...]"), "default :", "TRY" and "CATCH" and the script element
             // are the generator's own.
             std::string input;
-            for (const QString& line :
+            bool repeatTest = false;
+            for (QString line :
                  QString::fromStdString(code).split(QRegularExpression(QStringLiteral("[\r\n]")))) {
                 const QString t = line.trimmed();
+                // Python's REPEAT is "while True:" with "if not (C):" and "break" at its end, its
+                // SWITCH a "match" whose default is "case _:", and "pass" fills empty blocks.
+                if (repeatTest && t == QLatin1String("break")) {
+                    repeatTest = false;
+                    continue;
+                }
+                repeatTest = t.startsWith(QLatin1String("if not (")) && t.endsWith(QLatin1String("):"));
+                if (repeatTest)
+                    line = t.mid(8, t.size() - 10);
+                if (t == QLatin1String("pass") || t == QLatin1String("while True:") ||
+                    t == QLatin1String("case _:"))
+                    continue;
+                if (t.startsWith(QLatin1String("match ")))
+                    line = t.mid(6);
                 if (t.startsWith(QLatin1String("};  //end of")) ||
                     t.startsWith(QLatin1String("end;  //end of")) || t.startsWith(QLatin1String("<script")) ||
                     t == QLatin1String("</script>") || t == QLatin1String("default :") ||
@@ -344,7 +374,9 @@ TEST(ImportRoundTrip, StatementsAsTheEditorMakesThemComeBackInEveryLanguage)
     }
     for (int i = 0; i < LanguageCount; ++i) {
         const LanguageItem& lang = languageItems()[i];
-        if (!canImportLanguage(lang))
+        // The editor's default Sources ("void NewFunction();", "break;") are not Python, which
+        // reads a head like "void NewFunction();:" as a statement followed by an unexpected indent.
+        if (!canImportLanguage(lang) || lang.unit == GeneratorUnit::XMLPython)
             continue;
         std::string code;
         ASSERT_TRUE(GenerateCode(root, lang.unit, TCodeGenOptions(), code).ok());
@@ -353,6 +385,34 @@ TEST(ImportRoundTrip, StatementsAsTheEditorMakesThemComeBackInEveryLanguage)
         importOk(code, lang.text, imported);
         EXPECT_EQ(treeText(imported.document_element()), treeText(root)) << lang.text << "\n" << code;
     }
+}
+
+} // namespace
+} // namespace ostrel::test
+
+namespace ostrel::test {
+namespace {
+
+// The Python example's generated code imports to a tree that generates the same code again. The
+// trees differ only where the generator writes nothing back: the colon it adds to a function's
+// head, and the SET "Keep it" whose children it writes inline.
+TEST(ImportRoundTrip, PythonExampleComesBackWhole)
+{
+    pugi::xml_document example;
+    ASSERT_TRUE(example.load_file(OSTREL_EXAMPLES "/python-primes.xml"));
+    const pugi::xml_node root = example.document_element();
+    std::string code;
+    ASSERT_TRUE(GenerateCode(root, GeneratorUnit::XMLPython, TCodeGenOptions(), code).ok());
+    pugi::xml_document imported;
+    importOk(code, "Python", imported);
+    std::string again;
+    ASSERT_TRUE(
+        GenerateCode(imported.document_element(), GeneratorUnit::XMLPython, TCodeGenOptions(), again).ok());
+    EXPECT_EQ(again, code);
+    for (int mode : {ModeFunction, ModeIf, ModeWhile, ModeFor, ModeReturn, ModeContinue})
+        EXPECT_EQ(countKind(imported.document_element(), mode), countKind(root, mode)) << mode;
+    EXPECT_EQ(attrTextOrEmpty(imported.document_element(), "Caption"), "Primes below 50");
+    EXPECT_EQ(attrTextOrEmpty(imported.document_element(), "Source"), "import sys");
 }
 
 } // namespace

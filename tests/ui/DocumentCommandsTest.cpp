@@ -292,6 +292,19 @@ TEST_F(DocumentCommandsTest, CodeFromTheClipboardIsPastedAsOneSetAndOneStep)
     EXPECT_TRUE(f.prompts->errors.first().contains(QStringLiteral("1:")))
         << f.prompts->errors.first().toStdString();
     EXPECT_EQ(contentText(w().document().root()), before);
+
+    // Python lines copied from inside a block keep their indentation and still paste.
+    f.prompts->errors.clear();
+    w().selectLanguage(findLanguageByText(QStringLiteral("Python"))->index);
+    select(f, {0});
+    QGuiApplication::clipboard()->setText(QStringLiteral("        total = 0\n        for i in range(n):\n"
+                                                         "            total += i\n"));
+    w().PasteCode();
+    ASSERT_TRUE(f.prompts->errors.isEmpty()) << f.prompts->errors.join(QLatin1Char('\n')).toStdString();
+    const pugi::xml_node pasted = w().currentNode();
+    ASSERT_EQ(childCount(pasted), 2);
+    EXPECT_EQ(modeOf(pasted.last_child()), ModeFor);
+    EXPECT_EQ(attrQString(pasted.last_child(), "Source"), QStringLiteral("i in range(n)"));
 }
 
 } // namespace
