@@ -406,7 +406,10 @@ private:
         if (w == "match" && isMatchHead(p))
             return nodeItem(parseMatch(parent, lead));
         const Logical l = logical(start);
-        if (oneOf(w, {"break", "continue", "return"}) && !l.semicolon &&
+        // A "break" inside a match case leaves the loop around the match, which no BREAK of a
+        // case means (a case simply ends): it stays text and keeps its meaning.
+        const bool loopBreakInCase = w == "break" && !enclosing.empty() && enclosing.back() == ModeSwitch;
+        if (oneOf(w, {"break", "continue", "return"}) && !l.semicolon && !loopBreakInCase &&
             (w == "return" || l.end == start + w.size())) {
             const int mode = w == "break" ? ModeBreak : w == "continue" ? ModeContinue : ModeReturn;
             const char* tag = w == "break" ? "BREAK" : w == "continue" ? "CONTINUE" : "RETURN";

@@ -175,7 +175,8 @@ TEST(ImportFixtures, CaptionsCommentsAndMappingsAsDocumented)
 
     // Python: a class is a function whose methods nest in it, decorators stay in the head, an
     // elif is an IF in the NO branch, the else of a loop or try is text right after it, finally is
-    // a FINALLY part around the handlers, and a with block is a SET with its header.
+    // a FINALLY part around the handlers, a with block is a SET with its header, and a break in a
+    // match case, which leaves the loop around the match, stays text.
     pugi::xml_document inventory;
     importFixture(fixtures()[8], inventory); // inventory.py
     const std::string py = treeText(inventory.document_element());
@@ -190,7 +191,7 @@ TEST(ImportFixtures, CaptionsCommentsAndMappingsAsDocumented)
         "906 [finally] {} ()",
         "216 [with open(path, encoding=\"utf-8\") as f] {with open(path, encoding=\"utf-8\") as f} ()",
         "210 [else:] {else:\\nprint(\"read\", path)} ()",
-        "804 [[\"quit\" | \"exit\"]] {[\"quit\" | \"exit\"]} ()\n            1003 [break] {break} ()",
+        "804 [[\"quit\" | \"exit\"]] {[\"quit\" | \"exit\"]} ()\n            210 [break] {break} ()",
     };
     for (const char* e : expected)
         EXPECT_NE(py.find(e), std::string::npos) << e << "\n" << py;
