@@ -340,7 +340,8 @@ void SvgSurface::DrawTextBox(const QString& text, double x, double y, double w, 
     if (lines.empty())
         return;
     if (m_screenStyle) {
-        appendScreenLines(X - BW + 4, Y, h, lines);
+        // The window centres the text with its closing line break, an empty last line.
+        appendScreenLines(X - BW + 4, Y, h, lines, splitTextLines(text).size());
         return;
     }
     const long double f = 0.4L * m_lengths.BH;
@@ -423,13 +424,13 @@ void SvgSurface::DrawLabel(const QString& text, double x, double y, double w, do
 }
 
 void SvgSurface::appendScreenLines(long double left, long double top, long double height,
-                                   const QStringList& lines)
+                                   const QStringList& lines, qsizetype blockLines)
 {
     // Left-aligned lines of the regular font, the block centred on the box as the window does.
     const long double f = m_fontSize;
     const long double lineHeight = 1.2L * f;
     const long double first =
-        top + (height - static_cast<long double>(lines.size()) * lineHeight) / 2 + 0.9L * f;
+        top + (height - static_cast<long double>(blockLines) * lineHeight) / 2 + 0.9L * f;
     for (qsizetype i = 0; i < lines.size(); ++i) {
         startElement("text");
         intAttribute("x", r(left));

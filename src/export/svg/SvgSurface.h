@@ -91,8 +91,9 @@ private:
     // style centred on `centreY` in the window's font.
     void appendCaption(long double x, long double centreY, long double baseline, long double fontSize,
                        const QString& text, bool bold);
-    // The lines of a detailed CODE box in screen style.
-    void appendScreenLines(long double left, long double top, long double height, const QStringList& lines);
+    // The lines of a detailed CODE box in screen style, placed as a block of `blockLines` lines.
+    void appendScreenLines(long double left, long double top, long double height, const QStringList& lines,
+                           qsizetype blockLines);
     // Closes the element, with its text as content when there is any.
     void endElement(std::string_view text = {});
     void appendPolyline(std::initializer_list<ExtPoint> points);
