@@ -51,7 +51,10 @@ private:
 // The diamond of an IF or a loop.
 DecisionSize grown(pugi::xml_node element, const CaptionFit* fit, const ScaledLengths& l)
 {
-    return fit ? fit->decision(attrQString(element, "Caption")) : DecisionSize{double(l.BW), double(l.BH)};
+    // The caption is read only when it can change the size.
+    if (!fit || !fit->grows())
+        return {double(l.BW), double(l.BH)};
+    return fit->decision(attrQString(element, "Caption"));
 }
 
 // Places the children of one expanded element; false when it has none to place.
@@ -86,7 +89,7 @@ bool placeChildren(pugi::xml_node element, const ScaledLengths& lengths, const N
         break;
     case ModeFor:
         if (first) {
-            const double h = fit ? fit->forHeaderHeight(attrQString(element, "Caption")) : BH;
+            const double h = fit && fit->grows() ? fit->forHeaderHeight(attrQString(element, "Caption")) : BH;
             n.place(first, X0, Y0 + h + SV);
         }
         break;
