@@ -1,5 +1,6 @@
 #include "chart/ChartMetrics.h"
 
+#include "chart/CaptionFit.h"
 #include "chart/ChartLayout.h"
 #include "chart/ChartNumbers.h"
 #include "chart/ChartText.h"
@@ -46,10 +47,17 @@ Metrics standardBox(const ScaledLengths& l)
 }
 
 // Makes the measuring strings of a detailed Code element and stores its `Text`.
-MetricsMemo::Text makeText(pugi::xml_node element)
+// With captions wrapped, each trimmed line is wrapped into the lines it is measured and shown by.
+MetricsMemo::Text makeText(pugi::xml_node element, const CaptionFit* fit)
 {
     MetricsMemo::Text probes;
     QStringList lines = splitTextLines(attrQString(element, "Caption"));
+    if (fit && fit->wraps()) {
+        QStringList wrapped;
+        for (const QString& line : lines)
+            wrapped << splitTextLines(fit->caption(trimBlanksAndControls(line)));
+        lines = wrapped;
+    }
     for (QString& line : lines) {
         line = trimBlanksAndControls(line);
         probes.widths << line + QStringLiteral("A   A");
@@ -89,7 +97,8 @@ NodeWHE measureDetailedCode(pugi::xml_node element, const MetricsMemo::Facts& fa
 {
     const ScaledLengths& l = context.lengths;
     MetricsMemo::Text made;
-    MetricsMemo::Text& t = facts.text >= 0 ? context.memo->text(facts.text) : (made = makeText(element));
+    MetricsMemo::Text& t =
+        facts.text >= 0 ? context.memo->text(facts.text) : (made = makeText(element, context.fit));
     if (!t.unscaled)
         learnUnscaled(t, context.surface);
     double w = 2.0 * double(l.BW);
@@ -111,6 +120,29 @@ NodeWHE measureDetailedCode(pugi::xml_node element, const MetricsMemo::Facts& fa
 bool isSection(int mode)
 {
     return IsModeInList(mode, SectionModes);
+}
+
+bool grows(const MetricsContext& context)
+{
+    return context.fit && context.fit->grows();
+}
+
+DecisionSize decisionOf(pugi::xml_node element, const MetricsContext& context)
+{
+    return context.fit->decision(attrQString(element, "Caption"));
+}
+
+// A CASE item's column holds its diamond in the SWITCH's row: a wide diamond widens the column
+// to its right tip and reaches out to the left by what it has beyond the fixed half width.
+Metrics widenedForCase(pugi::xml_node element, int mode, Metrics m, const MetricsContext& context)
+{
+    if (!grows(context) || (mode != ModeCaseItem && mode != ModeCaseDefault))
+        return m;
+    const DecisionSize d = decisionOf(element, context);
+    const double BW = context.lengths.BW;
+    m.W = std::max(m.W, d.a + BW);
+    m.E = std::max(m.E, d.a - BW);
+    return m;
 }
 
 } // namespace
@@ -160,7 +192,7 @@ MetricsMemo::Facts factsOf(pugi::xml_node element, const MetricsContext& context
     if (f.mode == ModeCode) {
         f.detailed = IsCodeDetailed(element, context.defaultShowDetail);
         if (f.detailed && memo)
-            f.text = memo->addText(makeText(element));
+            f.text = memo->addText(makeText(element, context.fit));
         return f;
     }
     f.count = childCount(element);
@@ -205,7 +237,7 @@ Entered enter(pugi::xml_node element, const MetricsContext& context, NodeWHE& do
     if (!expanded && count > 0) {
         // A collapsed element is one box; its subtree is not visited. (A collapsed CASE item
         // without statements falls through to its own rule below.)
-        done = store(element, standardBox(l), context);
+        done = store(element, widenedForCase(element, mode, standardBox(l), context), context);
         return Entered::Done;
     }
 
@@ -253,31 +285,56 @@ NodeWHE finish(const Pending& p, const MetricsContext& context)
             sumTailH += c[i].H;
     }
 
+    // Grown, a diamond is `a` from its axis to either tip and `b` from its top to its middle; the
+    // column under it is at least as wide as its right half, and the room left of the column at
+    // least what the left half has beyond the fixed half width. Otherwise a = BW and b = BH.
+    const bool grow = grows(context);
     Metrics m;
     switch (p.mode) {
-    case ModeIf:
-        m.W = c[0].W + SH + c[1].E + c[1].W;
-        m.H = std::max(c[0].H, c[1].H) + 2 * BH + 2 * SV;
-        m.E = c[0].E;
+    case ModeIf: {
+        const DecisionSize d = grow ? decisionOf(p.element, context) : DecisionSize{BW, BH};
+        const double yesW = grow ? std::max(double(c[0].W), d.a + BW) : c[0].W;
+        m.W = yesW + SH + c[1].E + c[1].W;
+        m.H = std::max(c[0].H, c[1].H) + 2 * d.b + 2 * SV;
+        m.E = grow ? std::max(double(c[0].E), d.a - BW) : c[0].E;
         break;
-    case ModeFor:
-        m.W = c[0].W + SH;
-        m.H = c[0].H + BH + 3 * SV;
+    }
+    case ModeFor: {
+        if (grow) {
+            // The header's label area (its width less the arrow's half height) holds the label.
+            const QString caption = attrQString(p.element, "Caption");
+            const double h = context.fit->forHeaderHeight(caption);
+            const double header = std::max(context.fit->forLabelWidth(caption) + h / 2, h);
+            m.W = std::max(double(c[0].W), header) + SH;
+            m.H = c[0].H + h + 3 * SV;
+        } else {
+            m.W = c[0].W + SH;
+            m.H = c[0].H + BH + 3 * SV;
+        }
         m.E = c[0].E + SH;
         break;
+    }
     case ModeWhile:
     case ModeRepeat:
-        m.W = c[0].W + SH;
-        m.H = c[0].H + 2 * BH + 4 * SV;
-        m.E = c[0].E + SH;
+        if (grow) {
+            const DecisionSize d = decisionOf(p.element, context);
+            m.W = std::max(double(c[0].W), d.a + BW) + SH;
+            m.H = c[0].H + 2 * d.b + 4 * SV;
+            m.E = std::max(double(c[0].E), d.a - BW) + SH;
+        } else {
+            m.W = c[0].W + SH;
+            m.H = c[0].H + 2 * BH + 4 * SV;
+            m.E = c[0].E + SH;
+        }
         break;
     case ModeSwitch: {
+        const double rowB = grow ? context.fit->caseRowHalfHeight(p.element) : BH;
         double w = c[0].W;
         double tallest = 0;
         for (size_t i = 0; i < c.size(); ++i) {
             if (i >= 1)
                 w += 2 * SH + c[i].E + c[i].W;
-            const double columnH = 2 * BH + 2 * SV + c[i].H;
+            const double columnH = 2 * rowB + 2 * SV + c[i].H;
             tallest = i == 0 ? columnH : std::max(tallest, columnH);
         }
         m = {w, tallest + 2 * SV, double(c[0].E)};
@@ -287,7 +344,8 @@ NodeWHE finish(const Pending& p, const MetricsContext& context)
     case ModeCaseDefault:
         // A CASE item without statements has no figure of its own: only its diamond in the
         // SWITCH's row shows it.
-        m = p.count == 0 ? Metrics{2 * BW, 0.0, 0.0} : Metrics{maxW, sumH, maxE};
+        m = widenedForCase(p.element, p.mode,
+                           p.count == 0 ? Metrics{2 * BW, 0.0, 0.0} : Metrics{maxW, sumH, maxE}, context);
         break;
     case ModeTry:
         m = {maxW, c[0].H + 2 * BH + 2 * SV + sumTailH, maxE};

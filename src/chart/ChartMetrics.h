@@ -14,6 +14,7 @@
 
 namespace ostrel {
 
+class CaptionFit;
 class ChartLayout;
 
 // Where the chart reports the inconsistencies it finds in a document: the window shows a message
@@ -95,7 +96,8 @@ template <typename Make> const MetricsMemo::Facts* MetricsMemo::next(pugi::xml_n
 // whose regular font measures the texts of detailed Code elements, and the detail default.
 // With a layout the metrics go there (and its entries are the memo) instead of into the
 // document's attributes. With a memo, what an element's metrics need besides the scale is
-// learnt once per refresh (and its `Text` is written once).
+// learnt once per refresh (and its `Text` is written once). With a caption fit, the captions
+// are wrapped and the decisions grown as the settings ask.
 struct MetricsContext
 {
     ChartSurface& surface;
@@ -104,6 +106,7 @@ struct MetricsContext
     ChartReporter report;
     ChartLayout* layout = nullptr;
     MetricsMemo* memo = nullptr;
+    const CaptionFit* fit = nullptr;
 };
 
 // Whether a Code element shows its caption text instead of a plain box: `ShowDetailCode` 1

@@ -1,10 +1,12 @@
 #include "chart/ChartPlacement.h"
 
+#include "chart/CaptionFit.h"
 #include "chart/ChartLayout.h"
 #include "chart/ChartNumbers.h"
 #include "model/NodeKinds.h"
 #include "model/XmlAttributes.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace ostrel {
@@ -46,8 +48,18 @@ private:
     ChartLayout* m_layout;
 };
 
+// The diamond of an IF or a loop.
+DecisionSize grown(pugi::xml_node element, const CaptionFit* fit, const ScaledLengths& l)
+{
+    // The caption is read only when it can change the size.
+    if (!fit || !fit->grows())
+        return {double(l.BW), double(l.BH)};
+    return fit->decision(attrQString(element, "Caption"));
+}
+
 // Places the children of one expanded element; false when it has none to place.
-bool placeChildren(pugi::xml_node element, const ScaledLengths& lengths, const Numbers& n)
+bool placeChildren(pugi::xml_node element, const ScaledLengths& lengths, const Numbers& n,
+                   const CaptionFit* fit)
 {
     if (!isExpanded(element))
         return false;
@@ -63,32 +75,39 @@ bool placeChildren(pugi::xml_node element, const ScaledLengths& lengths, const N
         return false;
     case ModeIf:
         if (first) {
-            n.place(first, X0, Y0 + 2 * BH + SV);
+            const DecisionSize d = grown(element, fit, lengths);
+            n.place(first, X0, Y0 + 2 * d.b + SV);
             if (pugi::xml_node no = first.next_sibling()) {
-                const double W0 = n.box(first).W;
+                double W0 = n.box(first).W;
+                // A wide diamond pushes the NO branch out beyond its tip.
+                if (fit && fit->grows())
+                    W0 = std::max(W0, d.a + BW);
                 const double E1 = n.box(no).E;
-                n.place(no, X0 + W0 + SH + E1, Y0 + 2 * BH + SV);
+                n.place(no, X0 + W0 + SH + E1, Y0 + 2 * d.b + SV);
             }
         }
         break;
     case ModeFor:
-        if (first)
-            n.place(first, X0, Y0 + BH + SV);
+        if (first) {
+            const double h = fit && fit->grows() ? fit->forHeaderHeight(attrQString(element, "Caption")) : BH;
+            n.place(first, X0, Y0 + h + SV);
+        }
         break;
     case ModeWhile:
         if (first)
-            n.place(first, X0, Y0 + 2 * BH + 2 * SV);
+            n.place(first, X0, Y0 + 2 * grown(element, fit, lengths).b + 2 * SV);
         break;
     case ModeRepeat:
         if (first)
             n.place(first, X0, Y0 + SV);
         break;
     case ModeSwitch: {
+        const double rowB = fit ? fit->caseRowHalfHeight(element) : BH;
         double right = 0;
         for (pugi::xml_node c = first; c; c = c.next_sibling()) {
             const ChartBox m = n.box(c);
             const double x = c == first ? X0 : right + 2 * SH + m.E + BW;
-            n.place(c, x, Y0 + 2 * BH + 2 * SV);
+            n.place(c, x, Y0 + 2 * rowB + 2 * SV);
             right = x + m.W - BW;
         }
         break;
@@ -107,7 +126,8 @@ bool placeChildren(pugi::xml_node element, const ScaledLengths& lengths, const N
 
 } // namespace
 
-void SetNodeXY(pugi::xml_node element, const ScaledLengths& lengths, ChartLayout* layout)
+void SetNodeXY(pugi::xml_node element, const ScaledLengths& lengths, ChartLayout* layout,
+               const CaptionFit* fit)
 {
     // An element's children are placed from its own position, so every element is placed before
     // its children are visited; the elements waiting for that are kept here, not on the stack of
@@ -117,7 +137,7 @@ void SetNodeXY(pugi::xml_node element, const ScaledLengths& lengths, ChartLayout
     while (!pending.empty()) {
         const pugi::xml_node e = pending.back();
         pending.pop_back();
-        if (!placeChildren(e, lengths, n))
+        if (!placeChildren(e, lengths, n, fit))
             continue;
         // Only the children the metrics measured carry `W`; the others stay without a position.
         for (pugi::xml_node c = e.first_child(); c; c = c.next_sibling()) {

@@ -1,5 +1,6 @@
 #include "chart/ChartRefresh.h"
 
+#include "chart/CaptionFit.h"
 #include "chart/ChartColors.h"
 #include "chart/ChartLayout.h"
 #include "chart/ChartNumbers.h"
@@ -84,15 +85,18 @@ Result layOutChart(pugi::xml_node root, TVornConfig& settings, const ChartReport
             report(message);
     };
     MetricsMemo memo;
+    std::unique_ptr<CaptionFit> fit;
     std::optional<float> laidOut; // the scale of the pass whose numbers `layout` holds
     const auto pass = [&](float s, PassSize& size) {
         settings.Zoom = s;
         l = chartLengths(settings, s);
         surface = std::make_unique<ScreenSurface>(settings, s, l);
+        fit = std::make_unique<CaptionFit>(settings, l);
 
         layout.clear();
         laidOut.reset();
-        const MetricsContext context{*surface, l, settings.DefaultShowDetail, reportOnce, &layout, &memo};
+        const MetricsContext context{*surface, l,        settings.DefaultShowDetail, reportOnce, &layout,
+                                     &memo,    fit.get()};
         NodeWHE whe;
         if (Result r = GetNodeWHE(root, context, whe); !r)
             return r;
@@ -183,7 +187,7 @@ Result layOutChart(pugi::xml_node root, TVornConfig& settings, const ChartReport
     picture = size;
     // Only the pass that is drawn needs positions below the root: the image size comes from the
     // root's metrics alone.
-    SetNodeXY(root, l, &layout);
+    SetNodeXY(root, l, &layout, fit.get());
     layout.store(root);
     return Result::success();
 }

@@ -42,7 +42,9 @@ public:
     // `colour` is a Windows colour value (0x00BBGGRR).
     virtual void FillPolygon(const std::vector<QPointF>& points, std::int32_t colour) = 0;
     virtual void DrawArrowHead(double x, double y, bool down) = 0;
-    virtual void DrawDecision(const QString& text, double x, double y) = 0;
+    // A diamond `2 BW` wide and `2 BH` high from its top tip at (x, y), both halves larger by
+    // `widen` and `deepen` where the caption made it grow.
+    virtual void DrawDecision(const QString& text, double x, double y, double widen, double deepen) = 0;
     // `w` and `h` are the element's own `W` and `H`; only some surfaces use them.
     virtual void DrawBox(const QString& text, bool bars, double x, double y, double w, double h) = 0;
     virtual void DrawTextBox(const QString& text, double x, double y, double w, double h) = 0;

@@ -1,5 +1,6 @@
 #include "chart/DrawNode.h"
 
+#include "chart/CaptionFit.h"
 #include "chart/ChartLayout.h"
 #include "chart/ChartMetrics.h"
 #include "chart/ChartNumbers.h"
@@ -19,8 +20,8 @@ class Walk
 public:
     Walk(ChartSurface& surface, const ScaledLengths& lengths, const TVornConfig& settings,
          const ChartLayout* layout)
-        : s(surface), cfg(settings), numbers(layout), exportStyle(surface.ExportStyle()), BW(lengths.BW),
-          BH(lengths.BH), SH(lengths.SH), SV(lengths.SV)
+        : s(surface), cfg(settings), numbers(layout), fit(settings, lengths),
+          exportStyle(surface.ExportStyle()), BW(lengths.BW), BH(lengths.BH), SH(lengths.SH), SV(lengths.SV)
     {
     }
 
@@ -69,6 +70,12 @@ private:
     ChartBox box(pugi::xml_node element) const { return chartBoxIn(numbers, element); }
 
     void line(double x1, double y1, double x2, double y2) { s.DrawPolyline({{x1, y1}, {x2, y2}}); }
+
+    // The surfaces know the fixed diamond; they are told how much this one is larger.
+    void decision(const QString& caption, double x, double y, const DecisionSize& d)
+    {
+        s.DrawDecision(fit.caption(caption), x, y, d.a - BW, d.b - BH);
+    }
 
     void plainFigure(pugi::xml_node element, const ChartBox& b)
     {
@@ -131,10 +138,12 @@ private:
         const double X = b.X, Y = b.Y, H = b.H;
         pugi::xml_node yes = element.first_child();
         pugi::xml_node no = yes.next_sibling();
-        s.DrawDecision(attrQString(element, "Caption"), X, Y);
-        line(X, Y + 2 * BH, X, Y + 2 * BH + SV);
+        const QString caption = attrQString(element, "Caption");
+        const DecisionSize d = fit.decision(caption);
+        decision(caption, X, Y, d);
+        line(X, Y + 2 * d.b, X, Y + 2 * d.b + SV);
         const ChartBox n = box(no);
-        s.DrawPolyline({{X + BW, Y + BH}, {n.X, Y + BH}, {n.X, n.Y}});
+        s.DrawPolyline({{X + d.a, Y + d.b}, {n.X, Y + d.b}, {n.X, n.Y}});
         s.DrawPolyline({{n.X, n.Y + n.H}, {n.X, Y + H - SV}, {X, Y + H - SV}, {X, Y + H}});
         const ChartBox y = box(yes);
         line(X, y.Y + y.H, X, Y + H);
@@ -144,19 +153,21 @@ private:
     {
         const double X = b.X, Y = b.Y, W = b.W, H = b.H, E = b.E;
         const double tip = X + W - BW - SH;
-        const Points header{{X - BW, Y},        {tip - BH, Y},    {tip, Y + BH / 2},
-                            {tip - BH, Y + BH}, {X - BW, Y + BH}, {X - BW, Y}};
         const QString caption = attrQString(element, "Caption");
+        const double h = fit.forHeaderHeight(caption); // BH unless it grows
+        const Points header{{X - BW, Y},      {tip - h, Y},    {tip, Y + h / 2},
+                            {tip - h, Y + h}, {X - BW, Y + h}, {X - BW, Y}};
+        const QString shown = fit.caption(caption);
         if (exportStyle) {
             s.DrawPolyline(header);
-            s.DrawLabel(QStringLiteral("for %1").arg(caption), X - BW, Y, W - SH - BH / 2, BH);
+            s.DrawLabel(QStringLiteral("for %1").arg(shown), X - BW, Y, W - SH - h / 2, h);
         } else {
             s.FillPolygon(header, cfg.IFColor);
-            s.DrawLabel(caption, X - BW, Y, W - SH - BH / 2, BH);
+            s.DrawLabel(shown, X - BW, Y, W - SH - h / 2, h);
         }
-        line(X, Y + BH, X, Y + BH + SV);
-        s.DrawPolyline({{tip, Y + BH / 2},
-                        {X + W - BW, Y + BH / 2},
+        line(X, Y + h, X, Y + h + SV);
+        s.DrawPolyline({{tip, Y + h / 2},
+                        {X + W - BW, Y + h / 2},
                         {X + W - BW, Y + H - SV},
                         {X, Y + H - SV},
                         {X, Y + H}});
@@ -164,8 +175,8 @@ private:
         s.DrawPolyline({{X, Y + H - 3 * SV},
                         {X, Y + H - 2 * SV},
                         {X - BW - E, Y + H - 2 * SV},
-                        {X - BW - E, Y + BH / 2},
-                        {X - BW, Y + BH / 2}});
+                        {X - BW - E, Y + h / 2},
+                        {X - BW, Y + h / 2}});
         s.DrawArrowHead(X - BW - E, Y + H / 2, false);
     }
 
@@ -173,10 +184,12 @@ private:
     {
         const double X = b.X, Y = b.Y, W = b.W, H = b.H, E = b.E;
         const ChartBox body = box(element.first_child());
-        s.DrawDecision(attrQString(element, "Caption"), X, Y + SV);
-        line(X, Y + 2 * BH + SV, X, Y + 2 * BH + 2 * SV);
-        s.DrawPolyline({{X + BW, Y + BH + SV},
-                        {X + W - BW, Y + BH + SV},
+        const QString caption = attrQString(element, "Caption");
+        const DecisionSize d = fit.decision(caption);
+        decision(caption, X, Y + SV, d);
+        line(X, Y + 2 * d.b + SV, X, Y + 2 * d.b + 2 * SV);
+        s.DrawPolyline({{X + d.a, Y + d.b + SV},
+                        {X + W - BW, Y + d.b + SV},
                         {X + W - BW, Y + H - SV},
                         {X, Y + H - SV},
                         {X, Y + H}});
@@ -195,12 +208,14 @@ private:
         const double X = b.X, Y = b.Y, W = b.W, H = b.H, E = b.E;
         const ChartBox body = box(element.first_child());
         const double bodyEnd = body.Y + body.H;
-        s.DrawDecision(attrQString(element, "Caption"), X, bodyEnd);
-        line(X, bodyEnd + 2 * BH, X, bodyEnd + 2 * BH + SV);
-        const double exitY = Y + H - 3 * SV - BH;
+        const QString caption = attrQString(element, "Caption");
+        const DecisionSize d = fit.decision(caption);
+        decision(caption, X, bodyEnd, d);
+        line(X, bodyEnd + 2 * d.b, X, bodyEnd + 2 * d.b + SV);
+        const double exitY = Y + H - 3 * SV - d.b;
         s.DrawPolyline(
-            {{X + BW, exitY}, {X + W - BW, exitY}, {X + W - BW, Y + H - SV}, {X, Y + H - SV}, {X, Y + H}});
-        s.DrawArrowHead(X + W - BW, Y + H - 2 * SV - BH / 2, true);
+            {{X + d.a, exitY}, {X + W - BW, exitY}, {X + W - BW, Y + H - SV}, {X, Y + H - SV}, {X, Y + H}});
+        s.DrawArrowHead(X + W - BW, Y + H - 2 * SV - d.b / 2, true);
         s.DrawPolyline({{X, Y + H - 3 * SV},
                         {X, Y + H - 2 * SV},
                         {X - BW - E, Y + H - 2 * SV},
@@ -215,14 +230,18 @@ private:
     void drawSwitch(pugi::xml_node element, const ChartBox& S)
     {
         const double joinY = S.Y + S.H - SV;
+        // The diamonds of one row are as high as the highest.
+        const double rowB = fit.caseRowHalfHeight(element);
         for (pugi::xml_node item = element.first_child(); item; item = item.next_sibling()) {
             const ChartBox i = box(item);
-            s.DrawDecision(attrQString(item, "Caption"), i.X, i.Y - 2 * BH - 2 * SV);
+            const QString caption = attrQString(item, "Caption");
+            const DecisionSize d{fit.decision(caption).a, rowB};
+            decision(caption, i.X, i.Y - 2 * rowB - 2 * SV, d);
             line(i.X, i.Y - 2 * SV, i.X, i.Y);
             if (!exportStyle)
-                line(i.X - BW, i.Y - 2 * SV - BH, i.X - BW - i.E, i.Y - 2 * SV - BH);
+                line(i.X - d.a, i.Y - 2 * SV - rowB, i.X - BW - i.E, i.Y - 2 * SV - rowB);
             if (item.next_sibling())
-                line(i.X + BW, i.Y - BH - 2 * SV, i.X + i.W - BW + 2 * SH, i.Y - BH - 2 * SV);
+                line(i.X + d.a, i.Y - rowB - 2 * SV, i.X + i.W - BW + 2 * SH, i.Y - rowB - 2 * SV);
             else
                 s.DrawPolyline({{i.X, joinY}, {S.X, joinY}, {S.X, S.Y + S.H}});
             line(i.X, i.Y + i.H, i.X, joinY);
@@ -234,6 +253,7 @@ private:
     ChartSurface& s;
     const TVornConfig& cfg;
     const ChartLayout* numbers;
+    const CaptionFit fit;
     const bool exportStyle;
     const double BW, BH, SH, SV;
 };

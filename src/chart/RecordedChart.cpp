@@ -79,9 +79,10 @@ void RecordedChart::DrawArrowHead(double x, double y, bool down)
     add(at(Kind::Arrow, x, y, down), y - m_reach, y + m_reach);
 }
 
-void RecordedChart::DrawDecision(const QString& text, double x, double y)
+void RecordedChart::DrawDecision(const QString& text, double x, double y, double widen, double deepen)
 {
-    add(at(Kind::Decision, x, y, false, text), y - 2, y + m_reach);
+    // A grown diamond may reach further down than the figures the reach was made for.
+    add(at(Kind::Decision, x, y, false, text, widen, deepen), y - 2, y + m_reach + 2 * std::max(deepen, 0.0));
 }
 
 void RecordedChart::DrawBox(const QString& text, bool bars, double x, double y, double w, double h)
@@ -156,7 +157,7 @@ void RecordedChart::replay(ChartSurface& target, int top, int bottom, int left) 
             target.DrawArrowHead(x, y, op.flag);
             break;
         case Kind::Decision:
-            target.DrawDecision(op.text, x, y);
+            target.DrawDecision(op.text, x, y, op.w, op.h);
             break;
         case Kind::Box:
             target.DrawBox(op.text, op.flag, x, y, op.w, op.h);

@@ -22,7 +22,7 @@ public:
     void DrawPolyline(const std::vector<QPointF>& points) override;
     void FillPolygon(const std::vector<QPointF>& points, std::int32_t colour) override;
     void DrawArrowHead(double x, double y, bool down) override;
-    void DrawDecision(const QString& text, double x, double y) override;
+    void DrawDecision(const QString& text, double x, double y, double widen, double deepen) override;
     void DrawBox(const QString& text, bool bars, double x, double y, double w, double h) override;
     void DrawTextBox(const QString& text, double x, double y, double w, double h) override;
     void DrawTerminator(const QString& text, double x, double y) override;

@@ -171,9 +171,9 @@ void ScreenSurface::DrawArrowHead(double x, double y, bool down)
     stroke({{x, y + d}, {x + half, y - d}, {x - half, y - d}, {x, y + d}});
 }
 
-void ScreenSurface::DrawDecision(const QString& caption, double x, double y)
+void ScreenSurface::DrawDecision(const QString& caption, double x, double y, double widen, double deepen)
 {
-    const double BW = m_l.BW, BH = m_l.BH;
+    const double BW = double(m_l.BW) + widen, BH = double(m_l.BH) + deepen;
     const std::vector<QPointF> diamond{{x, y}, {x - BW, y + BH}, {x, y + 2 * BH}, {x + BW, y + BH}, {x, y}};
     if (m_painter.isActive() && !m_shapes.fillPolygon(diamond.data(), 4, m_decisionBrush.color().rgb())) {
         // The outline is stroked over the fill's edge below, so the fill needs no pen of its own.

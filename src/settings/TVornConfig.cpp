@@ -106,6 +106,10 @@ TVornConfig ReadSettings(const IniFile& ini)
     r.readLow8("Indent", c.Indent);
     r.readBool("AddCaption", c.AddCaption);
     r.readBool("AddComment", c.AddComment);
+    r.readBool("GrowDecisions", c.GrowDecisions);
+    r.read("WrapCaptions", c.WrapCaptions);
+    c.WrapCaptions = std::clamp(c.WrapCaptions, 0, MaxWrapColumns);
+    r.readBool("SvgScreenStyle", c.SvgScreenStyle);
     c.DefaultShowDetail = true;
     return c;
 }
@@ -129,6 +133,9 @@ bool WriteSettings(const QString& path, const TVornConfig& c)
     put("FontColor", c.FontColor);
     put("AddCaption", c.AddCaption ? 1 : 0);
     put("AddComment", c.AddComment ? 1 : 0);
+    put("GrowDecisions", c.GrowDecisions ? 1 : 0);
+    put("WrapCaptions", c.WrapCaptions);
+    put("SvgScreenStyle", c.SvgScreenStyle ? 1 : 0);
     return ini.write(path);
 }
 

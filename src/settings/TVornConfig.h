@@ -32,12 +32,21 @@ struct TVornConfig
     bool DefaultShowDetail = true;
     bool AddCaption = true;
     bool AddComment = true;
+    // Decisions and the FOR header grow to hold their captions instead of keeping the fixed size.
+    bool GrowDecisions = false;
+    // Captions wider than this many characters are wrapped into lines of at most that many; 0
+    // never wraps.
+    std::int32_t WrapCaptions = 0;
+    // The SVG export writes the window's colours and font instead of black outlines.
+    bool SvgScreenStyle = false;
 
     bool operator==(const TVornConfig&) const = default;
 };
 
 // The largest chart size (`BaseWidth`, `BaseHeight`, `SpaceHorz`, `SpaceVert`) the settings hold.
 inline constexpr std::int32_t MaxChartSize = 10000;
+// The widest wrap the settings hold; a negative `WrapCaptions` reads as 0 (never wrap).
+inline constexpr std::int32_t MaxWrapColumns = 10000;
 
 // Fills a record from the file; every key that is missing or not a number keeps its default.
 // An empty path or a missing file gives all defaults. Chart sizes below 0 read as 0, those above
@@ -49,7 +58,7 @@ TVornConfig ReadSettings(const QString& path);
 TVornConfig ReadSettings(const QString& path, Result& status);
 // The same from an INI file already read.
 TVornConfig ReadSettings(const IniFile& ini);
-// Writes the thirteen keys to section [Main], keeping everything else in the file (the
+// Writes the sixteen keys to section [Main], keeping everything else in the file (the
 // remembered language among it). Returns false when the file cannot be written.
 bool WriteSettings(const QString& path, const TVornConfig& config);
 

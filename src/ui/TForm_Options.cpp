@@ -143,16 +143,18 @@ void TForm_Options::buildControls()
         if (!m_filling)
             redrawPreview();
     };
-    for (QSpinBox* spin : {m_baseWidth, m_baseHeight, m_spaceHorz, m_spaceVert, m_fontSize})
+    for (QSpinBox* spin : {m_baseWidth, m_baseHeight, m_spaceHorz, m_spaceVert, m_fontSize, m_wrapCaptions})
         connect(spin, &QSpinBox::valueChanged, this, redraw);
+    connect(m_growDecisions, &QCheckBox::toggled, this, redraw);
     for (ColorComboBox* list : {m_lineColor, m_ifColor, m_selectedColor, m_fontColor})
         connect(list, &ColorComboBox::colorValueChanged, this, redraw);
     connect(m_fontName, &QComboBox::currentIndexChanged, this, redraw);
 
-    const QList<QWidget*> order{m_baseWidth,  m_baseHeight,    m_spaceHorz,     m_spaceVert,
-                                m_lineColor,  m_ifColor,       m_selectedColor, m_fontName,
-                                m_fontColor,  m_fontSize,      m_indent,        m_addCaption,
-                                m_addComment, m_defaultButton, m_okButton,      m_cancelButton};
+    const QList<QWidget*> order{m_baseWidth,     m_baseHeight,     m_spaceHorz,     m_spaceVert,
+                                m_lineColor,     m_ifColor,        m_selectedColor, m_fontName,
+                                m_fontColor,     m_fontSize,       m_wrapCaptions,  m_indent,
+                                m_growDecisions, m_svgScreenStyle, m_addCaption,    m_addComment,
+                                m_defaultButton, m_okButton,       m_cancelButton};
     for (qsizetype i = 1; i < order.size(); ++i)
         setTabOrder(order[i - 1], order[i]);
 }
@@ -176,6 +178,14 @@ QWidget* TForm_Options::buildOptionsPage()
     m_fontColor = makeColorList(page, "ColorComboBox_FontColor");
     m_fontSize = makeSpinField(page, "SpinEdit_FontSize", 4, 72);
     m_indent = makeSpinField(page, "SpinEdit_Indent", 1, 12);
+    m_growDecisions = new QCheckBox(QStringLiteral("Grow decisions to fit their text"), page);
+    m_growDecisions->setObjectName(QStringLiteral("CheckBox_GrowDecisions"));
+    m_wrapCaptions = makeSpinField(page, "SpinEdit_WrapCaptions", 0, MaxWrapColumns);
+    // 0 never wraps; the field says so instead of showing a width of nothing.
+    m_wrapCaptions->setSpecialValueText(QStringLiteral("never"));
+    m_wrapCaptions->setSuffix(QStringLiteral(" characters"));
+    m_svgScreenStyle = new QCheckBox(QStringLiteral("SVG in the chart's colours and font"), page);
+    m_svgScreenStyle->setObjectName(QStringLiteral("CheckBox_SvgScreenStyle"));
     m_addCaption = new QCheckBox(QStringLiteral("Generate with Node Caption"), page);
     m_addCaption->setObjectName(QStringLiteral("CheckBox_AddCaption"));
     m_addComment = new QCheckBox(QStringLiteral("Generate with Node Comment"), page);
@@ -195,6 +205,7 @@ QWidget* TForm_Options::buildOptionsPage()
         {"Font Name :", m_fontName},
         {"Font Color :", m_fontColor},
         {"Font Size :", m_fontSize},
+        {"Wrap captions wider than :", m_wrapCaptions},
         {"Indent", m_indent},
     };
     int row = 0;
@@ -206,6 +217,9 @@ QWidget* TForm_Options::buildOptionsPage()
         grid->addWidget(field, row, 1);
         ++row;
     }
+    grid->setRowMinimumHeight(row++, 4);
+    grid->addWidget(m_growDecisions, row++, 0, 1, 2);
+    grid->addWidget(m_svgScreenStyle, row++, 0, 1, 2);
     grid->setRowMinimumHeight(row++, 4);
     grid->addWidget(m_addCaption, row++, 0, 1, 2);
     grid->addWidget(m_addComment, row++, 0, 1, 2);
@@ -269,6 +283,9 @@ void TForm_Options::setControlsFrom(const TVornConfig& s)
     m_indent->setValue(s.Indent);
     m_addCaption->setChecked(s.AddCaption);
     m_addComment->setChecked(s.AddComment);
+    m_growDecisions->setChecked(s.GrowDecisions);
+    m_wrapCaptions->setValue(s.WrapCaptions);
+    m_svgScreenStyle->setChecked(s.SvgScreenStyle);
     m_filling = false;
     redrawPreview();
 }
@@ -292,12 +309,16 @@ TVornConfig TForm_Options::readControls() const
     r.DefaultShowDetail = true;
     r.AddCaption = m_addCaption->isChecked();
     r.AddComment = m_addComment->isChecked();
+    r.GrowDecisions = m_growDecisions->isChecked();
+    r.WrapCaptions = m_wrapCaptions->value();
+    r.SvgScreenStyle = m_svgScreenStyle->isChecked();
     return r;
 }
 
 bool TForm_Options::controlsHoldValidInput() const
 {
-    for (const QSpinBox* spin : {m_baseWidth, m_baseHeight, m_spaceHorz, m_spaceVert, m_fontSize, m_indent}) {
+    for (const QSpinBox* spin :
+         {m_baseWidth, m_baseHeight, m_spaceHorz, m_spaceVert, m_fontSize, m_indent, m_wrapCaptions}) {
         if (!spin->hasAcceptableInput())
             return false;
     }

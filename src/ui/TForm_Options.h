@@ -64,6 +64,9 @@ public:
     QSpinBox* indentEdit() const { return m_indent; }
     QCheckBox* addCaptionBox() const { return m_addCaption; }
     QCheckBox* addCommentBox() const { return m_addComment; }
+    QCheckBox* growDecisionsBox() const { return m_growDecisions; }
+    QSpinBox* wrapCaptionsEdit() const { return m_wrapCaptions; }
+    QCheckBox* svgScreenStyleBox() const { return m_svgScreenStyle; }
     QPushButton* defaultButton() const { return m_defaultButton; }
     QPushButton* okButton() const { return m_okButton; }
     QPushButton* cancelButton() const { return m_cancelButton; }
@@ -105,6 +108,9 @@ private:
     QSpinBox* m_indent = nullptr;
     QCheckBox* m_addCaption = nullptr;
     QCheckBox* m_addComment = nullptr;
+    QCheckBox* m_growDecisions = nullptr;
+    QSpinBox* m_wrapCaptions = nullptr;
+    QCheckBox* m_svgScreenStyle = nullptr;
     QScrollArea* m_previewArea = nullptr;
     QLabel* m_preview = nullptr;
     QPushButton* m_defaultButton = nullptr;

@@ -83,9 +83,13 @@ void RecordingSurface::DrawArrowHead(double x, double y, bool down)
                  .arg(num(x), num(y), down ? QStringLiteral("down") : QStringLiteral("up"));
 }
 
-void RecordingSurface::DrawDecision(const QString& text, double x, double y)
+void RecordingSurface::DrawDecision(const QString& text, double x, double y, double widen, double deepen)
 {
-    calls << QStringLiteral("decision '%1' %2,%3").arg(text, num(x), num(y));
+    // A fixed diamond is recorded as before; a grown one says by how much.
+    QString call = QStringLiteral("decision '%1' %2,%3").arg(text, num(x), num(y));
+    if (widen != 0 || deepen != 0)
+        call += QStringLiteral(" +%1+%2").arg(num(widen), num(deepen));
+    calls << call;
 }
 
 void RecordingSurface::DrawBox(const QString& text, bool bars, double x, double y, double w, double h)

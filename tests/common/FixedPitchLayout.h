@@ -20,7 +20,7 @@ public:
     void DrawPolyline(const std::vector<QPointF>&) override {}
     void FillPolygon(const std::vector<QPointF>&, std::int32_t) override {}
     void DrawArrowHead(double, double, bool) override {}
-    void DrawDecision(const QString&, double, double) override {}
+    void DrawDecision(const QString&, double, double, double, double) override {}
     void DrawBox(const QString&, bool, double, double, double, double) override {}
     void DrawTextBox(const QString&, double, double, double, double) override {}
     void DrawTerminator(const QString&, double, double) override {}

@@ -132,7 +132,7 @@ TEST(SvgSurfaceOutput, BoxIgnoresBarsAndElementSize)
 TEST(SvgSurfaceOutput, DecisionIsAPolygonWithSpacedPairs)
 {
     Canvas c;
-    c.surface.DrawDecision(QStringLiteral("i < n"), 200, 100);
+    c.surface.DrawDecision(QStringLiteral("i < n"), 200, 100, 0, 0);
     EXPECT_EQ(c.written(), std::string("<polygon ") + NS + " points=\"200,100, 250,124, 200,148, 150,124\" " +
                                stroke() + "/>" + centredText(200, 129, 10, "i &lt; n"));
 }
@@ -317,7 +317,7 @@ TEST(SvgSurfaceOutput, CaptionsOfSeveralLinesStackOneTextPerLine)
     };
     for (const auto& c : cases) {
         Canvas canvas;
-        canvas.surface.DrawDecision(c.caption, 200, 100);
+        canvas.surface.DrawDecision(c.caption, 200, 100, 0, 0);
         std::vector<int> ys;
         std::vector<std::string> lines;
         for (pugi::xml_node t : canvas.root().children("text")) {

@@ -89,7 +89,7 @@ TEST_F(VisioSurfaceTest, ArrowHeadIsGroupedWithTheConnectorDrawnBeforeIt)
 
 TEST_F(VisioSurfaceTest, DecisionIsTheStencilMasterSizedTwiceTheBoxHalfWidthByTwiceTheHeight)
 {
-    surface().DrawDecision(QStringLiteral("a < b"), 200, 100);
+    surface().DrawDecision(QStringLiteral("a < b"), 200, 100, 0, 0);
     EXPECT_EQ(visio.calls, QStringList({
                                QStringLiteral("Item(BASFLO_M.VSS)"),
                                QStringLiteral("ItemU(Decision)"),
@@ -153,7 +153,7 @@ TEST_F(VisioSurfaceTest, ZeroBaseWidthGivesFiguresNoWidthWhileBoxesTakeTheElemen
     settings.BaseWidth = 0;
     VisioSurface& s = surface(settings);
     s.DrawBox(QStringLiteral("Code"), false, 200, 100, 160, 50);
-    s.DrawDecision(QStringLiteral("c"), 200, 200);
+    s.DrawDecision(QStringLiteral("c"), 200, 200, 0, 0);
     s.DrawLoopShape(QStringLiteral("TRY"), LoopShapeKind::TopSlant, false, 200, 300);
     const QStringList sizes =
         visio.callsStartingWith({QStringLiteral("#1.CellsSRC(1,1"), QStringLiteral("#2.CellsSRC(1,1,2)")});
@@ -221,7 +221,7 @@ TEST_F(VisioSurfaceTest, AFailedCallStopsEveryLaterOperation)
 {
     visio.missingMasters << QStringLiteral("Decision");
     VisioSurface& s = surface();
-    s.DrawDecision(QStringLiteral("c"), 200, 100);
+    s.DrawDecision(QStringLiteral("c"), 200, 100, 0, 0);
     const int before = int(visio.calls.size());
     s.DrawBox(QStringLiteral("Code"), false, 200, 200, 100, 44);
     s.DrawPolyline({{0, 0}, {1, 1}});

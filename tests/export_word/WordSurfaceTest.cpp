@@ -62,8 +62,8 @@ TEST(WordSurface, FigureShapesAtDefaultSettings)
         bool bold;
     };
     const std::vector<Case> cases = {
-        {"decision", [](WordSurface& s) { s.DrawDecision(QStringLiteral("t"), 200, 100); }, 63, 150, 100, 100,
-         48, false},
+        {"decision", [](WordSurface& s) { s.DrawDecision(QStringLiteral("t"), 200, 100, 0, 0); }, 63, 150,
+         100, 100, 48, false},
         {"box", [](WordSurface& s) { s.DrawBox(QStringLiteral("t"), false, 200, 100, 999, 999); }, 61, 150,
          100, 100, 24, false},
         {"box with bars", [](WordSurface& s) { s.DrawBox(QStringLiteral("t"), true, 200, 100, 999, 999); },
@@ -180,7 +180,7 @@ TEST(WordSurface, ZeroBaseWidthAndZoomScaleShapesWithoutDefaults)
     settings.Zoom = 1.2f;
     SurfaceFixture f(settings);
     f.surface->DrawBox(QStringLiteral("Code"), false, 200, 100, 160, 44);
-    f.surface->DrawDecision(QStringLiteral("c"), 200, 100);
+    f.surface->DrawDecision(QStringLiteral("c"), 200, 100, 0, 0);
     f.surface->DrawTerminator(QStringLiteral("END"), 200, 100);
     ASSERT_EQ(f.recorder.shapes.size(), 3u);
     for (const auto& s : f.recorder.shapes) {

@@ -1,4 +1,4 @@
-// The settings record and "Options.ini": defaults, the thirteen keys, the low-8-bit and Boolean
+// The settings record and "Options.ini": defaults, the sixteen keys, the low-8-bit and Boolean
 // rules, values that are no numbers, chart sizes kept within reason, and the remembered language
 // left alone.
 #include "settings/TVornConfig.h"
@@ -57,6 +57,9 @@ TEST(ReadSettings, MissingFileOrEmptyPathGivesEveryDefault)
         EXPECT_TRUE(c.DefaultShowDetail);
         EXPECT_TRUE(c.AddCaption);
         EXPECT_TRUE(c.AddComment);
+        EXPECT_FALSE(c.GrowDecisions);
+        EXPECT_EQ(c.WrapCaptions, 0);
+        EXPECT_FALSE(c.SvgScreenStyle);
     }
 }
 
@@ -111,7 +114,8 @@ TEST(ReadSettings, ReadsEveryKeyOfSectionMain)
         writeIni(dir, "[Other]\r\nIndent=9\r\n[Main]\r\nLanguageID=3\r\nIndent=3\r\nBaseWidth=60\r\n"
                       "BaseHeight=30\r\nSpaceVert=7\r\nSpaceHorz=8\r\nFontName=DejaVu Sans\r\n"
                       "FontSize=12\r\nFontColor=255\r\nLineColor=16711680\r\nIFColor=65535\r\n"
-                      "SelectedColor=-1\r\nAddCaption=0\r\nAddComment=0\r\n");
+                      "SelectedColor=-1\r\nAddCaption=0\r\nAddComment=0\r\nGrowDecisions=1\r\n"
+                      "WrapCaptions=24\r\nSvgScreenStyle=1\r\n");
     const TVornConfig c = ReadSettings(path);
     EXPECT_EQ(c.Indent, 3);
     EXPECT_EQ(c.BaseWidth, 60);
@@ -126,6 +130,20 @@ TEST(ReadSettings, ReadsEveryKeyOfSectionMain)
     EXPECT_EQ(c.SelectedColor, -1);
     EXPECT_FALSE(c.AddCaption);
     EXPECT_FALSE(c.AddComment);
+    EXPECT_TRUE(c.GrowDecisions);
+    EXPECT_EQ(c.WrapCaptions, 24);
+    EXPECT_TRUE(c.SvgScreenStyle);
+}
+
+TEST(ReadSettings, WrapCaptionsBelowZeroNeverWrapsAndHugeValuesAreCapped)
+{
+    QTemporaryDir dir;
+    const std::pair<const char*, int> cases[] = {
+        {"-5", 0}, {"0", 0}, {"7", 7}, {"2000000000", MaxWrapColumns}};
+    for (const auto& [text, expected] : cases) {
+        const TVornConfig c = ReadSettings(writeIni(dir, QByteArray("[Main]\nWrapCaptions=") + text + "\n"));
+        EXPECT_EQ(c.WrapCaptions, expected) << text;
+    }
 }
 
 TEST(ReadSettings, SmallFieldsKeepTheLowEightBitsAndBooleansAreNonZero)
@@ -162,9 +180,9 @@ TEST(ReadSettings, ValuesThatAreNoNumbersKeepTheirDefaults)
     for (const char* junk : {"", "abc", "12abc", "1.5", "0x", "99999999999", "--3", "True"}) {
         SCOPED_TRACE(junk);
         QByteArray ini = "[Main]\n";
-        for (const char* key :
-             {"BaseWidth", "BaseHeight", "SpaceVert", "SpaceHorz", "FontSize", "FontColor", "LineColor",
-              "IFColor", "SelectedColor", "Indent", "AddCaption", "AddComment"})
+        for (const char* key : {"BaseWidth", "BaseHeight", "SpaceVert", "SpaceHorz", "FontSize", "FontColor",
+                                "LineColor", "IFColor", "SelectedColor", "Indent", "AddCaption", "AddComment",
+                                "GrowDecisions", "WrapCaptions", "SvgScreenStyle"})
             ini += QByteArray(key) + "=" + junk + "\n";
         const TVornConfig c = ReadSettings(writeIni(dir, ini));
         EXPECT_EQ(c, TVornConfig());
@@ -197,7 +215,7 @@ TEST(ReadSettings, ChartSizesBelowZeroReadAsZeroAndAboveTenThousandAsTenThousand
     }
 }
 
-TEST(WriteSettings, WritesAllThirteenKeysInOrderAndLeavesTheRestOfTheFileAlone)
+TEST(WriteSettings, WritesAllSixteenKeysInOrderAndLeavesTheRestOfTheFileAlone)
 {
     QTemporaryDir dir;
     const QString path =
@@ -206,12 +224,16 @@ TEST(WriteSettings, WritesAllThirteenKeysInOrderAndLeavesTheRestOfTheFileAlone)
     c.AddComment = false;
     c.FontName = QStringLiteral("Liberation Sans");
     c.SelectedColor = -1;
+    c.GrowDecisions = true;
+    c.WrapCaptions = 18;
+    c.SvgScreenStyle = true;
     ASSERT_TRUE(WriteSettings(path, c));
     EXPECT_EQ(readAll(path),
               QByteArray("; kept\r\n[Main]\r\nLanguageID=3\r\nBaseWidth=50\r\nIndent=5\r\nBaseHeight=24\r\n"
                          "SpaceVert=20\r\nSpaceHorz=15\r\nLineColor=0\r\nIFColor=65280\r\n"
                          "SelectedColor=-1\r\nFontName=Liberation Sans\r\nFontSize=10\r\nFontColor=0\r\n"
-                         "AddCaption=1\r\nAddComment=0\r\n[Window]\r\nTop=5\r\n"));
+                         "AddCaption=1\r\nAddComment=0\r\nGrowDecisions=1\r\nWrapCaptions=18\r\n"
+                         "SvgScreenStyle=1\r\n[Window]\r\nTop=5\r\n"));
     EXPECT_EQ(ReadSettings(path), c);
 }
 
@@ -225,7 +247,8 @@ TEST(WriteSettings, AFreshFileGetsSectionMainWithoutALanguage)
         text,
         QByteArray("[Main]\r\nIndent=5\r\nBaseWidth=50\r\nBaseHeight=24\r\nSpaceVert=20\r\nSpaceHorz=15\r\n"
                    "LineColor=0\r\nIFColor=65280\r\nSelectedColor=16776960\r\nFontName=MS Sans Serif\r\n"
-                   "FontSize=10\r\nFontColor=0\r\nAddCaption=1\r\nAddComment=1\r\n"));
+                   "FontSize=10\r\nFontColor=0\r\nAddCaption=1\r\nAddComment=1\r\nGrowDecisions=0\r\n"
+                   "WrapCaptions=0\r\nSvgScreenStyle=0\r\n"));
 }
 
 TEST(WriteSettings, AFileThatCannotBeWrittenIsReportedNotThrown)

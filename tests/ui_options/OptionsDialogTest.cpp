@@ -145,6 +145,10 @@ TEST_F(OptionsDialogTest, EveryShowingSetsTheFieldsFromTheSettingsInUse)
         EXPECT_EQ(dialog->indentEdit()->value(), 5);
         EXPECT_TRUE(dialog->addCaptionBox()->isChecked());
         EXPECT_TRUE(dialog->addCommentBox()->isChecked());
+        EXPECT_FALSE(dialog->growDecisionsBox()->isChecked());
+        EXPECT_EQ(dialog->wrapCaptionsEdit()->value(), 0);
+        EXPECT_EQ(dialog->wrapCaptionsEdit()->text(), QStringLiteral("never"));
+        EXPECT_FALSE(dialog->svgScreenStyleBox()->isChecked());
         EXPECT_EQ(dialog->readControls(), settings);
     });
 
@@ -163,6 +167,9 @@ TEST_F(OptionsDialogTest, EveryShowingSetsTheFieldsFromTheSettingsInUse)
     other.SelectedColor = 0x00FFFF;
     other.AddCaption = false;
     other.AddComment = false;
+    other.GrowDecisions = true;
+    other.WrapCaptions = 30;
+    other.SvgScreenStyle = true;
     settings = other;
     execWith([&] {
         EXPECT_EQ(dialog->readControls(), other);
@@ -173,7 +180,7 @@ TEST_F(OptionsDialogTest, EveryShowingSetsTheFieldsFromTheSettingsInUse)
     });
 }
 
-TEST_F(OptionsDialogTest, OkReplacesTheSettingsInUseAndWritesAllThirteenKeys)
+TEST_F(OptionsDialogTest, OkReplacesTheSettingsInUseAndWritesAllSixteenKeys)
 {
     writeIni("[Main]\r\nLanguageID=3\r\nBaseWidth=70\r\n");
     settings.Zoom = 2.5f;
@@ -189,6 +196,9 @@ TEST_F(OptionsDialogTest, OkReplacesTheSettingsInUseAndWritesAllThirteenKeys)
         dialog->fontSizeEdit()->setValue(12);
         dialog->indentEdit()->setValue(3);
         dialog->addCommentBox()->setChecked(false);
+        dialog->growDecisionsBox()->setChecked(true);
+        typeInto(dialog->wrapCaptionsEdit(), QStringLiteral("25"));
+        dialog->svgScreenStyleBox()->setChecked(true);
         dialog->okButton()->click();
     });
     EXPECT_EQ(result, QDialog::Accepted);
@@ -205,6 +215,9 @@ TEST_F(OptionsDialogTest, OkReplacesTheSettingsInUseAndWritesAllThirteenKeys)
     expected.FontSize = 12;
     expected.FontColor = 0x000080;
     expected.AddComment = false;
+    expected.GrowDecisions = true;
+    expected.WrapCaptions = 25;
+    expected.SvgScreenStyle = true;
     EXPECT_EQ(settings, expected); // zoom back at 1.0, CODE details shown again
     EXPECT_EQ(iniLines(), (QStringList{
                               QStringLiteral("LanguageID=3"),
@@ -221,6 +234,9 @@ TEST_F(OptionsDialogTest, OkReplacesTheSettingsInUseAndWritesAllThirteenKeys)
                               QStringLiteral("FontColor=128"),
                               QStringLiteral("AddCaption=1"),
                               QStringLiteral("AddComment=0"),
+                              QStringLiteral("GrowDecisions=1"),
+                              QStringLiteral("WrapCaptions=25"),
+                              QStringLiteral("SvgScreenStyle=1"),
                           }));
     EXPECT_EQ(ReadSettings(iniPath), settings);
 }
@@ -411,6 +427,24 @@ TEST_F(OptionsDialogTest, PreviewFollowsTheChartFieldsButNotTheCodeOptions)
     EXPECT_EQ(settings, before);
 }
 
+TEST_F(OptionsDialogTest, PreviewFollowsTheCaptionOptionsButNotTheSvgLook)
+{
+    dialog->setControlsFromSettings();
+    int drawn = dialog->previewDrawCount();
+    // The sample's caption fits the fixed diamond: growing redraws it the same.
+    const QImage fixed = dialog->previewImage();
+    dialog->growDecisionsBox()->setChecked(true);
+    EXPECT_EQ(dialog->previewDrawCount(), ++drawn);
+    EXPECT_EQ(dialog->previewImage(), fixed);
+    // Wrapped at two characters, "TRUE" takes two lines, and the diamond grows to hold them.
+    dialog->wrapCaptionsEdit()->setValue(2);
+    EXPECT_EQ(dialog->previewDrawCount(), ++drawn);
+    EXPECT_NE(dialog->previewImage(), fixed);
+    EXPECT_GT(dialog->previewImage().height(), fixed.height());
+    dialog->svgScreenStyleBox()->setChecked(true);
+    EXPECT_EQ(dialog->previewDrawCount(), drawn);
+}
+
 TEST_F(OptionsDialogTest, UnwritableOptionsFileIsReportedAndTheNewSettingsStayInUse)
 {
     const QString notAFolder = dir.filePath(QStringLiteral("plain-file"));
@@ -470,6 +504,8 @@ TEST_F(OptionsDialogTest, FieldsAreLabelledAndLimitedAsAUserReadsThem)
         {"Font Name :", [](TForm_Options& d) { return d.fontNameList(); }, 0, 0},
         {"Font Color :", [](TForm_Options& d) { return d.fontColorList(); }, 0, 0},
         {"Font Size :", [](TForm_Options& d) { return d.fontSizeEdit(); }, 4, 72},
+        {"Wrap captions wider than :", [](TForm_Options& d) { return d.wrapCaptionsEdit(); }, 0,
+         MaxWrapColumns},
         {"Indent", [](TForm_Options& d) { return d.indentEdit(); }, 1, 12},
     };
     dialog->show();
@@ -494,6 +530,13 @@ TEST_F(OptionsDialogTest, FieldsAreLabelledAndLimitedAsAUserReadsThem)
     }
     EXPECT_EQ(dialog->addCaptionBox()->text(), QStringLiteral("Generate with Node Caption"));
     EXPECT_EQ(dialog->addCommentBox()->text(), QStringLiteral("Generate with Node Comment"));
+    EXPECT_EQ(dialog->growDecisionsBox()->text(), QStringLiteral("Grow decisions to fit their text"));
+    EXPECT_EQ(dialog->svgScreenStyleBox()->text(), QStringLiteral("SVG in the chart's colours and font"));
+    // The check boxes stand below the fields, the chart's two above the code options.
+    const auto top = [&](QWidget* w) { return w->mapTo(dialog.get(), QPoint()).y(); };
+    EXPECT_GT(top(dialog->growDecisionsBox()), previousTop);
+    EXPECT_LT(top(dialog->growDecisionsBox()), top(dialog->svgScreenStyleBox()));
+    EXPECT_LT(top(dialog->svgScreenStyleBox()), top(dialog->addCaptionBox()));
     EXPECT_EQ(dialog->okButton()->text(), QStringLiteral("&OK"));
     EXPECT_EQ(dialog->cancelButton()->text(), QStringLiteral("&Cancel"));
     EXPECT_EQ(dialog->defaultButton()->text(), QStringLiteral("Default"));
@@ -514,11 +557,12 @@ TEST_F(OptionsDialogTest, EscCancelsEnterConfirmsAndTabWalksTheFieldsTopToBottom
     EXPECT_EQ(settings.BaseWidth, 50);
 
     const QList<QWidget*> order{
-        dialog->baseWidthEdit(),     dialog->baseHeightEdit(), dialog->spaceHorzEdit(),
-        dialog->spaceVertEdit(),     dialog->lineColorList(),  dialog->ifColorList(),
-        dialog->selectedColorList(), dialog->fontNameList(),   dialog->fontColorList(),
-        dialog->fontSizeEdit(),      dialog->indentEdit(),     dialog->addCaptionBox(),
-        dialog->addCommentBox(),     dialog->defaultButton(),  dialog->okButton(),
+        dialog->baseWidthEdit(),     dialog->baseHeightEdit(),    dialog->spaceHorzEdit(),
+        dialog->spaceVertEdit(),     dialog->lineColorList(),     dialog->ifColorList(),
+        dialog->selectedColorList(), dialog->fontNameList(),      dialog->fontColorList(),
+        dialog->fontSizeEdit(),      dialog->wrapCaptionsEdit(),  dialog->indentEdit(),
+        dialog->growDecisionsBox(),  dialog->svgScreenStyleBox(), dialog->addCaptionBox(),
+        dialog->addCommentBox(),     dialog->defaultButton(),     dialog->okButton(),
         dialog->cancelButton(),      dialog->baseWidthEdit()};
     QList<QWidget*> walked;
     const int result = execWith([&] {

@@ -1,5 +1,7 @@
 #include "export/svg/SvgSurface.h"
 
+#include "chart/ChartColors.h"
+#include "chart/ChartFont.h"
 #include "chart/ChartText.h"
 #include "model/XmlAttributes.h"
 #include "model/XmlCharacters.h"
@@ -50,8 +52,17 @@ QStringList exportLines(const QString& text)
 
 SvgSurface::SvgSurface(QByteArray& out, const ScaledLengths& lengths, const TVornConfig& settings,
                        QIODevice* device)
-    : m_out(out), m_device(device), m_lengths(lengths), m_settings(settings)
+    : m_out(out), m_device(device), m_lengths(lengths), m_settings(settings),
+      m_screenStyle(settings.SvgScreenStyle)
 {
+    if (!m_screenStyle)
+        return;
+    m_lineColour = colourName(settings.LineColor);
+    m_fontColour = colourName(settings.FontColor);
+    const QString family = ChartFont::resolveFamily(settings.FontName);
+    m_fontFamily = (family.isEmpty() ? QStringLiteral("sans-serif") : family + QStringLiteral(", sans-serif"))
+                       .toStdString();
+    m_fontSize = static_cast<long double>(settings.FontSize) * settings.Zoom;
 }
 
 bool SvgSurface::flush()
@@ -132,7 +143,44 @@ void SvgSurface::intAttribute(const char* name, long long value)
 
 void SvgSurface::appendStroke()
 {
+    if (m_screenStyle) {
+        // One pixel in the line colour, as the window draws.
+        m_out.append(" fill=\"none\" stroke=\"").append(m_lineColour).append("\" stroke-width=\"1\"");
+        return;
+    }
     m_out.append(" fill=\"none\" stroke=\"black\" stroke-width=\"2\"");
+}
+
+void SvgSurface::appendFilledStroke(std::int32_t colour)
+{
+    m_out.append(" fill=\"").append(colourName(colour)).append("\" stroke=\"").append(m_lineColour);
+    m_out.append("\" stroke-width=\"1\"");
+}
+
+QByteArray SvgSurface::colourName(std::int32_t colour)
+{
+    return chartColor(colour).name().toLatin1();
+}
+
+void SvgSurface::appendFont(bool bold)
+{
+    attribute("font-family", m_fontFamily);
+    attribute("fill", m_fontColour.toStdString());
+    if (bold)
+        attribute("font-weight", "bold");
+}
+
+void SvgSurface::appendCaption(long double x, long double centreY, long double baseline, long double fontSize,
+                               const QString& text, bool bold)
+{
+    if (!m_screenStyle) {
+        appendText(x, baseline, fontSize, text);
+        return;
+    }
+    // The window's font at the window's size, centred on the shape as the window centres it: a
+    // baseline about a third of the font size below the middle of a line.
+    const long double f = m_fontSize;
+    appendText(x, centreY + 0.35L * f, f, text, bold);
 }
 
 void SvgSurface::endElement(std::string_view text)
@@ -147,7 +195,8 @@ void SvgSurface::endElement(std::string_view text)
     m_out.append("</text>");
 }
 
-void SvgSurface::appendText(long double x, long double y, long double fontSize, const QString& text)
+void SvgSurface::appendText(long double x, long double y, long double fontSize, const QString& text,
+                            bool bold)
 {
     // SVG renderers ignore line breaks inside a text element, so a caption of several lines is
     // written as one text element per line, stacked one font size apart about the caption's own
@@ -160,6 +209,8 @@ void SvgSurface::appendText(long double x, long double y, long double fontSize, 
         intAttribute("y", r(lineY));
         attribute("style", "text-anchor:middle");
         intAttribute("font-size", r(fontSize));
+        if (m_screenStyle)
+            appendFont(bold);
         endElement(toUtf8(line));
     };
     if (n < 2) {
@@ -200,8 +251,21 @@ void SvgSurface::DrawPolyline(const std::vector<QPointF>& points)
     appendPolyline(ext.data(), ext.data() + ext.size());
 }
 
-void SvgSurface::FillPolygon(const std::vector<QPointF>& points, std::int32_t)
+void SvgSurface::FillPolygon(const std::vector<QPointF>& points, std::int32_t colour)
 {
+    if (m_screenStyle) {
+        std::string list;
+        for (const QPointF& p : points) {
+            if (!list.empty())
+                list += ',';
+            list += formatInt(r(p.x())) + ',' + formatInt(r(p.y()));
+        }
+        startElement("polygon");
+        attribute("points", list);
+        appendFilledStroke(colour);
+        endElement();
+        return;
+    }
     // The export walk outlines the FOR header itself; should a fill ever reach this surface it
     // is drawn as the same closed outline, since the exported chart has no fill colours.
     std::vector<QPointF> closed = points;
@@ -220,21 +284,27 @@ void SvgSurface::DrawArrowHead(double x, double y, bool down)
     appendPolyline({{X, tip}, {X - 1.5L, base}, {X + 1.5L, base}, {X, tip}, {X, base}});
 }
 
-void SvgSurface::DrawDecision(const QString& text, double x, double y)
+void SvgSurface::DrawDecision(const QString& text, double x, double y, double widen, double deepen)
 {
     const long double X = x;
     const long double Y = y;
-    const long double BW = m_lengths.BW;
-    const long double BH = m_lengths.BH;
+    const long double BW = static_cast<long double>(m_lengths.BW) + widen;
+    const long double BH = static_cast<long double>(m_lengths.BH) + deepen;
     const std::string points = formatInt(r(X)) + ',' + formatInt(r(Y)) + ", " + formatInt(r(X + BW)) + ',' +
                                formatInt(r(Y + BH)) + ", " + formatInt(r(X)) + ',' +
                                formatInt(r(Y + 2 * BH)) + ", " + formatInt(r(X - BW)) + ',' +
                                formatInt(r(Y + BH));
     startElement("polygon");
     attribute("points", points);
-    appendStroke();
+    if (m_screenStyle)
+        appendFilledStroke(m_settings.IFColor);
+    else
+        appendStroke();
     endElement();
-    appendText(X, Y + 1.2L * BH, 0.4L * BH, text);
+    // The caption's size follows the fixed diamond, however large this one is.
+    const long double fixedBH = m_lengths.BH;
+    const long double baseline = deepen == 0 ? Y + 1.2L * fixedBH : Y + BH + 0.2L * fixedBH;
+    appendCaption(X, Y + BH, baseline, 0.4L * fixedBH, text, true);
 }
 
 void SvgSurface::DrawBox(const QString& text, bool, double x, double y, double, double)
@@ -250,7 +320,7 @@ void SvgSurface::DrawBox(const QString& text, bool, double x, double y, double, 
     intAttribute("height", r(BH));
     appendStroke();
     endElement();
-    appendText(X, Y + 0.7L * BH, 0.4L * BH, text);
+    appendCaption(X, Y + BH / 2, Y + 0.7L * BH, 0.4L * BH, text, false);
 }
 
 void SvgSurface::DrawTextBox(const QString& text, double x, double y, double w, double h)
@@ -269,6 +339,11 @@ void SvgSurface::DrawTextBox(const QString& text, double x, double y, double w, 
     const QStringList lines = exportLines(text);
     if (lines.empty())
         return;
+    if (m_screenStyle) {
+        // The window centres the text with its closing line break, an empty last line.
+        appendScreenLines(X - BW + 4, Y, h, lines, splitTextLines(text).size());
+        return;
+    }
     const long double f = 0.4L * m_lengths.BH;
     const long long fontSize = r(f);
     const long long left = r(X - BW + 4);
@@ -306,7 +381,7 @@ void SvgSurface::DrawTerminator(const QString& text, double x, double y)
     intAttribute("ry", r(BH / 2));
     appendStroke();
     endElement();
-    appendText(X, Y + 0.75L * BH, 0.4L * BH, text);
+    appendCaption(X, Y + BH / 2, Y + 0.75L * BH, 0.4L * BH, text, true);
 }
 
 void SvgSurface::DrawLoopShape(const QString& text, LoopShapeKind kind, bool bar, double x, double y)
@@ -334,7 +409,7 @@ void SvgSurface::DrawLoopShape(const QString& text, LoopShapeKind kind, bool bar
         break;
     }
     const long double textX = kind == LoopShapeKind::Notched ? X - V / 4 : X;
-    appendText(textX, Y + 0.7L * V, 0.4L * V, text);
+    appendCaption(textX, Y + V / 2, Y + 0.7L * V, 0.4L * V, text, true);
     if (kind == LoopShapeKind::Notched && bar)
         appendPolyline({{X - U + 5, Y}, {X - U + 5, Y + V}});
     appendPolyline({{X, Y + V}, {X, Y + V + S}});
@@ -344,8 +419,27 @@ void SvgSurface::DrawLabel(const QString& text, double x, double y, double w, do
 {
     const long double X = x;
     const long double Y = y;
-    appendText(X + static_cast<long double>(w) / 2, Y + 0.7L * static_cast<long double>(h),
-               0.4L * m_lengths.BH, text);
+    appendCaption(X + static_cast<long double>(w) / 2, Y + static_cast<long double>(h) / 2,
+                  Y + 0.7L * static_cast<long double>(h), 0.4L * m_lengths.BH, text, true);
+}
+
+void SvgSurface::appendScreenLines(long double left, long double top, long double height,
+                                   const QStringList& lines, qsizetype blockLines)
+{
+    // Left-aligned lines of the regular font, the block centred on the box as the window does.
+    const long double f = m_fontSize;
+    const long double lineHeight = 1.2L * f;
+    const long double first =
+        top + (height - static_cast<long double>(blockLines) * lineHeight) / 2 + 0.9L * f;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        startElement("text");
+        intAttribute("x", r(left));
+        intAttribute("y", r(first + static_cast<long double>(i) * lineHeight));
+        attribute("style", "text-anchor:start");
+        intAttribute("font-size", r(f));
+        appendFont(false);
+        endElement(toUtf8(lines[i]));
+    }
 }
 
 QSizeF SvgSurface::MeasureText(const QString&)

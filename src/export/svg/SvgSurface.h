@@ -20,8 +20,11 @@ inline constexpr const char* SvgNamespace = "http://www.w3.org/2000/svg";
 // flat list of "rect", "polygon", "polyline" and "text" in drawing order, outlines black and
 // unfilled, texts without font or colour. The elements are written as they are drawn, so a chart
 // of any size costs no more memory than its layout: given a device, the surface hands the bytes on
-// to it whenever a chunk is full. Coordinates are rounded to integers, halves to the even neighbour, after
-// the arithmetic is done in extended precision.
+// to it whenever a chunk is full. With the settings' `SvgScreenStyle` the file looks like the
+// window instead: the decisions and FOR headers filled in the IF colour, one-pixel lines in the
+// line colour, and the texts in the chart font's family, size and colour (bold where the window
+// draws them bold); the walk then takes its screen variant. Coordinates are rounded to integers, halves to
+// the even neighbour, after the arithmetic is done in extended precision.
 class SvgSurface : public ChartSurface
 {
 public:
@@ -43,12 +46,12 @@ public:
     // fraction when whole, that reads back to the same double (never exponent notation).
     static std::string formatNumber(double value);
 
-    bool ExportStyle() const override { return true; }
+    bool ExportStyle() const override { return !m_screenStyle; }
 
     void DrawPolyline(const std::vector<QPointF>& points) override;
     void FillPolygon(const std::vector<QPointF>& points, std::int32_t colour) override;
     void DrawArrowHead(double x, double y, bool down) override;
-    void DrawDecision(const QString& text, double x, double y) override;
+    void DrawDecision(const QString& text, double x, double y, double widen, double deepen) override;
     void DrawBox(const QString& text, bool bars, double x, double y, double w, double h) override;
     void DrawTextBox(const QString& text, double x, double y, double w, double h) override;
     void DrawTerminator(const QString& text, double x, double y) override;
@@ -79,12 +82,25 @@ private:
     void attribute(const char* name, std::string_view value);
     void intAttribute(const char* name, long long value);
     void appendStroke();
+    // An outline in the line colour filled with a Windows colour value (screen style only).
+    void appendFilledStroke(std::int32_t colour);
+    static QByteArray colourName(std::int32_t colour);
+    // The font attributes of a text in screen style.
+    void appendFont(bool bold);
+    // A caption centred on `x`: at `baseline` in `fontSize` as the export writes it, or in screen
+    // style centred on `centreY` in the window's font.
+    void appendCaption(long double x, long double centreY, long double baseline, long double fontSize,
+                       const QString& text, bool bold);
+    // The lines of a detailed CODE box in screen style, placed as a block of `blockLines` lines.
+    void appendScreenLines(long double left, long double top, long double height, const QStringList& lines,
+                           qsizetype blockLines);
     // Closes the element, with its text as content when there is any.
     void endElement(std::string_view text = {});
     void appendPolyline(std::initializer_list<ExtPoint> points);
     void appendPolyline(const ExtPoint* first, const ExtPoint* last);
     // A centred "text": x, y, style, font-size, then the content.
-    void appendText(long double x, long double y, long double fontSize, const QString& text);
+    void appendText(long double x, long double y, long double fontSize, const QString& text,
+                    bool bold = false);
 
     QByteArray& m_out;
     QIODevice* m_device;
@@ -92,6 +108,11 @@ private:
     ScaledLengths m_lengths;
     TVornConfig m_settings;
     QString m_numberError;
+    bool m_screenStyle = false;
+    QByteArray m_lineColour; // screen style: "#rrggbb"
+    QByteArray m_fontColour;
+    std::string m_fontFamily; // the family the window draws with, then the generic one
+    long double m_fontSize = 0;
 };
 
 } // namespace ostrel

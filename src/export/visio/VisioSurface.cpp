@@ -234,12 +234,14 @@ void VisioSurface::DrawArrowHead(double x, double y, bool down)
     });
 }
 
-void VisioSurface::DrawDecision(const QString& text, double x, double y)
+void VisioSurface::DrawDecision(const QString& text, double x, double y, double widen, double deepen)
 {
+    const double halfWidth = double(m_boxHalfWidth) + widen;
+    const double halfHeight = double(m_boxHeight) + deepen;
     run([&] {
         Result r = dropMaster(visioDecisionMaster());
         if (r)
-            r = placeLastShape(x - m_boxHalfWidth, y, 2 * m_boxHalfWidth, 2 * m_boxHeight);
+            r = placeLastShape(x - halfWidth, y, 2 * halfWidth, 2 * halfHeight);
         if (r)
             r = setLastShapeText(text);
         return r;

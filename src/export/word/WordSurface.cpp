@@ -81,9 +81,11 @@ void WordSurface::DrawArrowHead(double x, double y, bool down)
     DrawPolyline({{x, y + d}, {x - 1.5, y - d}, {x + 1.5, y - d}, {x, y + d}, {x, y - d}});
 }
 
-void WordSurface::DrawDecision(const QString& text, double x, double y)
+void WordSurface::DrawDecision(const QString& text, double x, double y, double widen, double deepen)
 {
-    WordShape& shape = addShape(WordShapeFlowchartDecision, x - m_bw, y, 2.0 * m_bw, 2.0 * m_bh);
+    const double bw = double(m_bw) + widen;
+    const double bh = double(m_bh) + deepen;
+    WordShape& shape = addShape(WordShapeFlowchartDecision, x - bw, y, 2.0 * bw, 2.0 * bh);
     applyTextStyle(shape, text, false);
 }
 
