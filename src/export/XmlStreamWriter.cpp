@@ -5,16 +5,36 @@
 
 namespace ostrel {
 
-XmlStreamWriter::XmlStreamWriter(const char* root, const char* defaultNamespace)
+namespace {
+
+// The bytes handed to the device at a time.
+constexpr qsizetype ChunkBytes = qsizetype(1) << 16;
+
+} // namespace
+
+XmlStreamWriter::XmlStreamWriter(const char* root, const char* defaultNamespace, QIODevice* device)
+    : m_device(device)
 {
     m_bytes.append("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n");
     start(root);
     attr("xmlns", defaultNamespace);
 }
 
+XmlStreamWriter::XmlStreamWriter(QIODevice* device, AttributeBreaks breaks)
+    : m_device(device), m_breaks(breaks)
+{
+}
+
+void XmlStreamWriter::raw(std::string_view bytes)
+{
+    closeStartTag();
+    m_bytes.append(bytes.data(), qsizetype(bytes.size()));
+}
+
 void XmlStreamWriter::start(const char* name)
 {
     closeStartTag();
+    flushFull();
     m_bytes.append('<').append(name);
     m_open.push_back(name);
     m_startTagOpen = true;
@@ -53,7 +73,22 @@ QByteArray XmlStreamWriter::finish()
 {
     while (!m_open.empty())
         end();
+    if (m_device)
+        flush();
     return std::move(m_bytes);
+}
+
+void XmlStreamWriter::flushFull()
+{
+    if (m_device && m_bytes.size() >= ChunkBytes)
+        flush();
+}
+
+void XmlStreamWriter::flush()
+{
+    if (m_written)
+        m_written = m_device->write(m_bytes) == m_bytes.size();
+    m_bytes.resize(0); // the capacity stays for the next chunk
 }
 
 void XmlStreamWriter::closeStartTag()
@@ -65,6 +100,10 @@ void XmlStreamWriter::closeStartTag()
 
 void XmlStreamWriter::escape(std::string_view value, bool inAttribute)
 {
+    if (m_breaks == AttributeBreaks::LeftOut) {
+        appendXmlEscaped(m_bytes, value, inAttribute);
+        return;
+    }
     // Characters an XML 1.0 file cannot hold at all are left out on the way; so is a character
     // cut short at the end of the value, which is no character either.
     const auto keep = [this](const char* data, size_t size) { appendXmlCharacters(m_bytes, data, size); };

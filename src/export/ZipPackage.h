@@ -10,24 +10,13 @@
 
 namespace ostrel {
 
-// A zip package built in memory (the parts of a .docx or .vsdx) and written in one go: the
-// target file is replaced only by a complete package.
+// Reading a zip package (a .docx or .vsdx) back; ZipWriter writes them.
 class ZipPackage
 {
 public:
-    // `name` is the part's path inside the package without a leading slash ("word/document.xml").
-    void addPart(const QString& name, const QByteArray& data);
-    const std::vector<std::pair<QString, QByteArray>>& parts() const { return m_parts; }
-
-    // The whole package; `name` names it in messages.
-    Result toBytes(QByteArray& bytes, const QString& name) const;
-    Result write(const QString& path) const;
-
-    // Reads every part of an existing package (used to check written files).
+    // Reads every part of an existing package (used to check written files), each with its path
+    // inside the package.
     static Result read(const QString& path, std::vector<std::pair<QString, QByteArray>>& parts);
-
-private:
-    std::vector<std::pair<QString, QByteArray>> m_parts;
 };
 
 } // namespace ostrel

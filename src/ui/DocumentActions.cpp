@@ -53,8 +53,14 @@ void DocumentActions::OpenDocument()
 
 Result DocumentActions::openFile(const QString& path)
 {
-    if (Result r = m_session.open(path); !r)
-        return r;
+    Result opened = Result::success();
+    try {
+        opened = m_session.open(path);
+    } catch (const std::bad_alloc&) {
+        opened = Result::failure(QStringLiteral("Cannot open %1: not enough memory").arg(path));
+    }
+    if (!opened)
+        return opened;
     emit fileOpened(path);
     return Result::success();
 }

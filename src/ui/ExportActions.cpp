@@ -137,7 +137,10 @@ std::optional<bool> ExportActions::askFullSize(const QString& title)
 Result ExportActions::writeFullSize(const QString& path, const ExportFormat& format)
 {
     FullSizeChart chart{m_context.chartRoot(), m_context.settings(), {}};
-    Result r = LayOutChartFullSize(chart.chartRoot, chart.settings, {}, chart.layout);
+    // A chart too large to lay out at full size on this machine is an error to report, like a
+    // picture too large to write.
+    Result r = guardMemory(
+        path, [&] { return LayOutChartFullSize(chart.chartRoot, chart.settings, {}, chart.layout); });
     if (r) {
         // A big picture takes a while: after a second the user sees how far it is and may stop.
         QProgressDialog progress(QStringLiteral("Drawing the chart at full size..."),

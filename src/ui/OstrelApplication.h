@@ -15,6 +15,8 @@ public:
 
     // Shows an error over the active window.
     static void showError(const QString& message);
+    // What the user is told when an event handler ran out of memory: it names the project's file.
+    static QString notEnoughMemoryMessage();
 };
 
 } // namespace ostrel

@@ -72,7 +72,10 @@ TMainForm::TMainForm(QString settingsPath, QWidget* parent)
     setWindowIcon(actionIcon(QStringLiteral("app-ostrel")));
     resize(1040, 754);
 
-    m_settings = ReadSettings(m_settingsPath);
+    // A settings file that cannot be used (not a regular file, too large, unreadable) leaves the
+    // defaults; the status bar says why once the window is built.
+    Result settingsStatus = Result::success();
+    m_settings = ReadSettings(m_settingsPath, settingsStatus);
 
     m_documentActions = new DocumentActions(
         m_session, [this]() -> WindowPrompts& { return *m_prompts; }, this,
@@ -90,6 +93,9 @@ TMainForm::TMainForm(QString settingsPath, QWidget* parent)
     buildLayout();
     connectActions();
     m_options = new TForm_Options(m_settings, m_settingsPath, this);
+    if (!settingsStatus)
+        statusBar()->showMessage(
+            QStringLiteral("%1; the default settings are used.").arg(settingsStatus.error()));
 
     ShowNodeInInspector(m_tree->topIndex());
     UpdateChart();
@@ -774,6 +780,9 @@ void TMainForm::updateTitle()
 {
     // Qt shows the `[*]` as a mark while the window is modified and hides it otherwise.
     const QString file = m_session.document().fileName();
+    // The file path also names the project in messages that come from outside the window, such
+    // as running out of memory.
+    setWindowFilePath(file);
     setWindowTitle(file.isEmpty()
                        ? productTitle()
                        : QStringLiteral("%1[*] \u2014 %2").arg(QFileInfo(file).fileName(), productTitle()));

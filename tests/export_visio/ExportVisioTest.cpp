@@ -26,7 +26,7 @@ TEST(ExportChartVisio, DrawsStartAndEndFirstThenTheWalkThenSavesAndQuits)
 {
     auto doc = parseChart(lonelyCode);
     RecordingVisio visio;
-    TForm_ExportVisio exporter(visio.factory());
+    VisioExport exporter(visio.factory());
     const Result r =
         ExportChartVisio(exporter, doc->document_element(), QStringLiteral("out.vsdx"), TVornConfig());
     ASSERT_TRUE(r.ok()) << r.error().toStdString();
@@ -99,7 +99,7 @@ TEST(ExportChartVisio, FailuresStopTheExportWithoutSaving)
         visio.templateMissing = c.noTemplate;
         if (c.missingMaster)
             visio.missingMasters << QString::fromLatin1(c.missingMaster);
-        TForm_ExportVisio exporter(visio.factory());
+        VisioExport exporter(visio.factory());
         const Result r = ExportChartVisio(exporter, root, QStringLiteral("out.vsdx"), TVornConfig());
         EXPECT_FALSE(r.ok()) << c.what;
         if (*c.message) {
@@ -162,7 +162,7 @@ TEST(ExportChartVisio, EveryConnectorIsAGroupAndEveryArrowHeadJoinsTheConnectorB
     const TVornConfig settings;
     layOutChart(root, settings);
     RecordingVisio visio;
-    TForm_ExportVisio exporter(visio.factory());
+    VisioExport exporter(visio.factory());
     ASSERT_TRUE(ExportChartVisio(exporter, root, QStringLiteral("out.vsdx"), settings).ok());
 
     const auto parents = parentsOf(visio);
@@ -214,7 +214,7 @@ TEST(ExportChartVisio, ZeroBaseWidthLaysOutWithTheWalksDefaultButDrawsFiguresWit
     layOutChart(root, settings); // with BW 80: the IF's axis at SH + E + BW = 15 + 0 + 80
     ASSERT_EQ(attrDouble(root, "X"), 95.0);
     RecordingVisio visio;
-    TForm_ExportVisio exporter(visio.factory());
+    VisioExport exporter(visio.factory());
     ASSERT_TRUE(ExportChartVisio(exporter, root, QStringLiteral("out.vsdx"), settings).ok());
 
     // START, END and the diamond are 0 wide ...

@@ -49,7 +49,7 @@ Package readPackage(const QString& path)
 
 QString exportChart(pugi::xml_node root, const TVornConfig& settings, const char* folder)
 {
-    TForm_ExportVisio exporter(&createVsdxApplication);
+    VisioExport exporter(&createVsdxApplication);
     const QString path = scratchFolder(folder) + QStringLiteral("/chart.vsdx");
     const Result r = ExportChartVisio(exporter, root, path, settings);
     EXPECT_TRUE(r.ok()) << r.error().toStdString();

@@ -70,7 +70,7 @@ TEST(DocxWriter, ExportedChartIsAValidPackageWithOneGroupHoldingEveryShape)
     // The same export against the recorder tells what the file must hold.
     WordRecorder recorder;
     RecordingConnection recording(recorder);
-    TForm_ExportWord recordingExport(recording);
+    WordExport recordingExport(recording);
     ASSERT_TRUE(ExportChartWord(recordingExport, root, QStringLiteral("x.docx"), settings).ok());
 
     const ExportFormat* format = findExportFormat(QStringLiteral("chart.DOCX"));

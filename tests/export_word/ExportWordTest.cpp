@@ -38,7 +38,7 @@ TEST(ExportChartWord, CallSequenceOfALoneCodeElementEndsWithStartEndAndOneGroupO
     ASSERT_TRUE(doc.load_string(LoneCode));
     WordRecorder recorder;
     RecordingConnection connection(recorder);
-    TForm_ExportWord exportWord(connection);
+    WordExport exportWord(connection);
     const Result result =
         ExportChartWord(exportWord, doc.first_child(), QStringLiteral("/tmp/chart.docx"), TVornConfig{});
     ASSERT_TRUE(result.ok()) << result.error().toStdString();
@@ -73,7 +73,7 @@ TEST(ExportChartWord, EveryShapeOfAFullChartIsAnchoredAndGroupedWithStartAndEnd)
     layOutChart(root, settings);
     WordRecorder recorder;
     RecordingConnection connection(recorder);
-    TForm_ExportWord exportWord(connection);
+    WordExport exportWord(connection);
     ASSERT_TRUE(ExportChartWord(exportWord, root, QStringLiteral("out.docx"), settings).ok());
 
     ASSERT_GT(recorder.shapes.size(), 40u);
@@ -114,7 +114,7 @@ TEST(ExportChartWord, ZeroBaseWidthPlacesWithEightyButAddsZeroWideShapes)
     layOutChart(root, settings);
     WordRecorder recorder;
     RecordingConnection connection(recorder);
-    TForm_ExportWord exportWord(connection);
+    WordExport exportWord(connection);
     ASSERT_TRUE(ExportChartWord(exportWord, root, QStringLiteral("out.docx"), settings).ok());
 
     pugi::xml_node ifNode = root.first_child().child("IF");
@@ -160,7 +160,7 @@ TEST(ExportChartWord, DocumentFontSizeIsRoundedHalfToEvenWhileShapeTextIsNot)
         settings.Zoom = c.zoom;
         WordRecorder recorder;
         RecordingConnection connection(recorder);
-        TForm_ExportWord exportWord(connection);
+        WordExport exportWord(connection);
         ASSERT_TRUE(
             ExportChartWord(exportWord, doc.first_child(), QStringLiteral("out.docx"), settings).ok());
         EXPECT_EQ(recorder.documentFontSize, c.document);
@@ -175,7 +175,7 @@ TEST(ExportChartWord, FailuresStopTheExportWithTheirMessage)
     {
         WordRecorder recorder;
         RecordingConnection connection(recorder);
-        TForm_ExportWord exportWord(connection);
+        WordExport exportWord(connection);
         const Result r =
             ExportChartWord(exportWord, unlaid.first_child(), QStringLiteral("out.docx"), TVornConfig{});
         EXPECT_FALSE(r.ok());
@@ -188,7 +188,7 @@ TEST(ExportChartWord, FailuresStopTheExportWithTheirMessage)
         WordRecorder recorder;
         recorder.createAnswer = Result::failure(QStringLiteral("cannot start"));
         RecordingConnection connection(recorder);
-        TForm_ExportWord exportWord(connection);
+        WordExport exportWord(connection);
         const Result r =
             ExportChartWord(exportWord, doc.first_child(), QStringLiteral("out.docx"), TVornConfig{});
         EXPECT_EQ(r.error(), QStringLiteral("cannot start"));
@@ -198,7 +198,7 @@ TEST(ExportChartWord, FailuresStopTheExportWithTheirMessage)
         WordRecorder recorder;
         recorder.saveAnswer = Result::failure(QStringLiteral("disk full"));
         RecordingConnection connection(recorder);
-        TForm_ExportWord exportWord(connection);
+        WordExport exportWord(connection);
         const Result r =
             ExportChartWord(exportWord, doc.first_child(), QStringLiteral("out.docx"), TVornConfig{});
         EXPECT_EQ(r.error(), QStringLiteral("disk full"));

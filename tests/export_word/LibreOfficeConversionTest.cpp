@@ -68,7 +68,7 @@ TEST(LibreOfficeConversion, BundledExamplesOpenAsOnePageWithEveryShapeText)
 
         WordRecorder recorder;
         RecordingConnection recording(recorder);
-        TForm_ExportWord recordingExport(recording);
+        WordExport recordingExport(recording);
         ASSERT_TRUE(
             ExportChartWord(recordingExport, project.root(), QStringLiteral("x.docx"), settings).ok());
         Converted c{QFileInfo(input).completeBaseName(), {}};
@@ -81,7 +81,7 @@ TEST(LibreOfficeConversion, BundledExamplesOpenAsOnePageWithEveryShapeText)
 
         const QString path = dir.filePath(c.name + QStringLiteral(".docx"));
         DocxConnection connection;
-        TForm_ExportWord exportWord(connection);
+        WordExport exportWord(connection);
         const Result written = ExportChartWord(exportWord, project.root(), path, settings);
         ASSERT_TRUE(written.ok()) << written.error().toStdString();
         documents << path;

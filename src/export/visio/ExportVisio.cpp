@@ -14,7 +14,7 @@ QString visioMissingMessage()
     return QStringLiteral("\rThe function need install MS Visio at first!\r");
 }
 
-Result ExportChartVisio(TForm_ExportVisio& exporter, pugi::xml_node chartRoot, const QString& fileName,
+Result ExportChartVisio(VisioExport& exporter, pugi::xml_node chartRoot, const QString& fileName,
                         const TVornConfig& settings)
 {
     // A chart that was never laid out is refused before anything is created.
@@ -57,13 +57,13 @@ Result ExportChartVisio(TForm_ExportVisio& exporter, pugi::xml_node chartRoot, c
 
 Result writeVisioExport(const ExportInput& input, const QString& path)
 {
-    TForm_ExportVisio exporter(&createVsdxApplication);
+    VisioExport exporter(&createVsdxApplication);
     return ExportChartVisio(exporter, input.chartRoot, path, input.settings);
 }
 
 Result renderVisioExport(const ExportInput& input, QByteArray& bytes)
 {
-    TForm_ExportVisio exporter([&bytes] { return createVsdxApplicationInMemory(&bytes); });
+    VisioExport exporter([&bytes] { return createVsdxApplicationInMemory(&bytes); });
     return ExportChartVisio(exporter, input.chartRoot, QStringLiteral("chart.vsdx"), input.settings);
 }
 

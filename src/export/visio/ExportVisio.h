@@ -14,10 +14,9 @@ namespace ostrel {
 
 // The export object of the Visio export: how to start the application, and the application and
 // drawing of the export in progress (overwritten by the next export).
-struct TForm_ExportVisio
+struct VisioExport
 {
-    explicit TForm_ExportVisio(VisioApplicationFactory applicationFactory)
-        : factory(std::move(applicationFactory))
+    explicit VisioExport(VisioApplicationFactory applicationFactory) : factory(std::move(applicationFactory))
     {
     }
 
@@ -33,7 +32,7 @@ QString visioMissingMessage();
 // Draws the chart below chartRoot, as the last refresh laid it out, into a new drawing and saves
 // it as fileName. `settings.Zoom` is the scale that refresh drew at. On a failure after the
 // drawing was made nothing is saved and the application is left as it was.
-Result ExportChartVisio(TForm_ExportVisio& exporter, pugi::xml_node chartRoot, const QString& fileName,
+Result ExportChartVisio(VisioExport& exporter, pugi::xml_node chartRoot, const QString& fileName,
                         const TVornConfig& settings);
 
 // The .vsdx format of the export registry: ExportChartVisio with the application that writes

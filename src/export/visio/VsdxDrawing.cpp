@@ -152,7 +152,7 @@ Result VsdxDocument::SaveAsex(const QString& fileName, int)
     if (!m_page)
         return Result::failure(QStringLiteral("%1 is a stencil and is not saved.").arg(name));
     if (m_savedInto)
-        return vsdxPackage(*m_page, m_masters).toBytes(*m_savedInto, fileName);
+        return vsdxPackageBytes(*m_savedInto, fileName, *m_page, m_masters);
     return writeVsdxPackage(fileName, *m_page, m_masters);
 }
 

@@ -1,7 +1,7 @@
 #include "export/visio/VsdxPackageWriter.h"
 
 #include "export/XmlStreamWriter.h"
-#include "export/ZipPackage.h"
+#include "export/ZipWriter.h"
 #include "export/visio/VsdxDrawing.h"
 #include "export/visio/VsdxShapeXml.h"
 
@@ -29,9 +29,9 @@ constexpr double PageMargin = 0.25;
 constexpr double TextMargin = 4.0 / 72;
 const char* const FontName = "Arial";
 
-XmlStreamWriter visioPart(const char* root)
+XmlStreamWriter visioPart(const char* root, QIODevice* device = nullptr)
 {
-    XmlStreamWriter out(root, VisioNamespace);
+    XmlStreamWriter out(root, VisioNamespace, device);
     out.attr("xmlns:r", RelationshipsNamespace);
     out.attr("xml:space", "preserve");
     return out;
@@ -130,15 +130,17 @@ void pageSheet(XmlStreamWriter& out, double width, double height)
     out.end();
 }
 
-QByteArray pagePart(const VsdxPage& page, double dx, double dy)
+// The page's shapes go into the package as they are written: the part is the one that grows
+// with the chart.
+void pagePart(QIODevice& device, const VsdxPage& page, double dx, double dy)
 {
-    XmlStreamWriter out = visioPart("PageContents");
+    XmlStreamWriter out = visioPart("PageContents", &device);
     if (!page.shapes.list.empty()) {
         out.start("Shapes");
         for (const auto& s : page.shapes.list)
             writeShape(out, *s, dx, dy);
     }
-    return out.finish();
+    out.finish();
 }
 
 std::string masterUniqueId(const char* nameU)
@@ -212,7 +214,7 @@ QByteArray contentTypesPart(size_t masterCount)
 
 } // namespace
 
-ZipPackage vsdxPackage(const VsdxPage& page, const VsdxMasters& masters)
+void writeVsdxParts(ZipWriter& package, const VsdxPage& page, const VsdxMasters& masters)
 {
     // The page is sized to hold the chart with a margin all round; since a page starts at its
     // bottom-left corner, the shapes move by the same amount.
@@ -233,7 +235,6 @@ ZipPackage vsdxPackage(const VsdxPage& page, const VsdxMasters& masters)
         top += PageMargin;
     }
 
-    ZipPackage package;
     const size_t masterCount = masters.items.size();
     package.addPart(QStringLiteral("[Content_Types].xml"), contentTypesPart(masterCount));
     package.addPart(QStringLiteral("_rels/.rels"),
@@ -256,7 +257,7 @@ ZipPackage vsdxPackage(const VsdxPage& page, const VsdxMasters& masters)
     package.addPart(QStringLiteral("visio/pages/pages.xml"), pages.finish());
     package.addPart(QStringLiteral("visio/pages/_rels/pages.xml.rels"),
                     relationshipsPart({{"rId1", "page", "page1.xml"}}));
-    package.addPart(QStringLiteral("visio/pages/page1.xml"), pagePart(page, -left, -bottom));
+    pagePart(package.startPart(QStringLiteral("visio/pages/page1.xml")), page, -left, -bottom);
 
     if (masterCount > 0) {
         std::vector<Relationship> masterRelationships;
@@ -275,12 +276,17 @@ ZipPackage vsdxPackage(const VsdxPage& page, const VsdxMasters& masters)
         package.addPart(QStringLiteral("visio/pages/_rels/page1.xml.rels"),
                         relationshipsPart(masterRelationships));
     }
-    return package;
 }
 
 Result writeVsdxPackage(const QString& path, const VsdxPage& page, const VsdxMasters& masters)
 {
-    return vsdxPackage(page, masters).write(path);
+    return writeZipPackage(path, [&](ZipWriter& zip) { writeVsdxParts(zip, page, masters); });
+}
+
+Result vsdxPackageBytes(QByteArray& bytes, const QString& name, const VsdxPage& page,
+                        const VsdxMasters& masters)
+{
+    return zipPackageBytes(bytes, name, [&](ZipWriter& zip) { writeVsdxParts(zip, page, masters); });
 }
 
 } // namespace ostrel::vsdx

@@ -23,7 +23,7 @@ DocxParagraph& DocxDocument::paragraph(int index)
 Result DocxDocument::SaveAs2000(const QString& fileName)
 {
     if (savedInto)
-        return docxPackage(*this).toBytes(*savedInto, fileName);
+        return docxPackageBytes(*this, *savedInto, fileName);
     return writeDocxPackage(*this, fileName);
 }
 

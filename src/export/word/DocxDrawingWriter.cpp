@@ -2,7 +2,6 @@
 
 #include "export/word/DocxTextBoxWriter.h"
 #include "export/word/DocxXml.h"
-#include "model/XmlCharacters.h"
 
 #include <algorithm>
 #include <cmath>
@@ -31,74 +30,97 @@ const char* presetGeometry(std::int32_t type)
     }
 }
 
-void appendXfrm(pugi::xml_node parent, long long x, long long y, long long cx, long long cy)
+void writePair(XmlStreamWriter& out, const char* tag, const char* a, long long x, const char* b, long long y)
 {
-    pugi::xml_node xfrm = parent.append_child("a:xfrm");
-    pugi::xml_node off = xfrm.append_child("a:off");
-    off.append_attribute("x") = num(x).c_str();
-    off.append_attribute("y") = num(y).c_str();
-    pugi::xml_node ext = xfrm.append_child("a:ext");
-    ext.append_attribute("cx") = num(cx).c_str();
-    ext.append_attribute("cy") = num(cy).c_str();
+    out.start(tag);
+    out.attr(a, num(x));
+    out.attr(b, num(y));
+    out.end();
 }
 
-void appendPoint(pugi::xml_node parent, const char* tag, long long x, long long y)
+void writeXfrm(XmlStreamWriter& out, long long x, long long y, long long cx, long long cy)
 {
-    pugi::xml_node pt = parent.append_child(tag).append_child("a:pt");
-    pt.append_attribute("x") = num(x).c_str();
-    pt.append_attribute("y") = num(y).c_str();
+    out.start("a:xfrm");
+    writePair(out, "a:off", "x", x, "y", y);
+    writePair(out, "a:ext", "cx", cx, "cy", cy);
+    out.end();
 }
 
 // The freeform of a polyline, its points relative to the shape's top left corner.
-void appendPolylineGeometry(pugi::xml_node spPr, const DocxShapeData& d, long long cx, long long cy,
-                            double scale)
+void writePolylineGeometry(XmlStreamWriter& out, const DocxShapeData& d, long long cx, long long cy,
+                           double scale)
 {
-    pugi::xml_node geom = spPr.append_child("a:custGeom");
-    for (const char* tag : {"a:avLst", "a:gdLst", "a:ahLst", "a:cxnLst"})
-        geom.append_child(tag);
-    pugi::xml_node rect = geom.append_child("a:rect");
-    rect.append_attribute("l") = "0";
-    rect.append_attribute("t") = "0";
-    rect.append_attribute("r") = "r";
-    rect.append_attribute("b") = "b";
-    pugi::xml_node path = geom.append_child("a:pathLst").append_child("a:path");
+    out.start("a:custGeom");
+    for (const char* tag : {"a:avLst", "a:gdLst", "a:ahLst", "a:cxnLst"}) {
+        out.start(tag);
+        out.end();
+    }
+    out.start("a:rect");
+    out.attr("l", "0");
+    out.attr("t", "0");
+    out.attr("r", "r");
+    out.attr("b", "b");
+    out.end();
+    out.start("a:pathLst");
+    out.start("a:path");
     // The path's own space is stretched onto the shape's size; a straight vertical or
     // horizontal line still needs a side that is not 0.
-    path.append_attribute("w") = num(std::max<long long>(cx, 1)).c_str();
-    path.append_attribute("h") = num(std::max<long long>(cy, 1)).c_str();
+    out.attr("w", num(std::max<long long>(cx, 1)));
+    out.attr("h", num(std::max<long long>(cy, 1)));
     const bool closed = d.points.size() > 2 && d.points.front() == d.points.back();
     if (!closed || !d.fillVisible)
-        path.append_attribute("fill") = "none";
+        out.attr("fill", "none");
     for (std::size_t i = 0; i < d.points.size(); ++i) {
         const long long x = emu((double(d.points[i][0]) - d.left) * scale);
         const long long y = emu((double(d.points[i][1]) - d.top) * scale);
-        appendPoint(path, i == 0 ? "a:moveTo" : "a:lnTo", x, y);
+        out.start(i == 0 ? "a:moveTo" : "a:lnTo");
+        writePair(out, "a:pt", "x", x, "y", y);
+        out.end();
     }
-    if (closed)
-        path.append_child("a:close");
+    if (closed) {
+        out.start("a:close");
+        out.end();
+    }
+    out.end(); // a:path
+    out.end(); // a:pathLst
+    out.end(); // a:custGeom
+}
+
+void writeColour(XmlStreamWriter& out, const char* value)
+{
+    out.start("a:solidFill");
+    out.start("a:srgbClr");
+    out.attr("val", value);
 }
 
 // White fill (or none) and a black default outline (or none).
-void appendFillAndLine(pugi::xml_node spPr, const DocxShapeData& d)
+void writeFillAndLine(XmlStreamWriter& out, const DocxShapeData& d)
 {
     if (d.fillVisible) {
-        pugi::xml_node colour = spPr.append_child("a:solidFill").append_child("a:srgbClr");
-        colour.append_attribute("val") = "FFFFFF";
+        writeColour(out, "FFFFFF");
         if (d.transparency > 0) {
             const double opacity = 1.0 - std::clamp(double(d.transparency), 0.0, 1.0);
-            colour.append_child("a:alpha").append_attribute("val") =
-                num(std::llround(opacity * 100000.0)).c_str();
+            out.start("a:alpha");
+            out.attr("val", num(std::llround(opacity * 100000.0)));
+            out.end();
         }
+        out.end(); // a:srgbClr
+        out.end(); // a:solidFill
     } else {
-        spPr.append_child("a:noFill");
+        out.start("a:noFill");
+        out.end();
     }
-    pugi::xml_node ln = spPr.append_child("a:ln");
+    out.start("a:ln");
     if (d.lineVisible) {
-        ln.append_attribute("w") = num(DefaultLineWidth).c_str();
-        ln.append_child("a:solidFill").append_child("a:srgbClr").append_attribute("val") = "000000";
+        out.attr("w", num(DefaultLineWidth));
+        writeColour(out, "000000");
+        out.end();
+        out.end();
     } else {
-        ln.append_child("a:noFill");
+        out.start("a:noFill");
+        out.end();
     }
+    out.end(); // a:ln
 }
 
 } // namespace
@@ -106,157 +128,137 @@ void appendFillAndLine(pugi::xml_node spPr, const DocxShapeData& d)
 // One shape. Its position is (left, top) in points minus (offX, offY), times `scale`: inside a
 // group the members keep the chart's own coordinates, a shape on its own sits at 0,0 of its
 // anchor.
-void DrawingWriter::writeShape(pugi::xml_node parent, const DocxShape& shape, double scale, double offX,
-                               double offY)
+void DrawingWriter::writeShape(const DocxShape& shape, double scale, double offX, double offY)
 {
     const DocxShapeData& d = shape.data;
-    pugi::xml_node wsp = parent.append_child("wps:wsp");
+    m_out.start("wps:wsp");
     const int id = m_nextId++;
-    pugi::xml_node cNvPr = wsp.append_child("wps:cNvPr");
-    cNvPr.append_attribute("id") = id;
-    cNvPr.append_attribute("name") = ("Shape " + std::to_string(id)).c_str();
-    wsp.append_child("wps:cNvSpPr");
-    pugi::xml_node spPr = wsp.append_child("wps:spPr");
+    m_out.start("wps:cNvPr");
+    m_out.attr("id", num(id));
+    m_out.attr("name", "Shape " + std::to_string(id));
+    m_out.end();
+    m_out.start("wps:cNvSpPr");
+    m_out.end();
+    m_out.start("wps:spPr");
     const long long cx = emu(double(d.width) * scale);
     const long long cy = emu(double(d.height) * scale);
-    appendXfrm(spPr, emu((double(d.left) - offX) * scale), emu((double(d.top) - offY) * scale), cx, cy);
+    writeXfrm(m_out, emu((double(d.left) - offX) * scale), emu((double(d.top) - offY) * scale), cx, cy);
 
     if (d.kind == DocxShapeData::Kind::Polyline) {
-        appendPolylineGeometry(spPr, d, cx, cy, scale);
+        writePolylineGeometry(m_out, d, cx, cy, scale);
     } else {
-        pugi::xml_node geom = spPr.append_child("a:prstGeom");
-        geom.append_attribute("prst") = presetGeometry(d.autoShapeType);
-        geom.append_child("a:avLst");
+        m_out.start("a:prstGeom");
+        m_out.attr("prst", presetGeometry(d.autoShapeType));
+        m_out.start("a:avLst");
+        m_out.end();
+        m_out.end();
     }
-    appendFillAndLine(spPr, d);
+    writeFillAndLine(m_out, d);
+    m_out.end(); // wps:spPr
 
     // The text keeps the drawing's scale whatever the geometry's: a member of a group is
     // written unscaled and shrinks with the group's extent.
-    writeTextBox(wsp, d, m_scale);
+    writeTextBox(m_out, d, m_scale);
+    m_out.end(); // wps:wsp
 }
 
 // A group keeps its members in the chart's coordinates (chOff/chExt) and is itself placed at
 // 0,0 of its anchor (top level) or at its bounds (a group inside a group).
-void DrawingWriter::writeGroupContent(pugi::xml_node group, const DocxShape& shape, bool top, double scale)
+void DrawingWriter::writeGroupContent(const DocxShape& shape, bool top, double scale)
 {
     const DocxShapeData& g = shape.data;
     if (!top) {
-        pugi::xml_node cNvPr = group.append_child("wpg:cNvPr");
+        m_out.start("wpg:cNvPr");
         const int id = m_nextId++;
-        cNvPr.append_attribute("id") = id;
-        cNvPr.append_attribute("name") = ("Group " + std::to_string(id)).c_str();
+        m_out.attr("id", num(id));
+        m_out.attr("name", "Group " + std::to_string(id));
+        m_out.end();
     } else {
         m_nextId++;
     }
-    group.append_child("wpg:cNvGrpSpPr");
-    pugi::xml_node xfrm = group.append_child("wpg:grpSpPr").append_child("a:xfrm");
+    m_out.start("wpg:cNvGrpSpPr");
+    m_out.end();
+    m_out.start("wpg:grpSpPr");
+    m_out.start("a:xfrm");
     const long long chX = emu(g.left), chY = emu(g.top);
     const long long chCx = std::max<long long>(emu(g.width), 1), chCy = std::max<long long>(emu(g.height), 1);
-    pugi::xml_node off = xfrm.append_child("a:off");
-    off.append_attribute("x") = top ? "0" : num(chX).c_str();
-    off.append_attribute("y") = top ? "0" : num(chY).c_str();
-    pugi::xml_node ext = xfrm.append_child("a:ext");
-    ext.append_attribute("cx") =
-        num(top ? std::max<long long>(llround(double(chCx) * scale), 1) : chCx).c_str();
-    ext.append_attribute("cy") =
-        num(top ? std::max<long long>(llround(double(chCy) * scale), 1) : chCy).c_str();
-    pugi::xml_node chOff = xfrm.append_child("a:chOff");
-    chOff.append_attribute("x") = num(chX).c_str();
-    chOff.append_attribute("y") = num(chY).c_str();
-    pugi::xml_node chExt = xfrm.append_child("a:chExt");
-    chExt.append_attribute("cx") = num(chCx).c_str();
-    chExt.append_attribute("cy") = num(chCy).c_str();
+    m_out.start("a:off");
+    m_out.attr("x", top ? std::string("0") : num(chX));
+    m_out.attr("y", top ? std::string("0") : num(chY));
+    m_out.end();
+    writePair(m_out, "a:ext", "cx", top ? std::max<long long>(llround(double(chCx) * scale), 1) : chCx, "cy",
+              top ? std::max<long long>(llround(double(chCy) * scale), 1) : chCy);
+    writePair(m_out, "a:chOff", "x", chX, "y", chY);
+    writePair(m_out, "a:chExt", "cx", chCx, "cy", chCy);
+    m_out.end(); // a:xfrm
+    m_out.end(); // wpg:grpSpPr
     for (const auto& child : shape.children) {
-        if (child->data.kind == DocxShapeData::Kind::Group)
-            writeGroupContent(group.append_child("wpg:grpSp"), *child, false, 1.0);
-        else
-            writeMember(group, *child);
+        if (child->data.kind == DocxShapeData::Kind::Group) {
+            m_out.start("wpg:grpSp");
+            writeGroupContent(*child, false, 1.0);
+            m_out.end();
+        } else {
+            writeShape(*child, 1.0, 0.0, 0.0);
+        }
     }
 }
 
-namespace {
-
-// Marks where a member's text goes; a caption cannot spell it, as its "<" is escaped.
-constexpr char MemberName[] = "ostrel-member";
-constexpr char MemberMarker[] = "<?ostrel-member?>";
-
-} // namespace
-
-void DrawingWriter::writeMember(pugi::xml_node group, const DocxShape& shape)
-{
-    m_scratch.reset();
-    writeShape(m_scratch, shape, 1.0, 0.0, 0.0);
-    XmlCharacterWriter text;
-    m_scratch.first_child().print(text, "", pugi::format_raw | pugi::format_skip_control_chars,
-                                  pugi::encoding_utf8);
-    m_members.push_back(text.take());
-    group.append_child(pugi::node_pi).set_name(MemberName);
-}
-
-QByteArray DrawingWriter::spliceShapes(const QByteArray& xml)
-{
-    if (m_members.empty())
-        return xml;
-    qsizetype size = xml.size();
-    for (const QByteArray& member : m_members)
-        size += member.size();
-    QByteArray out;
-    out.reserve(size);
-    const QByteArrayView marker(MemberMarker, qsizetype(sizeof MemberMarker - 1));
-    qsizetype from = 0;
-    for (QByteArray& member : m_members) {
-        const qsizetype at = xml.indexOf(marker, from);
-        if (at < 0)
-            break;
-        out.append(xml.constData() + from, at - from).append(member);
-        member = QByteArray(); // gone as soon as it is in place
-        from = at + marker.size();
-    }
-    out.append(xml.constData() + from, xml.size() - from);
-    m_members.clear();
-    return out;
-}
-
-void DrawingWriter::writeAnchor(pugi::xml_node paragraph, const DocxShape& shape)
+void DrawingWriter::writeAnchor(const DocxShape& shape)
 {
     const DocxShapeData& d = shape.data;
-    pugi::xml_node anchor = paragraph.append_child("w:r").append_child("w:drawing").append_child("wp:anchor");
+    m_out.start("w:r");
+    m_out.start("w:drawing");
+    m_out.start("wp:anchor");
     for (const char* attr : {"distT", "distB", "distL", "distR"})
-        anchor.append_attribute(attr) = "0";
-    anchor.append_attribute("simplePos") = "0";
-    anchor.append_attribute("relativeHeight") = num(251659264LL + m_nextId).c_str();
-    anchor.append_attribute("behindDoc") = "0";
-    anchor.append_attribute("locked") = "0";
-    anchor.append_attribute("layoutInCell") = "1";
-    anchor.append_attribute("allowOverlap") = "1";
-    pugi::xml_node simplePos = anchor.append_child("wp:simplePos");
-    simplePos.append_attribute("x") = "0";
-    simplePos.append_attribute("y") = "0";
-    pugi::xml_node posH = anchor.append_child("wp:positionH");
-    posH.append_attribute("relativeFrom") = "column";
-    posH.append_child("wp:posOffset").text() = num(emu(double(d.left) * m_scale)).c_str();
-    pugi::xml_node posV = anchor.append_child("wp:positionV");
-    posV.append_attribute("relativeFrom") = "paragraph";
-    posV.append_child("wp:posOffset").text() = num(emu(double(d.top) * m_scale)).c_str();
-    pugi::xml_node extent = anchor.append_child("wp:extent");
-    extent.append_attribute("cx") = num(std::max<long long>(emu(double(d.width) * m_scale), 1)).c_str();
-    extent.append_attribute("cy") = num(std::max<long long>(emu(double(d.height) * m_scale), 1)).c_str();
-    pugi::xml_node effect = anchor.append_child("wp:effectExtent");
+        m_out.attr(attr, "0");
+    m_out.attr("simplePos", "0");
+    m_out.attr("relativeHeight", num(251659264LL + m_nextId));
+    m_out.attr("behindDoc", "0");
+    m_out.attr("locked", "0");
+    m_out.attr("layoutInCell", "1");
+    m_out.attr("allowOverlap", "1");
+    writePair(m_out, "wp:simplePos", "x", 0, "y", 0);
+    const auto position = [this](const char* tag, const char* from, long long offset) {
+        m_out.start(tag);
+        m_out.attr("relativeFrom", from);
+        m_out.start("wp:posOffset");
+        m_out.text(num(offset));
+        m_out.end();
+        m_out.end();
+    };
+    position("wp:positionH", "column", emu(double(d.left) * m_scale));
+    position("wp:positionV", "paragraph", emu(double(d.top) * m_scale));
+    writePair(m_out, "wp:extent", "cx", std::max<long long>(emu(double(d.width) * m_scale), 1), "cy",
+              std::max<long long>(emu(double(d.height) * m_scale), 1));
+    m_out.start("wp:effectExtent");
     for (const char* attr : {"l", "t", "r", "b"})
-        effect.append_attribute(attr) = "0";
-    anchor.append_child("wp:wrapTopAndBottom");
-    pugi::xml_node docPr = anchor.append_child("wp:docPr");
+        m_out.attr(attr, "0");
+    m_out.end();
+    m_out.start("wp:wrapTopAndBottom");
+    m_out.end();
+    m_out.start("wp:docPr");
     const int id = m_nextId;
-    docPr.append_attribute("id") = id;
+    m_out.attr("id", num(id));
     const bool isGroup = d.kind == DocxShapeData::Kind::Group;
-    docPr.append_attribute("name") = ((isGroup ? "Group " : "Shape ") + std::to_string(id)).c_str();
-    anchor.append_child("wp:cNvGraphicFramePr");
-    pugi::xml_node graphicData = anchor.append_child("a:graphic").append_child("a:graphicData");
-    graphicData.append_attribute("uri") = isGroup ? NsWpg : NsWps;
-    if (isGroup)
-        writeGroupContent(graphicData.append_child("wpg:wgp"), shape, true, m_scale);
-    else
-        writeShape(graphicData, shape, m_scale, d.left, d.top);
+    m_out.attr("name", (isGroup ? "Group " : "Shape ") + std::to_string(id));
+    m_out.end();
+    m_out.start("wp:cNvGraphicFramePr");
+    m_out.end();
+    m_out.start("a:graphic");
+    m_out.start("a:graphicData");
+    m_out.attr("uri", isGroup ? NsWpg : NsWps);
+    if (isGroup) {
+        m_out.start("wpg:wgp");
+        writeGroupContent(shape, true, m_scale);
+        m_out.end();
+    } else {
+        writeShape(shape, m_scale, d.left, d.top);
+    }
+    m_out.end(); // a:graphicData
+    m_out.end(); // a:graphic
+    m_out.end(); // wp:anchor
+    m_out.end(); // w:drawing
+    m_out.end(); // w:r
 }
 
 } // namespace ostrel::docx

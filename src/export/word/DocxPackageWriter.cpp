@@ -1,6 +1,7 @@
 #include "export/word/DocxPackageWriter.h"
 
-#include "export/ZipPackage.h"
+#include "export/XmlStreamWriter.h"
+#include "export/ZipWriter.h"
 #include "export/word/DocxDocument.h"
 #include "export/word/DocxDrawingWriter.h"
 #include "export/word/DocxPageLayout.h"
@@ -8,6 +9,7 @@
 #include "export/word/DocxXml.h"
 
 #include <algorithm>
+#include <string_view>
 
 namespace ostrel {
 
@@ -15,71 +17,89 @@ namespace {
 
 using namespace docx;
 
-QByteArray documentXml(const DocxDocument& document)
+constexpr std::string_view Declaration = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>";
+
+// The document part goes into the package as it is written: it holds the drawing, the part that
+// grows with the chart.
+void writeDocumentXml(QIODevice& device, const DocxDocument& document)
 {
     const PageLayout page = layoutPage(document.shapes);
-    DrawingWriter drawings(page.scale);
-    pugi::xml_document xml;
-    appendDeclaration(xml);
-    pugi::xml_node root = xml.append_child("w:document");
-    root.append_attribute("xmlns:w") = NsW;
-    root.append_attribute("xmlns:wp") = NsWp;
-    root.append_attribute("xmlns:a") = NsA;
-    root.append_attribute("xmlns:wps") = NsWps;
-    root.append_attribute("xmlns:wpg") = NsWpg;
-    root.append_attribute("xmlns:r") = NsR;
-    pugi::xml_node body = root.append_child("w:body");
+    XmlStreamWriter out(&device, XmlStreamWriter::AttributeBreaks::LeftOut);
+    DrawingWriter drawings(out, page.scale);
+    out.raw(Declaration);
+    out.start("w:document");
+    out.attr("xmlns:w", NsW);
+    out.attr("xmlns:wp", NsWp);
+    out.attr("xmlns:a", NsA);
+    out.attr("xmlns:wps", NsWps);
+    out.attr("xmlns:wpg", NsWpg);
+    out.attr("xmlns:r", NsR);
+    out.start("w:body");
 
     for (std::size_t i = 0; i < document.body.size(); ++i) {
         const DocxBodyParagraph& bp = document.body[i];
-        pugi::xml_node p = body.append_child("w:p");
-        if (bp.alignment)
-            p.append_child("w:pPr").append_child("w:jc").append_attribute("w:val") =
-                alignmentValue(*bp.alignment);
+        out.start("w:p");
+        if (bp.alignment) {
+            out.start("w:pPr");
+            out.start("w:jc");
+            out.attr("w:val", alignmentValue(*bp.alignment));
+            out.end();
+            out.end();
+        }
         for (const auto& shape : document.shapes) {
             const int at = std::clamp(shape->data.anchorParagraph, 0, int(document.body.size()) - 1);
             if (std::size_t(at) == i)
-                drawings.writeAnchor(p, *shape);
+                drawings.writeAnchor(*shape);
         }
-        writeTextRun(p, bp.text, bp.font, 1.0);
+        writeTextRun(out, bp.text, bp.font, 1.0);
+        out.end(); // w:p
     }
 
-    pugi::xml_node sectPr = body.append_child("w:sectPr");
-    pugi::xml_node pgSz = sectPr.append_child("w:pgSz");
-    pgSz.append_attribute("w:w") = page.width;
-    pgSz.append_attribute("w:h") = page.height;
+    out.start("w:sectPr");
+    out.start("w:pgSz");
+    out.attr("w:w", num(page.width));
+    out.attr("w:h", num(page.height));
     if (page.width > page.height)
-        pgSz.append_attribute("w:orient") = "landscape";
-    pugi::xml_node pgMar = sectPr.append_child("w:pgMar");
+        out.attr("w:orient", "landscape");
+    out.end();
+    out.start("w:pgMar");
     for (const char* side : {"w:top", "w:right", "w:bottom", "w:left"})
-        pgMar.append_attribute(side) = PageMargin;
-    pgMar.append_attribute("w:header") = 720;
-    pgMar.append_attribute("w:footer") = 720;
-    pgMar.append_attribute("w:gutter") = 0;
-
-    return drawings.spliceShapes(saveXml(xml));
+        out.attr(side, num(PageMargin));
+    out.attr("w:header", "720");
+    out.attr("w:footer", "720");
+    out.attr("w:gutter", "0");
+    out.end();
+    out.finish();
 }
 
 // The document's own font (the whole range's Font) is the default of every paragraph.
 QByteArray stylesXml(const DocxDocument& document)
 {
-    pugi::xml_document xml;
-    appendDeclaration(xml);
-    pugi::xml_node root = xml.append_child("w:styles");
-    root.append_attribute("xmlns:w") = NsW;
-    pugi::xml_node defaults = root.append_child("w:docDefaults");
-    writeRunFormat(defaults.append_child("w:rPrDefault").append_child("w:rPr"), document.defaults, 1.0);
-    pugi::xml_node spacing =
-        defaults.append_child("w:pPrDefault").append_child("w:pPr").append_child("w:spacing");
-    spacing.append_attribute("w:after") = "0";
-    spacing.append_attribute("w:line") = "240";
-    spacing.append_attribute("w:lineRule") = "auto";
-    pugi::xml_node normal = root.append_child("w:style");
-    normal.append_attribute("w:type") = "paragraph";
-    normal.append_attribute("w:default") = "1";
-    normal.append_attribute("w:styleId") = "Normal";
-    normal.append_child("w:name").append_attribute("w:val") = "Normal";
-    return saveXml(xml);
+    XmlStreamWriter out(nullptr, XmlStreamWriter::AttributeBreaks::LeftOut);
+    out.raw(Declaration);
+    out.start("w:styles");
+    out.attr("xmlns:w", NsW);
+    out.start("w:docDefaults");
+    out.start("w:rPrDefault");
+    writeRunFormat(out, document.defaults, 1.0);
+    out.end();
+    out.start("w:pPrDefault");
+    out.start("w:pPr");
+    out.start("w:spacing");
+    out.attr("w:after", "0");
+    out.attr("w:line", "240");
+    out.attr("w:lineRule", "auto");
+    out.end();
+    out.end();
+    out.end();
+    out.end(); // w:docDefaults
+    out.start("w:style");
+    out.attr("w:type", "paragraph");
+    out.attr("w:default", "1");
+    out.attr("w:styleId", "Normal");
+    out.start("w:name");
+    out.attr("w:val", "Normal");
+    return out.finish();
 }
 
 const char* const ContentTypesXml =
@@ -111,20 +131,23 @@ const char* const DocumentRelsXml =
 
 } // namespace
 
-ZipPackage docxPackage(const DocxDocument& document)
+void writeDocxParts(ZipWriter& package, const DocxDocument& document)
 {
-    ZipPackage package;
     package.addPart(QStringLiteral("[Content_Types].xml"), QByteArray(ContentTypesXml));
     package.addPart(QStringLiteral("_rels/.rels"), QByteArray(PackageRelsXml));
-    package.addPart(QStringLiteral("word/document.xml"), documentXml(document));
+    writeDocumentXml(package.startPart(QStringLiteral("word/document.xml")), document);
     package.addPart(QStringLiteral("word/_rels/document.xml.rels"), QByteArray(DocumentRelsXml));
     package.addPart(QStringLiteral("word/styles.xml"), stylesXml(document));
-    return package;
 }
 
 Result writeDocxPackage(const DocxDocument& document, const QString& fileName)
 {
-    return docxPackage(document).write(fileName);
+    return writeZipPackage(fileName, [&](ZipWriter& zip) { writeDocxParts(zip, document); });
+}
+
+Result docxPackageBytes(const DocxDocument& document, QByteArray& bytes, const QString& name)
+{
+    return zipPackageBytes(bytes, name, [&](ZipWriter& zip) { writeDocxParts(zip, document); });
 }
 
 } // namespace ostrel

@@ -4,7 +4,7 @@
 // and drawings, the styles part with the document's default font, content types and
 // relationships.
 
-#include "export/ZipPackage.h"
+#include "export/ZipWriter.h"
 #include "model/Result.h"
 
 #include <QString>
@@ -13,7 +13,9 @@ namespace ostrel {
 
 class DocxDocument;
 
-ZipPackage docxPackage(const DocxDocument& document);
+void writeDocxParts(ZipWriter& package, const DocxDocument& document);
 Result writeDocxPackage(const DocxDocument& document, const QString& fileName);
+// The same package in memory; `name` names it in messages.
+Result docxPackageBytes(const DocxDocument& document, QByteArray& bytes, const QString& name);
 
 } // namespace ostrel

@@ -60,45 +60,58 @@ const char* alignmentValue(std::int32_t alignment)
     }
 }
 
-void writeRunFormat(pugi::xml_node rPr, const DocxTextFormat& format, double fontScale)
+void writeRunFormat(XmlStreamWriter& out, const DocxTextFormat& format, double fontScale)
 {
+    const auto element = [&out](const char* tag, std::string_view value) {
+        out.start(tag);
+        out.attr("w:val", value);
+        out.end();
+    };
+    out.start("w:rPr");
     if (format.name) {
-        const std::string name = format.name->toStdString();
-        pugi::xml_node fonts = rPr.append_child("w:rFonts");
+        // A name is written up to a NUL character, which no XML file can hold.
+        const std::string text = format.name->toStdString();
+        const std::string_view name(text.c_str());
+        out.start("w:rFonts");
         for (const char* attr : {"w:ascii", "w:hAnsi", "w:eastAsia", "w:cs"})
-            fonts.append_attribute(attr) = name.c_str();
+            out.attr(attr, name);
+        out.end();
     }
     if (format.bold) {
         const char* on = *format.bold ? "1" : "0";
-        rPr.append_child("w:b").append_attribute("w:val") = on;
-        rPr.append_child("w:bCs").append_attribute("w:val") = on;
+        element("w:b", on);
+        element("w:bCs", on);
     }
     if (format.color)
-        rPr.append_child("w:color").append_attribute("w:val") = hexColour(*format.color).c_str();
+        element("w:color", hexColour(*format.color));
     if (format.size) {
         const std::string size = num(halfPoints(double(*format.size) * fontScale));
-        rPr.append_child("w:sz").append_attribute("w:val") = size.c_str();
-        rPr.append_child("w:szCs").append_attribute("w:val") = size.c_str();
+        element("w:sz", size);
+        element("w:szCs", size);
     }
+    out.end();
 }
 
-void writeTextRun(pugi::xml_node paragraph, const QString& text, const DocxTextFormat& format,
-                  double fontScale)
+void writeTextRun(XmlStreamWriter& out, const QString& text, const DocxTextFormat& format, double fontScale)
 {
     if (text.isEmpty())
         return;
-    pugi::xml_node run = paragraph.append_child("w:r");
-    writeRunFormat(run.append_child("w:rPr"), format, fontScale);
+    out.start("w:r");
+    writeRunFormat(out, format, fontScale);
     const QStringList pieces = xmlSafe(text).split(QLatin1Char('\t'));
     for (int i = 0; i < pieces.size(); ++i) {
-        if (i > 0)
-            run.append_child("w:tab");
+        if (i > 0) {
+            out.start("w:tab");
+            out.end();
+        }
         if (pieces[i].isEmpty())
             continue;
-        pugi::xml_node t = run.append_child("w:t");
-        t.append_attribute("xml:space") = "preserve";
-        t.text() = pieces[i].toStdString().c_str();
+        out.start("w:t");
+        out.attr("xml:space", "preserve");
+        out.text(pieces[i].toStdString());
+        out.end();
     }
+    out.end();
 }
 
 } // namespace ostrel::docx

@@ -3,11 +3,10 @@
 // Text runs of the WordprocessingML body and of text boxes: the run format (font, bold, colour,
 // size) and the text itself.
 
+#include "export/XmlStreamWriter.h"
 #include "export/word/DocxText.h"
 
 #include <QString>
-
-#include <pugixml.hpp>
 
 #include <cstdint>
 
@@ -16,11 +15,12 @@ namespace ostrel::docx {
 // The w:jc value of a Word paragraph alignment; an unknown one is left alignment.
 const char* alignmentValue(std::int32_t alignment);
 
-// Writes the properties `format` sets into `rPr`, the font size multiplied by `fontScale`.
-void writeRunFormat(pugi::xml_node rPr, const DocxTextFormat& format, double fontScale);
+// Writes the element `rPr` ("w:rPr") with the properties `format` sets, the font size multiplied
+// by `fontScale`.
+void writeRunFormat(XmlStreamWriter& out, const DocxTextFormat& format, double fontScale);
 
-// Appends one run holding `text` (nothing for an empty text); tabs become w:tab.
-void writeTextRun(pugi::xml_node paragraph, const QString& text, const DocxTextFormat& format,
-                  double fontScale);
+// Writes, inside the open paragraph, one run holding `text` (nothing for an empty text); tabs
+// become w:tab.
+void writeTextRun(XmlStreamWriter& out, const QString& text, const DocxTextFormat& format, double fontScale);
 
 } // namespace ostrel::docx

@@ -92,15 +92,21 @@ private:
 };
 
 // The sub-objects refer to `data`, so a shape is neither copied nor moved: it lives behind a
-// unique_ptr for as long as its document.
+// unique_ptr for as long as its document. The text frame is made when first asked for: most of
+// a chart's shapes are lines without text, and a chart has hundreds of thousands of shapes.
 class DocxShape : public WordShape
 {
 public:
-    DocxShape() : m_frame(data), m_line(data), m_fill(data) {}
+    DocxShape() : m_line(data), m_fill(data) {}
     DocxShape(const DocxShape&) = delete;
     DocxShape& operator=(const DocxShape&) = delete;
 
-    WordTextFrame& TextFrame() override { return m_frame; }
+    WordTextFrame& TextFrame() override
+    {
+        if (!m_frame)
+            m_frame = std::make_unique<DocxTextFrame>(data);
+        return *m_frame;
+    }
     WordLineFormat& Line() override { return m_line; }
     WordFillFormat& Fill() override { return m_fill; }
     float Left() const override { return data.left; }
@@ -112,7 +118,7 @@ public:
     std::vector<std::unique_ptr<DocxShape>> children; // the members of a group, in z-order
 
 private:
-    DocxTextFrame m_frame;
+    std::unique_ptr<DocxTextFrame> m_frame;
     DocxLineFormat m_line;
     DocxFillFormat m_fill;
 };

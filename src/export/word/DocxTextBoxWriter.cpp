@@ -8,44 +8,54 @@ namespace ostrel::docx {
 
 namespace {
 
-void writeShapeText(pugi::xml_node wsp, const DocxShapeData& d, double scale)
+void writeShapeText(XmlStreamWriter& out, const DocxShapeData& d, double scale)
 {
     if (!d.text)
         return;
-    pugi::xml_node content = wsp.append_child("wps:txbx").append_child("w:txbxContent");
+    out.start("wps:txbx");
+    out.start("w:txbxContent");
     for (const QString& line : splitDocxParagraphs(*d.text)) {
-        pugi::xml_node p = content.append_child("w:p");
-        pugi::xml_node pPr = p.append_child("w:pPr");
-        if (d.alignment)
-            pPr.append_child("w:jc").append_attribute("w:val") = alignmentValue(*d.alignment);
+        out.start("w:p");
+        out.start("w:pPr");
+        if (d.alignment) {
+            out.start("w:jc");
+            out.attr("w:val", alignmentValue(*d.alignment));
+            out.end();
+        }
         // An empty line has no run: its paragraph mark carries the format, so that the line is
         // as high as the others.
         if (line.isEmpty())
-            writeRunFormat(pPr.append_child("w:rPr"), d.font, scale);
-        writeTextRun(p, line, d.font, scale);
+            writeRunFormat(out, d.font, scale);
+        out.end(); // w:pPr
+        writeTextRun(out, line, d.font, scale);
+        out.end(); // w:p
     }
+    out.end(); // w:txbxContent
+    out.end(); // wps:txbx
 }
 
-void writeBodyPr(pugi::xml_node wsp, const DocxShapeData& d, double scale)
+void writeBodyPr(XmlStreamWriter& out, const DocxShapeData& d, double scale)
 {
-    pugi::xml_node bodyPr = wsp.append_child("wps:bodyPr");
-    bodyPr.append_attribute("rot") = "0";
-    bodyPr.append_attribute("vert") = "horz";
-    bodyPr.append_attribute("wrap") = "square";
+    out.start("wps:bodyPr");
+    out.attr("rot", "0");
+    out.attr("vert", "horz");
+    out.attr("wrap", "square");
     const char* names[4] = {"lIns", "tIns", "rIns", "bIns"};
     for (int i = 0; i < 4; ++i)
-        bodyPr.append_attribute(names[i]) = num(emu(double(d.margins[i]) * scale)).c_str();
-    bodyPr.append_attribute("anchor") = "ctr";
-    bodyPr.append_attribute("anchorCtr") = "0";
-    bodyPr.append_child("a:noAutofit");
+        out.attr(names[i], num(emu(double(d.margins[i]) * scale)));
+    out.attr("anchor", "ctr");
+    out.attr("anchorCtr", "0");
+    out.start("a:noAutofit");
+    out.end();
+    out.end();
 }
 
 } // namespace
 
-void writeTextBox(pugi::xml_node wsp, const DocxShapeData& d, double scale)
+void writeTextBox(XmlStreamWriter& out, const DocxShapeData& d, double scale)
 {
-    writeShapeText(wsp, d, scale);
-    writeBodyPr(wsp, d, scale);
+    writeShapeText(out, d, scale);
+    writeBodyPr(out, d, scale);
 }
 
 } // namespace ostrel::docx

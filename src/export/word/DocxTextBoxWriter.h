@@ -3,14 +3,13 @@
 // The text of a DrawingML shape: its text box content and the body properties that place the
 // text inside the shape.
 
+#include "export/XmlStreamWriter.h"
 #include "export/word/DocxShape.h"
-
-#include <pugixml.hpp>
 
 namespace ostrel::docx {
 
-// Appends the shape's wps:txbx (if it has text) and its wps:bodyPr to `wsp`. `scale` is the
+// Writes the shape's wps:txbx (if it has text) and its wps:bodyPr inside the open wps:wsp. `scale` is the
 // drawing's scale: font sizes and inner margins shrink with it.
-void writeTextBox(pugi::xml_node wsp, const DocxShapeData& d, double scale);
+void writeTextBox(XmlStreamWriter& out, const DocxShapeData& d, double scale);
 
 } // namespace ostrel::docx

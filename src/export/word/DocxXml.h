@@ -1,11 +1,6 @@
 #pragma once
 
-// What every part of the .docx package writer shares: the XML namespaces, the units and
-// turning a pugixml document into the bytes of a package part.
-
-#include <QByteArray>
-
-#include <pugixml.hpp>
+// What every part of the .docx package writer shares: the XML namespaces and the units.
 
 #include <string>
 
@@ -23,11 +18,5 @@ long long emu(double points);
 
 // A whole number as attribute or element text.
 std::string num(long long value);
-
-// Starts a part: <?xml version="1.0" encoding="UTF-8" standalone="yes"?>.
-void appendDeclaration(pugi::xml_document& xml);
-
-// The XML text straight into the byte array the package takes.
-QByteArray saveXml(const pugi::xml_document& xml);
 
 } // namespace ostrel::docx

@@ -9,7 +9,7 @@
 
 namespace ostrel {
 
-Result ExportChartWord(TForm_ExportWord& exportWord, pugi::xml_node chartRoot, const QString& fileName,
+Result ExportChartWord(WordExport& exportWord, pugi::xml_node chartRoot, const QString& fileName,
                        const TVornConfig& settings)
 {
     // Refuse a chart that was never laid out before a document exists, so nothing half-drawn is
@@ -29,7 +29,7 @@ Result ExportChartWord(TForm_ExportWord& exportWord, pugi::xml_node chartRoot, c
     // Whatever happens from here on, this export's document goes with it.
     struct Release
     {
-        TForm_ExportWord& e;
+        WordExport& e;
         ~Release()
         {
             e.anchor = nullptr;
@@ -65,14 +65,14 @@ Result ExportChartWord(TForm_ExportWord& exportWord, pugi::xml_node chartRoot, c
 Result writeDocxExport(const ExportInput& input, const QString& path)
 {
     DocxConnection connection;
-    TForm_ExportWord exportWord(connection);
+    WordExport exportWord(connection);
     return ExportChartWord(exportWord, input.chartRoot, path, input.settings);
 }
 
 Result renderDocxExport(const ExportInput& input, QByteArray& bytes)
 {
     DocxConnection connection(&bytes);
-    TForm_ExportWord exportWord(connection);
+    WordExport exportWord(connection);
     return ExportChartWord(exportWord, input.chartRoot, QStringLiteral("chart.docx"), input.settings);
 }
 

@@ -14,10 +14,10 @@ namespace ostrel {
 
 // The Word export's own state: the connection it creates documents through, and for the export
 // in progress the document, the settings copy and the anchor range every shape is added with.
-class TForm_ExportWord
+class WordExport
 {
 public:
-    explicit TForm_ExportWord(WordConnection& connection) : connection(connection) {}
+    explicit WordExport(WordConnection& connection) : connection(connection) {}
 
     WordConnection& connection;
     std::unique_ptr<WordDocument> document;
@@ -28,7 +28,7 @@ public:
 // Draws the chart below `chartRoot` (with the positions the last refresh stored) into a new
 // document and saves it as `fileName`. `settings.Zoom` is the scale that refresh drew at. On
 // failure the result says why and the file is not written.
-Result ExportChartWord(TForm_ExportWord& exportWord, pugi::xml_node chartRoot, const QString& fileName,
+Result ExportChartWord(WordExport& exportWord, pugi::xml_node chartRoot, const QString& fileName,
                        const TVornConfig& settings);
 
 // The "docx" entry of the export formats: ExportChartWord through a .docx-writing connection.

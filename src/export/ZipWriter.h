@@ -1,0 +1,70 @@
+#pragma once
+
+#include "model/Result.h"
+
+#include <QByteArray>
+#include <QIODevice>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace ostrel {
+
+// A zip package (the parts of a .docx or .vsdx) written onto a device part after part, as the
+// parts' bytes come: a part is compressed on the way, and only its compressed bytes wait until the
+// part is complete, since the header written before them states their size and checksum. A part
+// of a few hundred megabytes of XML thus costs the memory of its compressed form, a tenth of that
+// or less, never of the XML itself.
+class ZipWriter
+{
+public:
+    explicit ZipWriter(QIODevice& out);
+    ~ZipWriter();
+    ZipWriter(const ZipWriter&) = delete;
+    ZipWriter& operator=(const ZipWriter&) = delete;
+
+    // Starts a part (its path inside the package without a leading slash, "word/document.xml"),
+    // ending the one before; its bytes are then written to the device this gives, which stays
+    // valid until the next part starts.
+    QIODevice& startPart(const QString& name);
+    // A whole part at once.
+    void addPart(const QString& name, const QByteArray& data);
+    // Ends the last part and writes the package's directory. False when the device did not take
+    // every byte, or the package grew beyond the 4 GB a zip file without extensions can hold
+    // (`tooLarge` then says so).
+    bool finish();
+    bool tooLarge() const { return m_tooLarge; }
+
+private:
+    class PartDevice;
+    struct Entry
+    {
+        QByteArray name;
+        std::uint32_t crc = 0;
+        std::uint64_t compressedSize = 0;
+        std::uint64_t size = 0;
+        std::uint64_t offset = 0;
+    };
+
+    void endPart();
+    void put(const QByteArray& bytes);
+
+    QIODevice& m_out;
+    std::unique_ptr<PartDevice> m_part;
+    std::vector<Entry> m_entries;
+    std::uint64_t m_offset = 0;
+    bool m_written = true;
+    bool m_tooLarge = false;
+};
+
+// Writes the package whose parts `writeParts` writes into the file at `path` (see OutputStream):
+// a regular file is replaced only by a complete package.
+Result writeZipPackage(const QString& path, const std::function<void(ZipWriter&)>& writeParts);
+// The same package in memory; `name` names it in messages.
+Result zipPackageBytes(QByteArray& bytes, const QString& name,
+                       const std::function<void(ZipWriter&)>& writeParts);
+
+} // namespace ostrel
