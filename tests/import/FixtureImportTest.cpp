@@ -73,7 +73,7 @@ const std::vector<Fixture>& fixtures()
           {ModeSet, 1},
           {ModeSwitch, 1},
           {ModeCaseItem, 3},
-          {ModeBreak, 2},
+          {ModeBreak, 1},
           {ModeContinue, 1},
           {ModeReturn, 4}},
          false},

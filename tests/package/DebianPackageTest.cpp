@@ -38,9 +38,10 @@ TEST(DebianPackage, BuildsWithItsFilesAndDependenciesAndInstalls)
     const ToolResult info =
         runTool(QStringLiteral("dpkg-deb"), {QStringLiteral("--field"), deb, QStringLiteral("Depends")});
     ASSERT_EQ(info.status, 0) << info.err.toStdString();
-    // Read off the binary: Qt, pugixml, libzip, the C++ runtime.
+    // Read off the binary: Qt, pugixml, zlib (which compresses the Word and Visio packages), the
+    // C++ runtime.
     for (const char* library : {"libqt6core6", "libqt6gui6", "libqt6widgets6", "libqt6svg6", "libpugixml1v5",
-                                "libzip4", "libstdc++6", "libc6"}) {
+                                "zlib1g", "libstdc++6", "libc6"}) {
         EXPECT_TRUE(info.out.contains(library)) << library << " not in " << info.out.toStdString();
     }
 
