@@ -19,6 +19,9 @@ struct ChartCommandState
     // Whether the output could have been drawn full size, which the warning about a shrunk chart
     // then suggests.
     bool fullSizePossible = false;
+    // `layout` writes the document with its numbers; an export draws from the drawing's layout
+    // and leaves the document as it was read.
+    LayoutStorage layoutStorage = LayoutStorage::InDocument;
 };
 
 // Reads --settings, --zoom and --root, opens FILE and refreshes the chart as the window shows it

@@ -79,6 +79,7 @@ int runExport(const QStringList& rawArgs)
         return ExitFailure;
 
     ChartCommandState state;
+    state.layoutStorage = LayoutStorage::InDrawing;
     state.fullSize = args.flag(QStringLiteral("full-size"));
     state.fullSizePossible = format->writeFullSize != nullptr;
     if (state.fullSize && !state.fullSizePossible)
@@ -90,7 +91,9 @@ int runExport(const QStringList& rawArgs)
     if (const int status = runChartCommand(cmd, args, state); status != ExitSuccess)
         return status;
     if (format->layoutOnly) {
-        if (Result r = format->write(ExportInput{state.chartRoot, state.settings, QImage()}, out); !r) {
+        ExportInput input{state.chartRoot, state.settings, QImage()};
+        input.layout = state.drawing.layout.get();
+        if (Result r = format->write(input, out); !r) {
             printError(r.error());
             return ExitFailure;
         }
@@ -124,6 +127,7 @@ int runExport(const QStringList& rawArgs)
     ExportInput input{state.chartRoot, state.settings, state.drawing.image};
     // The exports draw at the scale of the picture they accompany, fit factor included.
     input.settings.Zoom = state.drawing.scale;
+    input.layout = state.drawing.layout.get();
     if (Result r = paper ? writeChartPdf(input, out, paper) : format->write(input, out); !r) {
         printError(r.error());
         return ExitFailure;

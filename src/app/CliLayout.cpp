@@ -78,10 +78,10 @@ int runChartCommand(const QString& command, const CliArguments& args, ChartComma
         reported << message;
         printError(QStringLiteral("%1: %2").arg(file, message));
     };
-    const Result r =
-        state.fullSize
-            ? LayOutChartFullSize(state.chartRoot, state.settings, report, state.drawing)
-            : RefreshChart(state.chartRoot, pugi::xml_node(), state.settings, report, state.drawing);
+    const Result r = state.fullSize ? LayOutChartFullSize(state.chartRoot, state.settings, report,
+                                                          state.drawing, state.layoutStorage)
+                                    : RefreshChart(state.chartRoot, pugi::xml_node(), state.settings, report,
+                                                   state.drawing, ChartRows::AllAtOnce, state.layoutStorage);
     if (!r) {
         if (!reported.contains(r.error()))
             printError(QStringLiteral("%1: %2").arg(file, r.error()));

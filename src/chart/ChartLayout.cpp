@@ -43,7 +43,9 @@ const ChartLayout::Entry* ChartLayout::find(pugi::xml_node element) const
 ChartLayout::Entry& ChartLayout::entryFor(pugi::xml_node element)
 {
     const pugi::xml_node_struct* key = element.internal_object();
-    if ((m_count + 1) * 2 > m_slots.size())
+    // At most three slots in four taken: a big chart's table is a good part of the memory an
+    // export needs, and linear probing is still short at that load.
+    if ((m_count + 1) * 4 > m_slots.size() * 3)
         grow();
     size_t i = slotOf(key);
     while (m_slots[i].element && m_slots[i].element != key)

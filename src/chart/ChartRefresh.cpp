@@ -69,11 +69,12 @@ float shrunk(float scale, double factor)
 }
 
 // The layout of a refresh: every pass of the fit loop (one pass at full size), the positions of
-// the last stored into the document. On return `surface` is the last pass's surface, `settings`
-// carries its scale, and `width` and `height` are the picture's size at that scale.
+// the last stored into the document unless the layout is kept `InDrawing`. On return `surface` is the last
+// pass's surface, `settings` carries its scale, and `width` and `height` are the picture's size at that
+// scale.
 Result layOutChart(pugi::xml_node root, TVornConfig& settings, const ChartReporter& report, bool shrinkToFit,
-                   ScaledLengths& l, std::unique_ptr<ScreenSurface>& surface, ChartLayout& layout,
-                   PassSize& picture)
+                   LayoutStorage storage, ScaledLengths& l, std::unique_ptr<ScreenSurface>& surface,
+                   ChartLayout& layout, PassSize& picture)
 {
     // Every pass of the fit loop meets the same faults; the user hears of each one once.
     QStringList reported;
@@ -188,21 +189,32 @@ Result layOutChart(pugi::xml_node root, TVornConfig& settings, const ChartReport
     // Only the pass that is drawn needs positions below the root: the image size comes from the
     // root's metrics alone.
     SetNodeXY(root, l, &layout, fit.get());
-    layout.store(root);
+    if (storage == LayoutStorage::InDocument)
+        layout.store(root);
     return Result::success();
+}
+
+// The drawing holds the layout only when its numbers are not in the document.
+void keepLayout(ChartDrawing& drawing, std::shared_ptr<ChartLayout> layout, LayoutStorage storage)
+{
+    if (storage == LayoutStorage::InDrawing)
+        drawing.layout = std::move(layout);
+    else
+        drawing.layout.reset();
 }
 
 } // namespace
 
 Result LayOutChartFullSize(pugi::xml_node root, TVornConfig settings, const ChartReporter& report,
-                           ChartDrawing& drawing)
+                           ChartDrawing& drawing, LayoutStorage storage)
 {
     ScaledLengths l;
     std::unique_ptr<ScreenSurface> surface;
-    ChartLayout layout;
+    auto layout = std::make_shared<ChartLayout>();
     PassSize picture;
-    if (Result r = layOutChart(root, settings, report, false, l, surface, layout, picture); !r)
+    if (Result r = layOutChart(root, settings, report, false, storage, l, surface, *layout, picture); !r)
         return r;
+    keepLayout(drawing, std::move(layout), storage);
     drawing.image = QImage();
     drawing.scale = settings.Zoom;
     drawing.lengths = l;
@@ -213,15 +225,16 @@ Result LayOutChartFullSize(pugi::xml_node root, TVornConfig settings, const Char
 }
 
 Result DrawChart(pugi::xml_node root, TVornConfig settings, const ChartReporter& report,
-                 ChartDrawing& drawing, ChartRows rows)
+                 ChartDrawing& drawing, ChartRows rows, LayoutStorage storage)
 {
     ScaledLengths l;
     std::unique_ptr<ScreenSurface> surface;
     // The numbers stay out of the document until the pass that is drawn has been laid out.
-    ChartLayout layout;
+    auto kept = std::make_shared<ChartLayout>();
+    ChartLayout& layout = *kept;
     PassSize picture;
     const bool inView = rows == ChartRows::InView;
-    if (Result r = layOutChart(root, settings, report, !inView, l, surface, layout, picture); !r)
+    if (Result r = layOutChart(root, settings, report, !inView, storage, l, surface, layout, picture); !r)
         return r;
     const std::int32_t width = picture.width, height = picture.height;
 
@@ -238,6 +251,7 @@ Result DrawChart(pugi::xml_node root, TVornConfig settings, const ChartReporter&
         drawing.pixels.reset();
         drawing.deferred.reset();
         drawing.viewport = std::move(viewport);
+        keepLayout(drawing, std::move(kept), storage);
         drawing.scale = settings.Zoom;
         drawing.lengths = l;
         drawing.size = size;
@@ -272,6 +286,7 @@ Result DrawChart(pugi::xml_node root, TVornConfig settings, const ChartReporter&
     }
 
     drawing.image = std::move(image);
+    keepLayout(drawing, std::move(kept), storage);
     drawing.scale = settings.Zoom;
     drawing.lengths = l;
     drawing.size = size;
@@ -376,9 +391,9 @@ void DrawSelectionFrame(ChartDrawing& drawing, pugi::xml_node chartRoot, pugi::x
 }
 
 Result RefreshChart(pugi::xml_node chartRoot, pugi::xml_node current, const TVornConfig& settings,
-                    const ChartReporter& report, ChartDrawing& drawing, ChartRows rows)
+                    const ChartReporter& report, ChartDrawing& drawing, ChartRows rows, LayoutStorage storage)
 {
-    if (Result r = DrawChart(chartRoot, settings, report, drawing, rows); !r)
+    if (Result r = DrawChart(chartRoot, settings, report, drawing, rows, storage); !r)
         return r;
     DrawSelectionFrame(drawing, chartRoot, current, settings);
     return Result::success();

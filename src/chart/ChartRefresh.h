@@ -43,6 +43,19 @@ struct ChartDrawing
     // For a chart drawn `InView`: the recorded walk that draws whatever part is asked for. Such a
     // drawing has no `image`; `size` is the whole chart's.
     std::unique_ptr<ChartViewport> viewport;
+    // The chart's numbers, for a drawing whose layout was kept `InDrawing`; null when they went
+    // into the document.
+    std::shared_ptr<const ChartLayout> layout;
+};
+
+// Where a refresh leaves the numbers of its layout. The window keeps them `InDocument`, as the
+// elements' `X`, `Y`, `W`, `H`, `E`: its tree, its hit tests and its later exports read them there.
+// A command that exports the chart once and ends keeps them `InDrawing` (the drawing's `layout`),
+// which spares the document five attributes on every element.
+enum class LayoutStorage
+{
+    InDocument,
+    InDrawing
 };
 
 // How a drawing makes its picture: all rows at once, or only the rows asked for by
@@ -70,7 +83,8 @@ ScaledLengths chartLengths(const TVornConfig& settings, float scale);
 // element it visits must carry `Expanded`. On failure (an element that cannot be measured) nothing of
 // `drawing` changes, so the caller keeps showing the previous picture.
 Result DrawChart(pugi::xml_node root, TVornConfig settings, const ChartReporter& report,
-                 ChartDrawing& drawing, ChartRows rows = ChartRows::AllAtOnce);
+                 ChartDrawing& drawing, ChartRows rows = ChartRows::AllAtOnce,
+                 LayoutStorage storage = LayoutStorage::InDocument);
 
 // Draws the rows `top` to `bottom` (exclusive) of a picture drawn `WhenShown` that are not drawn
 // yet; nothing for a picture drawn whole.
@@ -89,7 +103,7 @@ void DrawChartFigures(pugi::xml_node root, const ChartBox& rootBox, ChartSurface
 // stores the positions, as DrawChart does but without shrinking and without making the picture:
 // `drawing` gets the scale, the lengths and the size the picture would have.
 Result LayOutChartFullSize(pugi::xml_node root, TVornConfig settings, const ChartReporter& report,
-                           ChartDrawing& drawing);
+                           ChartDrawing& drawing, LayoutStorage storage = LayoutStorage::InDocument);
 
 // Frames `current` in the selection colour by exclusive-or on the drawing's image: its bounding
 // box widened by half the horizontal gap on each side and raised by half the vertical gap, with
@@ -101,7 +115,7 @@ void DrawSelectionFrame(ChartDrawing& drawing, pugi::xml_node chartRoot, pugi::x
 // The refresh of the chart page once the elements carry their expanded states and no chart
 // attributes of an earlier layout: DrawChart with the settings, then the selection frame.
 Result RefreshChart(pugi::xml_node chartRoot, pugi::xml_node current, const TVornConfig& settings,
-                    const ChartReporter& report, ChartDrawing& drawing,
-                    ChartRows rows = ChartRows::AllAtOnce);
+                    const ChartReporter& report, ChartDrawing& drawing, ChartRows rows = ChartRows::AllAtOnce,
+                    LayoutStorage storage = LayoutStorage::InDocument);
 
 } // namespace ostrel

@@ -41,6 +41,7 @@ Result writeFullSizeSvg(const FullSizeChart& chart, const QString& path, const E
 {
     ExportInput input{chart.chartRoot, chart.settings, QImage()};
     input.settings.Zoom = chart.layout.scale;
+    input.layout = chart.layout.layout.get();
     return writeSvgExport(input, path);
 }
 

@@ -25,6 +25,9 @@ struct ExportInput
     // the part in view. Empty when `image` is there.
     QSize size = QSize();
     QSize pictureSize() const { return image.isNull() ? size : image.size(); }
+    // The refresh's numbers when it kept them out of the document (LayoutStorage::InDrawing);
+    // null: the vector formats read them from the elements' attributes.
+    const ChartLayout* layout = nullptr;
 };
 
 // One export format, with what it can do. The window, the command line and the tests look formats

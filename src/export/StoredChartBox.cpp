@@ -11,10 +11,17 @@
 
 namespace ostrel {
 
-Result readStoredChartBox(pugi::xml_node chartRoot, ChartBox& box)
+Result readStoredChartBox(pugi::xml_node chartRoot, ChartBox& box, const ChartLayout* layout)
 {
     if (!chartRoot || chartRoot.type() != pugi::node_element)
         return Result::failure(QStringLiteral("There is no chart to export."));
+    if (layout) {
+        if (!layout->isLaidOut(chartRoot))
+            return Result::failure(
+                QStringLiteral("The chart has not been laid out. Refresh the chart, then export it again."));
+        box = layout->box(chartRoot);
+        return Result::success();
+    }
     ChartBox read;
     const std::array<std::pair<const char*, double*>, 5> fields{
         {{"X", &read.X}, {"Y", &read.Y}, {"W", &read.W}, {"H", &read.H}, {"E", &read.E}}};

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "chart/ChartLayout.h"
 #include "chart/ChartNumbers.h"
 #include "model/Result.h"
 
@@ -11,7 +12,8 @@ namespace ostrel {
 // vector export starts from: the exports draw what the chart page shows and never lay out again.
 // Fails without touching `box` when there is no chart root, or when one of the five is missing or
 // not a number; the message names the attribute (and the text that is no number) and tells the
-// user to refresh the chart.
-Result readStoredChartBox(pugi::xml_node chartRoot, ChartBox& box);
+// user to refresh the chart. With a layout the numbers come from it instead, and a chart root it did
+// not lay out fails the same way.
+Result readStoredChartBox(pugi::xml_node chartRoot, ChartBox& box, const ChartLayout* layout = nullptr);
 
 } // namespace ostrel

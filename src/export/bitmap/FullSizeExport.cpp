@@ -1,5 +1,6 @@
 #include "export/bitmap/FullSizeExport.h"
 
+#include "chart/ChartLayout.h"
 #include "chart/ChartNumbers.h"
 #include "chart/RecordedChart.h"
 #include "chart/ScreenSurface.h"
@@ -83,7 +84,8 @@ Result drawChartBands(const FullSizeChart& chart, int bandHeight, bool bottomUp,
                       const ExportProgress& progress, std::vector<BandPicture>* pictures)
 {
     const QSize size = chart.layout.size;
-    if (!chart.chartRoot || !isLaidOut(chart.chartRoot) || size.isEmpty())
+    const ChartLayout* numbers = chart.layout.layout.get();
+    if (!chart.chartRoot || !isLaidOutIn(numbers, chart.chartRoot) || size.isEmpty())
         return Result::failure(QStringLiteral("The chart has not been laid out."));
     const ScaledLengths& l = chart.layout.lengths;
     TVornConfig settings = chart.settings;
@@ -92,7 +94,7 @@ Result drawChartBands(const FullSizeChart& chart, int bandHeight, bool bottomUp,
 
     // One walk, recorded; each band draws what reaches into it.
     RecordedChart recorded(surface, RecordedChart::reachFor(l));
-    DrawChartFigures(chart.chartRoot, readChartBox(chart.chartRoot), recorded, l, settings);
+    DrawChartFigures(chart.chartRoot, chartBoxIn(numbers, chart.chartRoot), recorded, l, settings, numbers);
 
     bandHeight = std::max(1, bandHeight);
     std::vector<BandPicture> own(1);

@@ -1,5 +1,6 @@
 #include "export/pdf/PdfExport.h"
 
+#include "chart/ChartLayout.h"
 #include "chart/ChartNumbers.h"
 #include "chart/ChartRefresh.h"
 #include "chart/ScreenSurface.h"
@@ -24,7 +25,7 @@ constexpr double kPaperMarginMillimetres = 10.0;
 
 Result checkChartLaidOut(const ExportInput& input)
 {
-    if (!input.chartRoot || !isLaidOut(input.chartRoot) || input.pictureSize().isEmpty())
+    if (!input.chartRoot || !isLaidOutIn(input.layout, input.chartRoot) || input.pictureSize().isEmpty())
         return Result::failure(
             QStringLiteral("The chart has not been laid out. Refresh the chart, then export it again."));
     return Result::success();
@@ -57,13 +58,13 @@ void paintChartPages(const ExportInput& input, QPaintDevice& device, const QRect
     QPainter& painter = surface.painter();
     if (!painter.isActive())
         return;
-    const ChartBox box = readChartBox(input.chartRoot);
+    const ChartBox box = chartBoxIn(input.layout, input.chartRoot);
     const auto draw = [&](const QTransform& placed, const QRectF& clip) {
         painter.resetTransform();
         painter.setClipRect(clip);
         painter.setTransform(placed);
         painter.translate(0.5, 0.5);
-        DrawChartFigures(input.chartRoot, box, surface, l, input.settings);
+        DrawChartFigures(input.chartRoot, box, surface, l, input.settings, input.layout);
     };
 
     if (fit) {

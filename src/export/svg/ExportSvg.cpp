@@ -15,12 +15,12 @@ namespace {
 
 // Writes the document into `out`, handing it on to `device` chunk by chunk when there is one;
 // `written` says whether the device took all of it.
-Result writeChartSvg(pugi::xml_node chartRoot, const TVornConfig& settings, QByteArray& out,
-                     QIODevice* device, bool& written)
+Result writeChartSvg(pugi::xml_node chartRoot, const TVornConfig& settings, const ChartLayout* layout,
+                     QByteArray& out, QIODevice* device, bool& written)
 {
     written = true;
     ChartBox box;
-    if (Result read = readStoredChartBox(chartRoot, box); !read)
+    if (Result read = readStoredChartBox(chartRoot, box, layout); !read)
         return read;
 
     const TVornConfig config = settings;
@@ -46,7 +46,7 @@ Result writeChartSvg(pugi::xml_node chartRoot, const TVornConfig& settings, QByt
     surface.DrawPolyline({QPointF(box.X, double(SV + BH)), QPointF(box.X, double(2 * SV + BH))});
     const long long endY = surface.r(box.Y) + surface.r(box.H);
     surface.DrawTerminator(QStringLiteral("END"), box.X, double(endY));
-    DrawNode(chartRoot, surface, lengths, config);
+    DrawNode(chartRoot, surface, lengths, config, layout);
     if (!surface.numberError().isEmpty())
         return Result::failure(surface.numberError());
     out.append("</svg>");
@@ -56,28 +56,30 @@ Result writeChartSvg(pugi::xml_node chartRoot, const TVornConfig& settings, QByt
 
 } // namespace
 
-Result BuildChartSVG(pugi::xml_node chartRoot, const TVornConfig& settings, QByteArray& svg)
+Result BuildChartSVG(pugi::xml_node chartRoot, const TVornConfig& settings, QByteArray& svg,
+                     const ChartLayout* layout)
 {
     QByteArray bytes;
     bool written = true;
-    if (Result r = writeChartSvg(chartRoot, settings, bytes, nullptr, written); !r)
+    if (Result r = writeChartSvg(chartRoot, settings, layout, bytes, nullptr, written); !r)
         return r;
     svg = std::move(bytes);
     return Result::success();
 }
 
-Result ExportChartSVG(pugi::xml_node chartRoot, const QString& fileName, const TVornConfig& settings)
+Result ExportChartSVG(pugi::xml_node chartRoot, const QString& fileName, const TVornConfig& settings,
+                      const ChartLayout* layout)
 {
     // A chart without usable positions is refused before any file is touched.
     ChartBox box;
-    if (Result read = readStoredChartBox(chartRoot, box); !read)
+    if (Result read = readStoredChartBox(chartRoot, box, layout); !read)
         return read;
     OutputStream out(fileName);
     if (Result r = out.open(); !r)
         return r;
     QByteArray chunk;
     bool written = true;
-    const Result drawn = writeChartSvg(chartRoot, settings, chunk, &out.device(), written);
+    const Result drawn = writeChartSvg(chartRoot, settings, layout, chunk, &out.device(), written);
     if (!drawn || !written) {
         const Result failed = drawn ? out.writeFailure() : drawn;
         out.cancel();
@@ -88,12 +90,12 @@ Result ExportChartSVG(pugi::xml_node chartRoot, const QString& fileName, const T
 
 Result writeSvgExport(const ExportInput& input, const QString& path)
 {
-    return ExportChartSVG(input.chartRoot, path, input.settings);
+    return ExportChartSVG(input.chartRoot, path, input.settings, input.layout);
 }
 
 Result renderSvgExport(const ExportInput& input, QByteArray& bytes)
 {
-    return BuildChartSVG(input.chartRoot, input.settings, bytes);
+    return BuildChartSVG(input.chartRoot, input.settings, bytes, input.layout);
 }
 
 } // namespace ostrel

@@ -13,11 +13,14 @@ namespace ostrel {
 // The chart under `chartRoot` as an SVG document, drawn from the `X`, `Y`, `W`, `H`, `E` that the
 // last refresh stored; nothing is laid out again. `settings` must carry in `Zoom` the scale that
 // refresh drew at (the user's zoom times the fit factor), so that figures match their positions.
-// Fails, leaving `svg` untouched, when the chart root carries no usable chart attributes.
-Result BuildChartSVG(pugi::xml_node chartRoot, const TVornConfig& settings, QByteArray& svg);
+// Fails, leaving `svg` untouched, when the chart root carries no usable chart attributes. With a
+// layout the numbers are read from it instead of the attributes.
+Result BuildChartSVG(pugi::xml_node chartRoot, const TVornConfig& settings, QByteArray& svg,
+                     const ChartLayout* layout = nullptr);
 
 // Writes that document to `fileName`: the file is replaced by a complete document or left alone.
-Result ExportChartSVG(pugi::xml_node chartRoot, const QString& fileName, const TVornConfig& settings);
+Result ExportChartSVG(pugi::xml_node chartRoot, const QString& fileName, const TVornConfig& settings,
+                      const ChartLayout* layout = nullptr);
 
 // The "svg" entry of the export formats: ExportChartSVG on the input's chart root and settings.
 Result writeSvgExport(const ExportInput& input, const QString& path);

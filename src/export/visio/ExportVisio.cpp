@@ -15,11 +15,11 @@ QString visioMissingMessage()
 }
 
 Result ExportChartVisio(VisioExport& exporter, pugi::xml_node chartRoot, const QString& fileName,
-                        const TVornConfig& settings)
+                        const TVornConfig& settings, const ChartLayout* layout)
 {
     // A chart that was never laid out is refused before anything is created.
     ChartBox box;
-    if (Result checked = readStoredChartBox(chartRoot, box); !checked)
+    if (Result checked = readStoredChartBox(chartRoot, box, layout); !checked)
         return checked;
 
     exporter.drawing = nullptr;
@@ -40,7 +40,7 @@ Result ExportChartVisio(VisioExport& exporter, pugi::xml_node chartRoot, const Q
     surface.DrawPolyline({{box.X, double(lengths.SV) + lengths.BH}, {box.X, 2.0 * lengths.SV + lengths.BH}});
     surface.DrawTerminator(QStringLiteral("END"), box.X, roundHalfEven(box.Y) + roundHalfEven(box.H));
 
-    DrawNode(chartRoot, surface, lengths, exporter.settings);
+    DrawNode(chartRoot, surface, lengths, exporter.settings, layout);
     if (!surface.status())
         return surface.status();
 
@@ -58,13 +58,14 @@ Result ExportChartVisio(VisioExport& exporter, pugi::xml_node chartRoot, const Q
 Result writeVisioExport(const ExportInput& input, const QString& path)
 {
     VisioExport exporter(&createVsdxApplication);
-    return ExportChartVisio(exporter, input.chartRoot, path, input.settings);
+    return ExportChartVisio(exporter, input.chartRoot, path, input.settings, input.layout);
 }
 
 Result renderVisioExport(const ExportInput& input, QByteArray& bytes)
 {
     VisioExport exporter([&bytes] { return createVsdxApplicationInMemory(&bytes); });
-    return ExportChartVisio(exporter, input.chartRoot, QStringLiteral("chart.vsdx"), input.settings);
+    return ExportChartVisio(exporter, input.chartRoot, QStringLiteral("chart.vsdx"), input.settings,
+                            input.layout);
 }
 
 } // namespace ostrel

@@ -31,9 +31,10 @@ QString visioMissingMessage();
 
 // Draws the chart below chartRoot, as the last refresh laid it out, into a new drawing and saves
 // it as fileName. `settings.Zoom` is the scale that refresh drew at. On a failure after the
-// drawing was made nothing is saved and the application is left as it was.
+// drawing was made nothing is saved and the application is left as it was. With a layout the
+// positions are read from it instead of the elements' attributes.
 Result ExportChartVisio(VisioExport& exporter, pugi::xml_node chartRoot, const QString& fileName,
-                        const TVornConfig& settings);
+                        const TVornConfig& settings, const ChartLayout* layout = nullptr);
 
 // The .vsdx format of the export registry: ExportChartVisio with the application that writes
 // .vsdx files.

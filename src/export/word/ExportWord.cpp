@@ -10,12 +10,12 @@
 namespace ostrel {
 
 Result ExportChartWord(WordExport& exportWord, pugi::xml_node chartRoot, const QString& fileName,
-                       const TVornConfig& settings)
+                       const TVornConfig& settings, const ChartLayout* layout)
 {
     // Refuse a chart that was never laid out before a document exists, so nothing half-drawn is
     // left behind.
     ChartBox box;
-    if (Result checked = readStoredChartBox(chartRoot, box); !checked)
+    if (Result checked = readStoredChartBox(chartRoot, box, layout); !checked)
         return checked;
 
     exportWord.settings = settings;
@@ -43,7 +43,7 @@ Result ExportChartWord(WordExport& exportWord, pugi::xml_node chartRoot, const Q
     exportWord.anchor = &document.Paragraphs().Last().Range();
 
     WordSurface surface(document, exportWord.anchor, s);
-    DrawNode(chartRoot, surface, lengths, s);
+    DrawNode(chartRoot, surface, lengths, s, layout);
 
     surface.DrawTerminator(QStringLiteral("START"), box.X, lengths.SV);
     surface.DrawPolyline({{box.X, double(lengths.SV) + lengths.BH}, {box.X, 2.0 * lengths.SV + lengths.BH}});
@@ -66,14 +66,15 @@ Result writeDocxExport(const ExportInput& input, const QString& path)
 {
     DocxConnection connection;
     WordExport exportWord(connection);
-    return ExportChartWord(exportWord, input.chartRoot, path, input.settings);
+    return ExportChartWord(exportWord, input.chartRoot, path, input.settings, input.layout);
 }
 
 Result renderDocxExport(const ExportInput& input, QByteArray& bytes)
 {
     DocxConnection connection(&bytes);
     WordExport exportWord(connection);
-    return ExportChartWord(exportWord, input.chartRoot, QStringLiteral("chart.docx"), input.settings);
+    return ExportChartWord(exportWord, input.chartRoot, QStringLiteral("chart.docx"), input.settings,
+                           input.layout);
 }
 
 } // namespace ostrel

@@ -27,9 +27,10 @@ public:
 
 // Draws the chart below `chartRoot` (with the positions the last refresh stored) into a new
 // document and saves it as `fileName`. `settings.Zoom` is the scale that refresh drew at. On
-// failure the result says why and the file is not written.
+// failure the result says why and the file is not written. With a layout the positions are read
+// from it instead of the elements' attributes.
 Result ExportChartWord(WordExport& exportWord, pugi::xml_node chartRoot, const QString& fileName,
-                       const TVornConfig& settings);
+                       const TVornConfig& settings, const ChartLayout* layout = nullptr);
 
 // The "docx" entry of the export formats: ExportChartWord through a .docx-writing connection.
 Result writeDocxExport(const ExportInput& input, const QString& path);
