@@ -4,6 +4,7 @@
 #include "model/OutputFile.h"
 #include "model/ProjectXmlWriter.h"
 #include "model/XmlAttributes.h"
+#include "model/XmlMiscellany.h"
 #include "model/XmlNameCheck.h"
 #include "model/XmlTextEncoding.h"
 
@@ -85,7 +86,8 @@ const char* unusableName(pugi::xml_node node, XmlNameCheck& check, std::vector<s
     return nullptr;
 }
 
-// Drops every non-element node below the document element (text, CDATA), checks the nesting
+// Folds the comments and instructions below the document element into attributes and drops the
+// other nodes that are no elements (text, CDATA), checks the nesting
 // depth, the names, repeated attributes and that every `Mode` is an integer. Walks without
 // recursion.
 Result checkTree(pugi::xml_node root, const QByteArray& text, const QString& origin)
@@ -115,13 +117,8 @@ Result checkTree(pugi::xml_node root, const QByteArray& text, const QString& ori
                 QStringLiteral("%1: element <%2> at %3 has Mode \"%4\", which is not an integer.")
                     .arg(origin, QString::fromUtf8(node.name()), positionText(text, node), toQString(*mode)));
         }
-        // Remove what carries no meaning below the document element.
-        for (pugi::xml_node c = node.first_child(); c;) {
-            pugi::xml_node next = c.next_sibling();
-            if (c.type() != pugi::node_element)
-                node.remove_child(c);
-            c = next;
-        }
+        // Comments and instructions go into attributes; text and CDATA mean nothing here.
+        foldMiscellany(node);
         if (node.first_child()) {
             if (++depth > MaxNestingDepth) {
                 return Result::failure(QStringLiteral("%1: the elements nest more than %2 levels deep, more "
@@ -221,6 +218,7 @@ Result ProjectDocument::loadFromText(const QByteArray& bytes, const QString& ori
                          QString::fromUtf8(root.name())));
         }
     }
+    root.remove_attribute(MiscellanyBeforeAttr);
     if (Result r = checkTree(root, text, origin); !r)
         return r;
     // Besides the document element, a project document keeps the comments and processing

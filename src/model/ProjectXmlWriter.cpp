@@ -1,7 +1,7 @@
 #include "model/ProjectXmlWriter.h"
 
 #include "model/XmlCharacters.h"
-#include "model/XmlNameCheck.h"
+#include "model/XmlMiscellany.h"
 
 #include <algorithm>
 
@@ -73,6 +73,8 @@ void appendStartTag(QByteArray& out, pugi::xml_node node, int depth, bool empty)
     out += '<';
     out += node.name();
     for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute()) {
+        if (isMiscellanyAttr(a.name()))
+            continue;
         out += ' ';
         out += a.name();
         out += "=\"";
@@ -91,43 +93,35 @@ pugi::xml_node firstElement(pugi::xml_node node)
     return node;
 }
 
-// The processing instruction targets reserved for XML itself ("xml" in any case), names with a
-// colon (which namespace-aware readers refuse as a target) and anything that is no XML name cannot
-// be written back; such an instruction is left out.
-bool isWritableTarget(const char* target)
+// The comments and instructions folded into one of the element's attributes, each on a line of
+// its own at the depth given.
+void appendMiscellany(QByteArray& out, pugi::xml_node element, const char* attribute, int depth)
 {
-    const std::string_view name(target);
-    if (name.empty() || name.find(':') != std::string_view::npos)
-        return false;
-    if (name.size() == 3 && QByteArray(target).toLower() == "xml")
-        return false;
-    XmlNameCheck check;
-    return check.isName(name);
+    const pugi::xml_attribute folded = element.attribute(attribute);
+    if (!folded)
+        return;
+    for (const std::string_view item : miscellanyItems(folded.value())) {
+        appendIndent(out, depth);
+        out.append(item.data(), qsizetype(item.size()));
+        out += '\n';
+    }
 }
 
-// A comment or processing instruction beside the document element, on a line of its own. What a
-// file cannot hold in one (a "--" in a comment, a "?>" in an instruction, a character that XML
-// forbids) is left out.
-void appendMiscellany(QByteArray& out, pugi::xml_node node)
+void appendEndTag(QByteArray& out, pugi::xml_node element, int depth)
 {
-    const std::string_view raw = node.value();
-    QByteArray value;
-    // The whole value is at hand, so a character cut short at its end is simply left out.
-    (void)appendXmlCharacters(value, raw.data(), raw.size());
-    if (node.type() == pugi::node_comment) {
-        while (value.contains("--"))
-            value.replace("--", "-");
-        if (value.endsWith('-'))
-            value.chop(1);
-        out += "<!--" + value + "-->\n";
-    } else if (node.type() == pugi::node_pi && isWritableTarget(node.name())) {
-        value.replace("?>", "");
-        out += "<?";
-        out += node.name();
-        if (!value.isEmpty())
-            out += ' ' + value;
-        out += "?>\n";
-    }
+    appendMiscellany(out, element, MiscellanyEndAttr, depth + 1);
+    appendIndent(out, depth);
+    out += "</";
+    out += element.name();
+    out += ">\n";
+}
+
+// A comment or instruction beside the document element, on a line of its own.
+void appendOuterMiscellany(QByteArray& out, pugi::xml_node node)
+{
+    const QByteArray markup = miscellanyMarkup(node);
+    if (!markup.isEmpty())
+        out += markup + '\n';
 }
 
 } // namespace
@@ -138,32 +132,33 @@ QByteArray writeProjectXml(const pugi::xml_document& document)
     QByteArray out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
     const pugi::xml_node root = document.document_element();
     for (pugi::xml_node c = document.first_child(); c && c != root; c = c.next_sibling())
-        appendMiscellany(out, c);
+        appendOuterMiscellany(out, c);
     pugi::xml_node node = root;
     int depth = 0;
     while (node) {
         const pugi::xml_node child = firstElement(node.first_child());
-        appendStartTag(out, node, depth, !child);
+        const bool ended = node.attribute(MiscellanyEndAttr);
+        appendMiscellany(out, node, MiscellanyBeforeAttr, depth);
+        appendStartTag(out, node, depth, !child && !ended);
         if (child) {
             node = child;
             ++depth;
             continue;
         }
+        if (ended)
+            appendEndTag(out, node, depth);
         // Close every element whose last child is done, then go on with the next sibling.
         while (node != root && !firstElement(node.next_sibling())) {
             node = node.parent();
             --depth;
-            appendIndent(out, depth);
-            out += "</";
-            out += node.name();
-            out += ">\n";
+            appendEndTag(out, node, depth);
         }
         if (node == root)
             break;
         node = firstElement(node.next_sibling());
     }
     for (pugi::xml_node c = root ? root.next_sibling() : pugi::xml_node(); c; c = c.next_sibling())
-        appendMiscellany(out, c);
+        appendOuterMiscellany(out, c);
     return out;
 }
 

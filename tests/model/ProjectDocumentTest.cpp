@@ -2,8 +2,10 @@
 // the open document stays as it was), and saving.
 #include "model/ProjectDocument.h"
 #include "model/NodeKinds.h"
+#include "model/NodeTree.h"
 #include "model/ProjectXmlWriter.h"
 #include "model/RepairNode.h"
+#include "model/SubtreeXml.h"
 #include "model/XmlAttributes.h"
 
 #include <gtest/gtest.h>
@@ -160,6 +162,74 @@ TEST(Loading, CommentsAndProcessingInstructionsBesideTheProjectSurviveASave)
     ProjectDocument again;
     ASSERT_TRUE(again.loadFromText(saved, QStringLiteral("saved")).ok());
     EXPECT_EQ(again.toText(), saved);
+}
+
+TEST(Loading, CommentsAndInstructionsInsideTheProjectStayWhereTheyStood)
+{
+    struct Case
+    {
+        const char* what;
+        QByteArray inside; // what stands inside Root in the file
+        QByteArray saved;  // what the save writes inside Root
+    };
+    const Case cases[] = {
+        {"before a statement", "<!-- main loop --><A Mode='210'/>",
+         "  <!-- main loop -->\n  <A Mode=\"210\" />\n"},
+        {"several, and text between them dropped", "<!--a-->text<?tool x?>\n<!--b--><A Mode='210'/>",
+         "  <!--a-->\n  <?tool x?>\n  <!--b-->\n  <A Mode=\"210\" />\n"},
+        {"after the last statement", "<A Mode='210'/><!-- end -->", "  <A Mode=\"210\" />\n  <!-- end -->\n"},
+        {"inside a statement without children", "<A Mode='210'><!-- x --></A>",
+         "  <A Mode=\"210\">\n    <!-- x -->\n  </A>\n"},
+        {"a comment that spans lines and holds markup", "<!-- a\n <b> & c --><A Mode='210'/>",
+         "  <!-- a\n <b> & c -->\n  <A Mode=\"210\" />\n"},
+        {"an instruction that holds what looks like a comment", "<?tool <!-- x -->?><A Mode='210'/>",
+         "  <?tool <!-- x -->?>\n  <A Mode=\"210\" />\n"},
+        {"a mended comment and a dropped instruction", "<!-- a -- b --><?tool \x01?><?a:b y?><A Mode='210'/>",
+         "  <!-- a - b -->\n  <?tool?>\n  <A Mode=\"210\" />\n"},
+        {"an instruction whose value would start with a blank once mended", "<?tool \x01 v?><A Mode='210'/>",
+         "  <?tool v?>\n  <A Mode=\"210\" />\n"},
+        {"the folded attributes a file carries itself are not taken",
+         "<A Mode='210' xml-misc-before='&lt;!--forged--&gt;' xml-misc-end='&lt;?p?&gt;'/>",
+         "  <A Mode=\"210\" />\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ProjectDocument doc;
+        const Result loaded = doc.loadFromText("<Root Mode='0'>" + c.inside + "</Root>", QStringLiteral("t"));
+        ASSERT_TRUE(loaded.ok()) << loaded.error().toStdString();
+        for (pugi::xml_node n = doc.root(); n; n = nextInSubtree(n, doc.root()))
+            EXPECT_EQ(n.type(), pugi::node_element) << "the walks over the statements meet elements only";
+        const QByteArray saved = doc.toText();
+        EXPECT_EQ(saved.toStdString(),
+                  ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Root Mode=\"0\">\n" + c.saved + "</Root>\n")
+                      .toStdString());
+        QXmlStreamReader strict(saved);
+        while (!strict.atEnd())
+            strict.readNext();
+        EXPECT_FALSE(strict.hasError()) << strict.errorString().toStdString();
+        ProjectDocument again;
+        ASSERT_TRUE(again.loadFromText(saved, QStringLiteral("saved")).ok());
+        EXPECT_EQ(again.toText(), saved);
+    }
+}
+
+TEST(Loading, AStatementTakesItsCommentsAlongWhenItIsCopied)
+{
+    ProjectDocument doc;
+    ASSERT_TRUE(
+        doc.loadFromText("<Root Mode='0'><!-- first --><A Mode='210'/><B Mode='210'><!-- in B --></B></Root>",
+                         QStringLiteral("t"))
+            .ok());
+    pugi::xml_node root = doc.root();
+    // Through the clipboard's text, B (with its inner comment) and A (with the one before it)
+    // are pasted at the end, in that order.
+    ASSERT_TRUE(insertSubtreeXml(root, 9, subtreeXml(root.child("B"))));
+    ASSERT_TRUE(insertSubtreeXml(root, 9, subtreeXml(root.child("A"))));
+    root.remove_child(root.first_child());
+    EXPECT_EQ(doc.toText().toStdString(), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Root Mode=\"0\">\n"
+                                          "  <B Mode=\"210\">\n    <!-- in B -->\n  </B>\n"
+                                          "  <B Mode=\"210\">\n    <!-- in B -->\n  </B>\n"
+                                          "  <!-- first -->\n  <A Mode=\"210\" />\n</Root>\n");
 }
 
 TEST(Loading, CommentsAndInstructionsThatXmlCannotHoldAreMendedOrLeftOutOnSave)
