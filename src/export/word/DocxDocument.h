@@ -42,8 +42,9 @@ public:
 
     DocxTextFormat defaults;
     std::vector<DocxBodyParagraph> body;
-    std::vector<std::unique_ptr<DocxShape>> shapes; // top-level shapes in z-order
-    std::vector<DocxShape*> selection;
+    // Owns every shape; the records stay where they are until the document goes.
+    DocxShapeStore store;
+    std::vector<DocxShape*> shapes; // top-level shapes in z-order; each knows whether it is selected
 
 private:
     DocxShapes m_shapes;

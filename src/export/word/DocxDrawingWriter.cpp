@@ -47,8 +47,8 @@ void writeXfrm(XmlStreamWriter& out, long long x, long long y, long long cx, lon
 }
 
 // The freeform of a polyline, its points relative to the shape's top left corner.
-void writePolylineGeometry(XmlStreamWriter& out, const DocxShapeData& d, long long cx, long long cy,
-                           double scale)
+void writePolylineGeometry(XmlStreamWriter& out, const DocxShape& shape, const DocxBounds& d, long long cx,
+                           long long cy, double scale)
 {
     out.start("a:custGeom");
     for (const char* tag : {"a:avLst", "a:gdLst", "a:ahLst", "a:cxnLst"}) {
@@ -67,12 +67,14 @@ void writePolylineGeometry(XmlStreamWriter& out, const DocxShapeData& d, long lo
     // horizontal line still needs a side that is not 0.
     out.attr("w", num(std::max<long long>(cx, 1)));
     out.attr("h", num(std::max<long long>(cy, 1)));
-    const bool closed = d.points.size() > 2 && d.points.front() == d.points.back();
-    if (!closed || !d.fillVisible)
+    const bool closed = shape.closed();
+    if (!closed || !shape.fillVisible())
         out.attr("fill", "none");
-    for (std::size_t i = 0; i < d.points.size(); ++i) {
-        const long long x = emu((double(d.points[i][0]) - d.left) * scale);
-        const long long y = emu((double(d.points[i][1]) - d.top) * scale);
+    const std::size_t count = shape.pointCount();
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::array<float, 2> p = shape.point(i);
+        const long long x = emu((double(p[0]) - d.left) * scale);
+        const long long y = emu((double(p[1]) - d.top) * scale);
         out.start(i == 0 ? "a:moveTo" : "a:lnTo");
         writePair(out, "a:pt", "x", x, "y", y);
         out.end();
@@ -94,12 +96,12 @@ void writeColour(XmlStreamWriter& out, const char* value)
 }
 
 // White fill (or none) and a black default outline (or none).
-void writeFillAndLine(XmlStreamWriter& out, const DocxShapeData& d)
+void writeFillAndLine(XmlStreamWriter& out, const DocxShape& d)
 {
-    if (d.fillVisible) {
+    if (d.fillVisible()) {
         writeColour(out, "FFFFFF");
-        if (d.transparency > 0) {
-            const double opacity = 1.0 - std::clamp(double(d.transparency), 0.0, 1.0);
+        if (const float transparency = d.transparency(); transparency > 0) {
+            const double opacity = 1.0 - std::clamp(double(transparency), 0.0, 1.0);
             out.start("a:alpha");
             out.attr("val", num(std::llround(opacity * 100000.0)));
             out.end();
@@ -111,7 +113,7 @@ void writeFillAndLine(XmlStreamWriter& out, const DocxShapeData& d)
         out.end();
     }
     out.start("a:ln");
-    if (d.lineVisible) {
+    if (d.lineVisible()) {
         out.attr("w", num(DefaultLineWidth));
         writeColour(out, "000000");
         out.end();
@@ -130,7 +132,7 @@ void writeFillAndLine(XmlStreamWriter& out, const DocxShapeData& d)
 // anchor.
 void DrawingWriter::writeShape(const DocxShape& shape, double scale, double offX, double offY)
 {
-    const DocxShapeData& d = shape.data;
+    const DocxBounds d = shape.bounds();
     m_out.start("wps:wsp");
     const int id = m_nextId++;
     m_out.start("wps:cNvPr");
@@ -144,21 +146,21 @@ void DrawingWriter::writeShape(const DocxShape& shape, double scale, double offX
     const long long cy = emu(double(d.height) * scale);
     writeXfrm(m_out, emu((double(d.left) - offX) * scale), emu((double(d.top) - offY) * scale), cx, cy);
 
-    if (d.kind == DocxShapeData::Kind::Polyline) {
-        writePolylineGeometry(m_out, d, cx, cy, scale);
+    if (shape.kind() == DocxShape::Kind::Polyline) {
+        writePolylineGeometry(m_out, shape, d, cx, cy, scale);
     } else {
         m_out.start("a:prstGeom");
-        m_out.attr("prst", presetGeometry(d.autoShapeType));
+        m_out.attr("prst", presetGeometry(shape.autoShapeType()));
         m_out.start("a:avLst");
         m_out.end();
         m_out.end();
     }
-    writeFillAndLine(m_out, d);
+    writeFillAndLine(m_out, shape);
     m_out.end(); // wps:spPr
 
     // The text keeps the drawing's scale whatever the geometry's: a member of a group is
     // written unscaled and shrinks with the group's extent.
-    writeTextBox(m_out, d, m_scale);
+    writeTextBox(m_out, shape, m_scale);
     m_out.end(); // wps:wsp
 }
 
@@ -166,7 +168,7 @@ void DrawingWriter::writeShape(const DocxShape& shape, double scale, double offX
 // 0,0 of its anchor (top level) or at its bounds (a group inside a group).
 void DrawingWriter::writeGroupContent(const DocxShape& shape, bool top, double scale)
 {
-    const DocxShapeData& g = shape.data;
+    const DocxBounds g = shape.bounds();
     if (!top) {
         m_out.start("wpg:cNvPr");
         const int id = m_nextId++;
@@ -192,8 +194,8 @@ void DrawingWriter::writeGroupContent(const DocxShape& shape, bool top, double s
     writePair(m_out, "a:chExt", "cx", chCx, "cy", chCy);
     m_out.end(); // a:xfrm
     m_out.end(); // wpg:grpSpPr
-    for (const auto& child : shape.children) {
-        if (child->data.kind == DocxShapeData::Kind::Group) {
+    for (const DocxShape* child : shape.children()) {
+        if (child->kind() == DocxShape::Kind::Group) {
             m_out.start("wpg:grpSp");
             writeGroupContent(*child, false, 1.0);
             m_out.end();
@@ -205,7 +207,7 @@ void DrawingWriter::writeGroupContent(const DocxShape& shape, bool top, double s
 
 void DrawingWriter::writeAnchor(const DocxShape& shape)
 {
-    const DocxShapeData& d = shape.data;
+    const DocxBounds d = shape.bounds();
     m_out.start("w:r");
     m_out.start("w:drawing");
     m_out.start("wp:anchor");
@@ -239,7 +241,7 @@ void DrawingWriter::writeAnchor(const DocxShape& shape)
     m_out.start("wp:docPr");
     const int id = m_nextId;
     m_out.attr("id", num(id));
-    const bool isGroup = d.kind == DocxShapeData::Kind::Group;
+    const bool isGroup = shape.kind() == DocxShape::Kind::Group;
     m_out.attr("name", (isGroup ? "Group " : "Shape ") + std::to_string(id));
     m_out.end();
     m_out.start("wp:cNvGraphicFramePr");

@@ -46,8 +46,8 @@ void writeDocumentXml(QIODevice& device, const DocxDocument& document)
             out.end();
             out.end();
         }
-        for (const auto& shape : document.shapes) {
-            const int at = std::clamp(shape->data.anchorParagraph, 0, int(document.body.size()) - 1);
+        for (const DocxShape* shape : document.shapes) {
+            const int at = std::clamp(shape->anchorParagraph(), 0, int(document.body.size()) - 1);
             if (std::size_t(at) == i)
                 drawings.writeAnchor(*shape);
         }

@@ -11,12 +11,13 @@ constexpr double TwipsPerPoint = 20.0;
 
 } // namespace
 
-PageLayout layoutPage(const std::vector<std::unique_ptr<DocxShape>>& shapes)
+PageLayout layoutPage(const std::vector<DocxShape*>& shapes)
 {
     double right = 0, bottom = 0;
-    for (const auto& shape : shapes) {
-        right = std::max(right, double(shape->data.left) + shape->data.width);
-        bottom = std::max(bottom, double(shape->data.top) + shape->data.height);
+    for (const DocxShape* shape : shapes) {
+        const DocxBounds d = shape->bounds();
+        right = std::max(right, double(d.left) + d.width);
+        bottom = std::max(bottom, double(d.top) + d.height);
     }
     const double available = MaxPageSide - 2 * PageMargin;
     const double needW = right * TwipsPerPoint;

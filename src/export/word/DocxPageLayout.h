@@ -5,7 +5,6 @@
 
 #include "export/word/DocxShape.h"
 
-#include <memory>
 #include <vector>
 
 namespace ostrel::docx {
@@ -24,6 +23,6 @@ struct PageLayout
     double scale = 1.0; // shrinks a drawing larger than Word's largest page
 };
 
-PageLayout layoutPage(const std::vector<std::unique_ptr<DocxShape>>& shapes);
+PageLayout layoutPage(const std::vector<DocxShape*>& shapes);
 
 } // namespace ostrel::docx

@@ -3,7 +3,6 @@
 #include "export/word/DocxDocument.h"
 
 #include <algorithm>
-#include <unordered_set>
 
 namespace ostrel {
 
@@ -11,31 +10,41 @@ namespace ostrel {
 // topmost member was; its bounds are the members' bounds.
 Result DocxSelection::Group()
 {
-    std::vector<DocxShape*>& selected = m_document.selection;
-    if (selected.size() < 2)
+    std::vector<DocxShape*>& shapes = m_document.shapes;
+    const auto selected = std::size_t(
+        std::count_if(shapes.begin(), shapes.end(), [](const DocxShape* s) { return s->selected(); }));
+    if (selected < 2)
         return Result::failure(QStringLiteral("Grouping needs at least two selected shapes."));
-    const std::unordered_set<DocxShape*> chosen(selected.begin(), selected.end());
-    auto group = std::make_unique<DocxShape>();
-    DocxShapeData& g = group->data;
-    g.kind = DocxShapeData::Kind::Group;
+    // One pass: members move into the group, the rest stay in order, and the group takes the
+    // place of its topmost member. When every shape is a member (a chart's case), the list itself
+    // becomes the group's.
+    std::vector<DocxShape*> members;
+    std::size_t position = 0;
+    if (selected == shapes.size()) {
+        members.swap(shapes);
+    } else {
+        members.reserve(selected);
+        std::size_t kept = 0;
+        for (std::size_t i = 0; i < shapes.size(); ++i) {
+            if (!shapes[i]->selected()) {
+                shapes[kept++] = shapes[i];
+                continue;
+            }
+            members.push_back(shapes[i]);
+            position = kept;
+        }
+        shapes.resize(kept);
+    }
     double minX = 0, minY = 0, maxX = 0, maxY = 0;
     bool first = true;
-    // One pass: members move into the group, the rest stay in order, and the group takes the
-    // place of its topmost member.
-    std::vector<std::unique_ptr<DocxShape>> kept;
-    std::size_t position = 0;
-    for (std::unique_ptr<DocxShape>& shape : m_document.shapes) {
-        if (!chosen.count(shape.get())) {
-            kept.push_back(std::move(shape));
-            continue;
-        }
-        const DocxShapeData& d = shape->data;
+    for (DocxShape* member : members) {
+        member->setSelected(false);
+        const DocxBounds d = member->bounds();
         if (first) {
             minX = d.left;
             minY = d.top;
             maxX = double(d.left) + d.width;
             maxY = double(d.top) + d.height;
-            g.anchorParagraph = d.anchorParagraph;
             first = false;
         } else {
             minX = std::min(minX, double(d.left));
@@ -43,17 +52,13 @@ Result DocxSelection::Group()
             maxX = std::max(maxX, double(d.left) + d.width);
             maxY = std::max(maxY, double(d.top) + d.height);
         }
-        group->children.push_back(std::move(shape));
-        position = kept.size();
     }
-    g.left = float(minX);
-    g.top = float(minY);
-    g.width = float(maxX - minX);
-    g.height = float(maxY - minY);
-    DocxShape* made = group.get();
-    kept.insert(kept.begin() + std::ptrdiff_t(position), std::move(group));
-    m_document.shapes = std::move(kept);
-    selected = {made};
+    const int anchor = members.front()->anchorParagraph();
+    DocxShape& group = m_document.store.addGroup(
+        std::move(members), {float(minX), float(minY), float(maxX - minX), float(maxY - minY)}, anchor);
+    shapes.insert(shapes.begin() + std::ptrdiff_t(position), &group);
+    shapes.shrink_to_fit();
+    group.setSelected(true);
     return Result::success();
 }
 

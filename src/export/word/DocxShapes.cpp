@@ -2,8 +2,6 @@
 
 #include "export/word/DocxDocument.h"
 
-#include <algorithm>
-
 namespace ostrel {
 
 namespace {
@@ -22,43 +20,17 @@ int anchorIndex(WordRange* anchor)
 WordShape& DocxShapes::AddShape(std::int32_t type, float left, float top, float width, float height,
                                 WordRange* anchor)
 {
-    auto shape = std::make_unique<DocxShape>();
-    shape->data.kind = DocxShapeData::Kind::AutoShape;
-    shape->data.autoShapeType = type;
-    shape->data.left = left;
-    shape->data.top = top;
-    shape->data.width = width;
-    shape->data.height = height;
-    shape->data.anchorParagraph = anchorIndex(anchor);
-    m_document.shapes.push_back(std::move(shape));
-    return *m_document.shapes.back();
+    DocxShape& shape = m_document.store.addAutoShape(type, {left, top, width, height}, anchorIndex(anchor));
+    m_document.shapes.push_back(&shape);
+    return shape;
 }
 
 // A polyline's position and size are the bounding box of its points.
 WordShape& DocxShapes::AddPolyline(const WordPointArray& points, WordRange* anchor)
 {
-    auto shape = std::make_unique<DocxShape>();
-    DocxShapeData& d = shape->data;
-    d.kind = DocxShapeData::Kind::Polyline;
-    d.points = points;
-    d.anchorParagraph = anchorIndex(anchor);
-    if (!points.empty()) {
-        float minX = points[0][0], maxX = minX, minY = points[0][1], maxY = minY;
-        for (const auto& p : points) {
-            minX = std::min(minX, p[0]);
-            maxX = std::max(maxX, p[0]);
-            minY = std::min(minY, p[1]);
-            maxY = std::max(maxY, p[1]);
-        }
-        d.left = minX;
-        d.top = minY;
-        d.width = maxX - minX;
-        d.height = maxY - minY;
-    }
-    // An open freeform has no fill; a closed one gets the default fill.
-    d.fillVisible = points.size() > 2 && points.front() == points.back();
-    m_document.shapes.push_back(std::move(shape));
-    return *m_document.shapes.back();
+    DocxShape& shape = m_document.store.addPolyline(points, anchorIndex(anchor));
+    m_document.shapes.push_back(&shape);
+    return shape;
 }
 
 std::int32_t DocxShapes::Count() const
@@ -70,14 +42,14 @@ WordShape* DocxShapes::Item(std::int32_t index)
 {
     if (index < 1 || index > Count())
         return nullptr;
-    return m_document.shapes[std::size_t(index - 1)].get();
+    return m_document.shapes[std::size_t(index - 1)];
 }
 
 void DocxShapes::SelectAll()
 {
-    m_document.selection.clear();
-    for (auto& shape : m_document.shapes)
-        m_document.selection.push_back(shape.get());
+    // Only top-level shapes are ever selected, so marking them all leaves nothing else selected.
+    for (DocxShape* shape : m_document.shapes)
+        shape->setSelected(true);
 }
 
 WordApplication& DocxShapes::Application()

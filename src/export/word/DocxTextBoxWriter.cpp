@@ -8,13 +8,13 @@ namespace ostrel::docx {
 
 namespace {
 
-void writeShapeText(XmlStreamWriter& out, const DocxShapeData& d, double scale)
+void writeShapeText(XmlStreamWriter& out, const QString* text, const DocxTextStyle& d, double scale)
 {
-    if (!d.text)
+    if (!text)
         return;
     out.start("wps:txbx");
     out.start("w:txbxContent");
-    for (const QString& line : splitDocxParagraphs(*d.text)) {
+    for (const QString& line : splitDocxParagraphs(*text)) {
         out.start("w:p");
         out.start("w:pPr");
         if (d.alignment) {
@@ -34,7 +34,7 @@ void writeShapeText(XmlStreamWriter& out, const DocxShapeData& d, double scale)
     out.end(); // wps:txbx
 }
 
-void writeBodyPr(XmlStreamWriter& out, const DocxShapeData& d, double scale)
+void writeBodyPr(XmlStreamWriter& out, const DocxTextStyle& d, double scale)
 {
     out.start("wps:bodyPr");
     out.attr("rot", "0");
@@ -52,10 +52,11 @@ void writeBodyPr(XmlStreamWriter& out, const DocxShapeData& d, double scale)
 
 } // namespace
 
-void writeTextBox(XmlStreamWriter& out, const DocxShapeData& d, double scale)
+void writeTextBox(XmlStreamWriter& out, const DocxShape& shape, double scale)
 {
-    writeShapeText(out, d, scale);
-    writeBodyPr(out, d, scale);
+    const DocxTextStyle& style = shape.textStyle();
+    writeShapeText(out, shape.text(), style, scale);
+    writeBodyPr(out, style, scale);
 }
 
 } // namespace ostrel::docx

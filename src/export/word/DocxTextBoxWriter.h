@@ -10,6 +10,6 @@ namespace ostrel::docx {
 
 // Writes the shape's wps:txbx (if it has text) and its wps:bodyPr inside the open wps:wsp. `scale` is the
 // drawing's scale: font sizes and inner margins shrink with it.
-void writeTextBox(XmlStreamWriter& out, const DocxShapeData& d, double scale);
+void writeTextBox(XmlStreamWriter& out, const DocxShape& shape, double scale);
 
 } // namespace ostrel::docx
