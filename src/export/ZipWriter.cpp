@@ -6,6 +6,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <limits>
 #include <new>
 
@@ -21,6 +22,8 @@ constexpr std::uint16_t DosDate = (0 << 9) | (1 << 5) | 1;
 constexpr std::uint16_t VersionNeeded = 20; // deflate
 constexpr std::uint16_t Deflated = 8;
 constexpr std::uint16_t Utf8Names = 0x0800;
+// The checksum and sizes follow the part's bytes, in a data descriptor.
+constexpr std::uint16_t SizesAfterData = 0x0008;
 
 void put16(QByteArray& out, std::uint16_t value)
 {
@@ -42,13 +45,19 @@ bool isAscii(const QByteArray& name)
     return true;
 }
 
+std::uint16_t flagsOf(const QByteArray& name)
+{
+    return std::uint16_t(SizesAfterData | (isAscii(name) ? 0 : Utf8Names));
+}
+
 } // namespace
 
-// The open part: its bytes are deflated as they come, and counted and checksummed on the way.
+// The open part: its bytes are deflated as they come, counted and checksummed on the way, and
+// the compressed bytes go on to the package as each 64 KB of them is ready.
 class ZipWriter::PartDevice : public QIODevice
 {
 public:
-    PartDevice()
+    explicit PartDevice(ZipWriter& zip) : m_zip(zip), m_out(Step, Qt::Uninitialized)
     {
         if (deflateInit2(&m_stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) !=
             Z_OK)
@@ -57,14 +66,15 @@ public:
     }
     ~PartDevice() override { deflateEnd(&m_stream); }
 
-    // Ends the compressed stream; the part's compressed bytes.
-    QByteArray& finish()
+    // Ends the compressed stream and hands on the rest of it.
+    void finish()
     {
         deflateAll(nullptr, 0, Z_FINISH);
-        return m_compressed;
+        handOn();
     }
     std::uint32_t crc() const { return std::uint32_t(m_crc); }
     std::uint64_t bytesTaken() const { return m_size; }
+    std::uint64_t compressedSize() const { return m_compressedSize; }
 
 protected:
     qint64 readData(char*, qint64) override { return -1; }
@@ -72,33 +82,49 @@ protected:
     {
         m_crc = crc32_z(m_crc, reinterpret_cast<const Bytef*>(data), z_size_t(size));
         m_size += std::uint64_t(size);
-        deflateAll(data, size, Z_NO_FLUSH);
+        // zlib takes at most 4 GB at a time.
+        constexpr qint64 Most = qint64(1) << 30;
+        for (qint64 done = 0; done < size; done += Most)
+            deflateAll(data + done, std::min(Most, size - done), Z_NO_FLUSH);
         return size;
     }
 
 private:
+    static constexpr qsizetype Step = qsizetype(1) << 16;
+
     void deflateAll(const char* data, qint64 size, int flush)
     {
-        constexpr qsizetype Step = qsizetype(1) << 16;
         m_stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data));
         m_stream.avail_in = uInt(size);
         int status = Z_OK;
         do {
-            const qsizetype before = m_compressed.size();
-            m_compressed.resize(before + Step);
-            m_stream.next_out = reinterpret_cast<Bytef*>(m_compressed.data() + before);
-            m_stream.avail_out = uInt(Step);
+            if (m_used == Step)
+                handOn();
+            m_stream.next_out = reinterpret_cast<Bytef*>(m_out.data() + m_used);
+            m_stream.avail_out = uInt(Step - m_used);
             status = deflate(&m_stream, flush);
-            m_compressed.resize(before + Step - qsizetype(m_stream.avail_out));
+            m_used = Step - qsizetype(m_stream.avail_out);
             if (status == Z_STREAM_ERROR)
                 throw std::bad_alloc();
-        } while (m_stream.avail_in > 0 || (flush == Z_FINISH && status != Z_STREAM_END));
+        } while (m_stream.avail_in > 0 || m_used == Step || (flush == Z_FINISH && status != Z_STREAM_END));
     }
 
+    void handOn()
+    {
+        if (m_used == 0)
+            return;
+        m_zip.put(m_out.constData(), m_used);
+        m_compressedSize += std::uint64_t(m_used);
+        m_used = 0;
+    }
+
+    ZipWriter& m_zip;
     z_stream m_stream{};
     uLong m_crc = crc32_z(0, nullptr, 0);
     std::uint64_t m_size = 0;
-    QByteArray m_compressed;
+    std::uint64_t m_compressedSize = 0;
+    QByteArray m_out; // compressed bytes not yet handed on
+    qsizetype m_used = 0;
 };
 
 ZipWriter::ZipWriter(QIODevice& out) : m_out(out) {}
@@ -110,8 +136,25 @@ QIODevice& ZipWriter::startPart(const QString& name)
     endPart();
     Entry entry;
     entry.name = name.toUtf8();
+    entry.offset = m_offset;
+    // The checksum and the sizes are not known yet: the header leaves them at zero, and the data
+    // descriptor after the part's bytes (flag 3) states them, as does the directory.
+    QByteArray header;
+    put32(header, 0x04034b50);
+    put16(header, VersionNeeded);
+    put16(header, flagsOf(entry.name));
+    put16(header, Deflated);
+    put16(header, DosTime);
+    put16(header, DosDate);
+    put32(header, 0); // checksum
+    put32(header, 0); // compressed size
+    put32(header, 0); // size
+    put16(header, std::uint16_t(entry.name.size()));
+    put16(header, 0); // no extra field
+    header.append(entry.name);
+    put(header);
     m_entries.push_back(std::move(entry));
-    m_part = std::make_unique<PartDevice>();
+    m_part = std::make_unique<PartDevice>(*this);
     return *m_part;
 }
 
@@ -122,9 +165,14 @@ void ZipWriter::addPart(const QString& name, const QByteArray& data)
 
 void ZipWriter::put(const QByteArray& bytes)
 {
+    put(bytes.constData(), bytes.size());
+}
+
+void ZipWriter::put(const char* data, qsizetype size)
+{
     if (m_written)
-        m_written = m_out.write(bytes) == bytes.size();
-    m_offset += std::uint64_t(bytes.size());
+        m_written = m_out.write(data, size) == size;
+    m_offset += std::uint64_t(size);
 }
 
 void ZipWriter::endPart()
@@ -132,29 +180,19 @@ void ZipWriter::endPart()
     if (!m_part)
         return;
     Entry& entry = m_entries.back();
-    QByteArray& compressed = m_part->finish();
+    m_part->finish();
     entry.crc = m_part->crc();
     entry.size = m_part->bytesTaken();
-    entry.compressedSize = std::uint64_t(compressed.size());
-    entry.offset = m_offset;
+    entry.compressedSize = m_part->compressedSize();
     if (entry.size > ZipLimit || entry.compressedSize > ZipLimit || entry.offset > ZipLimit)
         m_tooLarge = true;
 
-    QByteArray header;
-    put32(header, 0x04034b50);
-    put16(header, VersionNeeded);
-    put16(header, isAscii(entry.name) ? 0 : Utf8Names);
-    put16(header, Deflated);
-    put16(header, DosTime);
-    put16(header, DosDate);
-    put32(header, entry.crc);
-    put32(header, entry.compressedSize);
-    put32(header, entry.size);
-    put16(header, std::uint16_t(entry.name.size()));
-    put16(header, 0); // no extra field
-    header.append(entry.name);
-    put(header);
-    put(compressed);
+    QByteArray descriptor;
+    put32(descriptor, 0x08074b50);
+    put32(descriptor, entry.crc);
+    put32(descriptor, entry.compressedSize);
+    put32(descriptor, entry.size);
+    put(descriptor);
     m_part.reset();
 }
 
@@ -167,7 +205,7 @@ bool ZipWriter::finish()
         put32(directory, 0x02014b50);
         put16(directory, VersionNeeded);
         put16(directory, VersionNeeded);
-        put16(directory, isAscii(entry.name) ? 0 : Utf8Names);
+        put16(directory, flagsOf(entry.name));
         put16(directory, Deflated);
         put16(directory, DosTime);
         put16(directory, DosDate);

@@ -14,10 +14,10 @@
 namespace ostrel {
 
 // A zip package (the parts of a .docx or .vsdx) written onto a device part after part, as the
-// parts' bytes come: a part is compressed on the way, and only its compressed bytes wait until the
-// part is complete, since the header written before them states their size and checksum. A part
-// of a few hundred megabytes of XML thus costs the memory of its compressed form, a tenth of that
-// or less, never of the XML itself.
+// parts' bytes come: a part is compressed on the way and its compressed bytes go on to the device
+// 64 KB at a time; its checksum and sizes follow them in a data descriptor (and are in the
+// directory at the end), so nothing of a part waits in memory for the part to end. A part of a few
+// hundred megabytes of XML thus costs no more memory than a small one.
 class ZipWriter
 {
 public:
@@ -51,6 +51,7 @@ private:
 
     void endPart();
     void put(const QByteArray& bytes);
+    void put(const char* data, qsizetype size);
 
     QIODevice& m_out;
     std::unique_ptr<PartDevice> m_part;

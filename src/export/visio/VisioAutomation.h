@@ -6,6 +6,14 @@
 //
 // Objects handed out by reference or in a VisioReply belong to the application object and stay
 // valid as long as it lives. Indexes of shape collections start at 1, as in Visio.
+//
+// One exception, of our own application (VsdxWriter): to draw a chart of a million shapes in
+// little memory it keeps only the last 64 top-level shapes of a page as objects, with their
+// members and cells; an older shape is packed for writing and from then on cannot be reached or
+// used. Shapes().Count() still counts it, but Shapes().Item() of it fails with a message, grouping
+// a selection that held it fails, and a shape or cell handed out for it before must no longer be
+// used. So a caller works only on the last few shapes of a page, as VisioSurface does (it sets the
+// cells and text of the last shape and groups at most the last five).
 
 #include "model/Result.h"
 

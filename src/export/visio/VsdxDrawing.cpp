@@ -14,7 +14,14 @@ VisioReply<VisioShape> VsdxShapes::Item(int index)
         return VisioReply<VisioShape>::failure(
             QStringLiteral("There is no shape %1 on the page (it has %2).").arg(index).arg(Count()));
     }
-    return VisioReply<VisioShape>::of(*list[size_t(index - 1)]);
+    if (index <= packed.count()) {
+        return VisioReply<VisioShape>::failure(
+            QStringLiteral("Shape %1 of the page is packed and can no longer be reached: only the last %2 "
+                           "shapes of a page can be.")
+                .arg(index)
+                .arg(window));
+    }
+    return VisioReply<VisioShape>::of(*list[size_t(index - 1 - packed.count())]);
 }
 
 int VsdxShapes::indexOf(const VsdxShape* shape) const
@@ -64,14 +71,52 @@ VisioReply<VisioShape> VsdxPage::Drop(VisioMaster& master, double x, double y)
     return VisioReply<VisioShape>::of(s);
 }
 
+VsdxPage::VsdxPage(VsdxMasters& documentMasters, int window) : m_documentMasters(documentMasters)
+{
+    shapes.window = std::max(window, 1);
+}
+
 VsdxShape& VsdxPage::add(Figure figure)
 {
     shapes.list.push_back(std::make_unique<VsdxShape>(newId(), figure));
+    packBeyondWindow();
     return *shapes.list.back();
+}
+
+void VsdxPage::packBeyondWindow()
+{
+    auto& list = shapes.list;
+    const size_t live = size_t(shapes.window);
+    if (list.size() <= live)
+        return;
+    const size_t out = list.size() - live;
+    for (size_t i = 0; i < out; ++i) {
+        const VsdxShape& s = *list[i];
+        // The same comparisons, in the same order, as the page writer makes for live shapes.
+        shapes.packedLeft = std::min(shapes.packedLeft, s.minX());
+        shapes.packedRight = std::max(shapes.packedRight, s.maxX());
+        shapes.packedBottom = std::min(shapes.packedBottom, s.minY());
+        shapes.packedTop = std::max(shapes.packedTop, s.maxY());
+        shapes.packed.append(s);
+        if (selection) {
+            auto& selected = selection->selected;
+            const auto lost = std::remove(selected.begin(), selected.end(), &s);
+            if (lost != selected.end()) {
+                selected.erase(lost, selected.end());
+                selection->lostToPacking = true;
+            }
+        }
+    }
+    list.erase(list.begin(), list.begin() + std::ptrdiff_t(out));
 }
 
 VisioReply<VisioShape> VsdxSelection::Group()
 {
+    if (lostToPacking)
+        return VisioReply<VisioShape>::failure(
+            QStringLiteral("A selected shape was packed and can no longer be grouped: only the last %1 "
+                           "shapes of a page can be.")
+                .arg(m_page.shapes.window));
     std::vector<int> indexes;
     for (VsdxShape* s : selected) {
         const int i = m_page.shapes.indexOf(s);
@@ -132,8 +177,8 @@ Result VsdxWindow::Select(VisioShape& shape, int action)
     }
 }
 
-VsdxDocument::VsdxDocument(QString name, QByteArray* savedInto)
-    : name(std::move(name)), m_savedInto(savedInto), m_page(std::make_unique<VsdxPage>(m_masters)),
+VsdxDocument::VsdxDocument(QString name, QByteArray* savedInto, int window)
+    : name(std::move(name)), m_savedInto(savedInto), m_page(std::make_unique<VsdxPage>(m_masters, window)),
       m_window(std::make_unique<VsdxWindow>(*m_page))
 {
 }
@@ -167,7 +212,7 @@ VisioReply<VisioDocument> VsdxDocuments::AddEx(const QString& templateName, int,
     if (flowchart && !find(visioFlowchartStencil()))
         documents.push_back(VsdxDocument::flowchartStencil());
     documents.push_back(
-        std::make_unique<VsdxDocument>(QStringLiteral("Drawing%1").arg(++m_drawings), m_savedInto));
+        std::make_unique<VsdxDocument>(QStringLiteral("Drawing%1").arg(++m_drawings), m_savedInto, m_window));
     active = documents.back().get();
     return VisioReply<VisioDocument>::of(*active);
 }

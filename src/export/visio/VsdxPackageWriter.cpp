@@ -135,8 +135,10 @@ void pageSheet(XmlStreamWriter& out, double width, double height)
 void pagePart(QIODevice& device, const VsdxPage& page, double dx, double dy)
 {
     XmlStreamWriter out = visioPart("PageContents", &device);
-    if (!page.shapes.list.empty()) {
+    if (page.shapes.Count() > 0) {
         out.start("Shapes");
+        // The packed shapes come first, unpacked one at a time.
+        page.shapes.packed.forEach([&](const VsdxShape& s) { writeShape(out, s, dx, dy); });
         for (const auto& s : page.shapes.list)
             writeShape(out, *s, dx, dy);
     }
@@ -219,11 +221,13 @@ void writeVsdxParts(ZipWriter& package, const VsdxPage& page, const VsdxMasters&
     // The page is sized to hold the chart with a margin all round; since a page starts at its
     // bottom-left corner, the shapes move by the same amount.
     double left = 0, bottom = 0, right = 8.5, top = 11;
-    const auto& shapes = page.shapes.list;
-    if (!shapes.empty()) {
-        left = bottom = std::numeric_limits<double>::max();
-        right = top = std::numeric_limits<double>::lowest();
-        for (const auto& s : shapes) {
+    if (page.shapes.Count() > 0) {
+        // The packed shapes' extent was taken as they were packed; the live ones follow them.
+        left = page.shapes.packedLeft;
+        bottom = page.shapes.packedBottom;
+        right = page.shapes.packedRight;
+        top = page.shapes.packedTop;
+        for (const auto& s : page.shapes.list) {
             left = std::min(left, s->minX());
             right = std::max(right, s->maxX());
             bottom = std::min(bottom, s->minY());
