@@ -45,11 +45,6 @@ bool isAscii(const QByteArray& name)
     return true;
 }
 
-std::uint16_t flagsOf(const QByteArray& name)
-{
-    return std::uint16_t(SizesAfterData | (isAscii(name) ? 0 : Utf8Names));
-}
-
 } // namespace
 
 // The open part: its bytes are deflated as they come, counted and checksummed on the way, and
@@ -57,7 +52,9 @@ std::uint16_t flagsOf(const QByteArray& name)
 class ZipWriter::PartDevice : public QIODevice
 {
 public:
-    explicit PartDevice(ZipWriter& zip) : m_zip(zip), m_out(Step, Qt::Uninitialized)
+    // With `kept` the compressed bytes gather there instead of going on to the package.
+    explicit PartDevice(ZipWriter& zip, QByteArray* kept = nullptr)
+        : m_zip(zip), m_kept(kept), m_out(Step, Qt::Uninitialized)
     {
         if (deflateInit2(&m_stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) !=
             Z_OK)
@@ -113,12 +110,16 @@ private:
     {
         if (m_used == 0)
             return;
-        m_zip.put(m_out.constData(), m_used);
+        if (m_kept)
+            m_kept->append(m_out.constData(), m_used);
+        else
+            m_zip.put(m_out.constData(), m_used);
         m_compressedSize += std::uint64_t(m_used);
         m_used = 0;
     }
 
     ZipWriter& m_zip;
+    QByteArray* m_kept;
     z_stream m_stream{};
     uLong m_crc = crc32_z(0, nullptr, 0);
     std::uint64_t m_size = 0;
@@ -131,28 +132,46 @@ ZipWriter::ZipWriter(QIODevice& out) : m_out(out) {}
 
 ZipWriter::~ZipWriter() = default;
 
+std::uint16_t ZipWriter::flagsOf(const Entry& entry)
+{
+    return std::uint16_t((entry.sizesAfterData ? SizesAfterData : 0) | (isAscii(entry.name) ? 0 : Utf8Names));
+}
+
+QByteArray ZipWriter::localHeader(const Entry& entry)
+{
+    QByteArray header;
+    put32(header, 0x04034b50);
+    put16(header, VersionNeeded);
+    put16(header, flagsOf(entry));
+    put16(header, Deflated);
+    put16(header, DosTime);
+    put16(header, DosDate);
+    // Zero for a part whose checksum and sizes follow its bytes.
+    put32(header, entry.sizesAfterData ? 0 : entry.crc);
+    put32(header, entry.sizesAfterData ? 0 : entry.compressedSize);
+    put32(header, entry.sizesAfterData ? 0 : entry.size);
+    put16(header, std::uint16_t(entry.name.size()));
+    put16(header, 0); // no extra field
+    header.append(entry.name);
+    return header;
+}
+
+void ZipWriter::noteSizes(const Entry& entry)
+{
+    if (entry.size > ZipLimit || entry.compressedSize > ZipLimit || entry.offset > ZipLimit)
+        m_tooLarge = true;
+}
+
 QIODevice& ZipWriter::startPart(const QString& name)
 {
     endPart();
     Entry entry;
     entry.name = name.toUtf8();
     entry.offset = m_offset;
-    // The checksum and the sizes are not known yet: the header leaves them at zero, and the data
-    // descriptor after the part's bytes (flag 3) states them, as does the directory.
-    QByteArray header;
-    put32(header, 0x04034b50);
-    put16(header, VersionNeeded);
-    put16(header, flagsOf(entry.name));
-    put16(header, Deflated);
-    put16(header, DosTime);
-    put16(header, DosDate);
-    put32(header, 0); // checksum
-    put32(header, 0); // compressed size
-    put32(header, 0); // size
-    put16(header, std::uint16_t(entry.name.size()));
-    put16(header, 0); // no extra field
-    header.append(entry.name);
-    put(header);
+    // The checksum and the sizes are not known yet: the data descriptor after the part's bytes
+    // (flag 3) states them, as does the directory.
+    entry.sizesAfterData = true;
+    put(localHeader(entry));
     m_entries.push_back(std::move(entry));
     m_part = std::make_unique<PartDevice>(*this);
     return *m_part;
@@ -160,7 +179,23 @@ QIODevice& ZipWriter::startPart(const QString& name)
 
 void ZipWriter::addPart(const QString& name, const QByteArray& data)
 {
-    startPart(name).write(data);
+    endPart();
+    // A part at hand is compressed whole first, so that its header states its checksum and sizes:
+    // a reader that tells a package's kind from its first entries finds them where it looks.
+    QByteArray compressed;
+    PartDevice part(*this, &compressed);
+    part.write(data);
+    part.finish();
+    Entry entry;
+    entry.name = name.toUtf8();
+    entry.offset = m_offset;
+    entry.crc = part.crc();
+    entry.size = part.bytesTaken();
+    entry.compressedSize = part.compressedSize();
+    noteSizes(entry);
+    put(localHeader(entry));
+    put(compressed);
+    m_entries.push_back(std::move(entry));
 }
 
 void ZipWriter::put(const QByteArray& bytes)
@@ -184,8 +219,7 @@ void ZipWriter::endPart()
     entry.crc = m_part->crc();
     entry.size = m_part->bytesTaken();
     entry.compressedSize = m_part->compressedSize();
-    if (entry.size > ZipLimit || entry.compressedSize > ZipLimit || entry.offset > ZipLimit)
-        m_tooLarge = true;
+    noteSizes(entry);
 
     QByteArray descriptor;
     put32(descriptor, 0x08074b50);
@@ -205,7 +239,7 @@ bool ZipWriter::finish()
         put32(directory, 0x02014b50);
         put16(directory, VersionNeeded);
         put16(directory, VersionNeeded);
-        put16(directory, flagsOf(entry.name));
+        put16(directory, flagsOf(entry));
         put16(directory, Deflated);
         put16(directory, DosTime);
         put16(directory, DosDate);

@@ -13,11 +13,12 @@
 
 namespace ostrel {
 
-// A zip package (the parts of a .docx or .vsdx) written onto a device part after part, as the
-// parts' bytes come: a part is compressed on the way and its compressed bytes go on to the device
-// 64 KB at a time; its checksum and sizes follow them in a data descriptor (and are in the
-// directory at the end), so nothing of a part waits in memory for the part to end. A part of a few
-// hundred megabytes of XML thus costs no more memory than a small one.
+// A zip package (the parts of a .docx or .vsdx) written onto a device part after part. A part
+// started with startPart is compressed as its bytes come, and its compressed bytes go on to the
+// device 64 KB at a time; its checksum and sizes follow them in a data descriptor (and are in the
+// directory at the end), so nothing of it waits in memory for the part to end: a part of a few
+// hundred megabytes of XML costs no more memory than a small one. A part added whole has them in
+// its header, as most zip writers do.
 class ZipWriter
 {
 public:
@@ -47,8 +48,12 @@ private:
         std::uint64_t compressedSize = 0;
         std::uint64_t size = 0;
         std::uint64_t offset = 0;
+        bool sizesAfterData = false; // written as it came, with a data descriptor
     };
 
+    static std::uint16_t flagsOf(const Entry& entry);
+    static QByteArray localHeader(const Entry& entry);
+    void noteSizes(const Entry& entry);
     void endPart();
     void put(const QByteArray& bytes);
     void put(const char* data, qsizetype size);

@@ -92,6 +92,19 @@ TEST(ZipWriter, PartsStreamedInChunksReadBackAsWritten)
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_TRUE(bytes == file.readAll());
+
+    // A part added whole states its sizes in its header, where a reader that tells a package's
+    // kind by its first entry looks; a streamed part leaves them to the data descriptor (flag 3).
+    const auto at16 = [&](qsizetype i) { return int(quint8(bytes[i])) | int(quint8(bytes[i + 1])) << 8; };
+    const auto at32 = [&](qsizetype i) { return quint32(at16(i)) | quint32(at16(i + 2)) << 16; };
+    ASSERT_TRUE(bytes.startsWith("PK\x03\x04"));
+    EXPECT_EQ(at16(6) & 8, 0);
+    EXPECT_EQ(at32(22), 8u) << "the size of \"<Types/>\"";
+    // The name's first place is its local header, after the header's 30 fixed bytes.
+    const qsizetype streamed = bytes.indexOf("visio/pages/page1.xml") - 30;
+    ASSERT_GT(streamed, 0);
+    EXPECT_EQ(at16(streamed + 6) & 8, 8);
+    EXPECT_EQ(at32(streamed + 22), 0u);
 }
 
 TEST(ZipWriter, ADeviceThatStopsTakingBytesFailsThePackage)
