@@ -265,12 +265,12 @@ TEST(CliOutput, AWritableFileInAFolderThatTakesNoNewFilesIsWrittenInPlace)
 #if !defined(OSTREL_ADDRESS_SANITIZER)
 TEST(CliOutput, RunningOutOfMemoryIsAFailureThatNamesTheFileAndLeavesNothingBehind)
 {
-    // A SWITCH of 100,000 CASE items: a small project whose Word document needs far more memory
-    // than the 300 MB of address space the program gets here.
+    // A SWITCH of 200,000 CASE items: a small project whose Word document needs far more memory
+    // than the 300 MB of address space the program gets here (about 450 MB at its peak).
     QTemporaryDir dir;
     QByteArray xml =
         "<Root Mode=\"0\"><FUNCTION Mode=\"1201\" Caption=\"f\"><SWITCH Mode=\"801\" Caption=\"k\">";
-    for (int i = 0; i < 100000; ++i)
+    for (int i = 0; i < 200000; ++i)
         xml += "<CASE Mode=\"804\" Caption=\"case " + QByteArray::number(i) +
                ":\"><CODE Mode=\"210\" Caption=\"x\"/></CASE>";
     const QString project = writeFile(dir, QStringLiteral("switch.xml"), xml + "</SWITCH></FUNCTION></Root>");
