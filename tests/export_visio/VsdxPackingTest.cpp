@@ -152,6 +152,30 @@ TEST(PackedShapes, EveryFieldComesBackBitForBit)
     EXPECT_EQ(i, shapes.size());
 }
 
+TEST(PackedShapes, CellValuesOfHugeNumbersAreWrittenInFull)
+{
+    // Fixed notation with twelve decimals: the largest doubles take over 300 digits.
+    const struct
+    {
+        double value;
+        std::string text;
+    } cases[] = {
+        {std::ldexp(1.0, 200), "1606938044258990275541962092341162602522202993782792835301376"},
+        {-std::ldexp(1.0, 180) - std::ldexp(1.0, 128),
+         "-1532495540865889198640713948088772646993346553951813632"},
+        {std::numeric_limits<double>::max(), ""},
+        {0.5, "0.5"},
+        {-1e-13, "0"},
+    };
+    for (const auto& c : cases) {
+        const std::string written = number(c.value);
+        if (!c.text.empty())
+            EXPECT_EQ(written, c.text) << c.value;
+        else
+            EXPECT_TRUE(written.size() == 309 && written.rfind("17976931348623157", 0) == 0) << written;
+    }
+}
+
 // A page driven through the automation interface, with a given window.
 struct Drawing
 {

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -17,8 +18,12 @@ std::string number(double v)
 {
     if (std::abs(v) < 5e-13)
         return "0";
-    char buf[64];
+    // Room for the largest double written out in full with its twelve decimals; a smaller buffer
+    // would leave the digits of a huge value unwritten and the text undefined.
+    char buf[std::numeric_limits<double>::max_exponent10 + 32];
     auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 12);
+    if (res.ec != std::errc())
+        return "0";
     std::string s(buf, res.ptr);
     if (s.find('.') != std::string::npos) {
         while (s.back() == '0')
