@@ -1,7 +1,7 @@
 # Sourced by test.sh, run.sh and sanitize.sh: installs the Debian packages that the build needs.
 OSTREL_PACKAGES=(
   cmake ninja-build g++ pkg-config
-  qt6-base-dev qt6-svg-dev libqscintilla2-qt6-dev libpugixml-dev libzip-dev zlib1g-dev
+  qt6-base-dev qt6-svg-dev qt6-declarative-dev libqscintilla2-qt6-dev libpugixml-dev libzip-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core fonts-liberation
   desktop-file-utils shared-mime-info
@@ -10,10 +10,12 @@ OSTREL_PACKAGES=(
 # LibreOffice, and the text of LibreOffice's PDF with poppler; the generated Python with python3,
 # the PlantUML export with plantuml, the Mermaid export with Mermaid's parser and renderer under
 # node (npm packages of scripts/node-tools.sh, the renderer driving chromium), and the Debian
-# package with dpkg-dev's dpkg-shlibdeps and appstream's validator.
+# package with dpkg-dev's dpkg-shlibdeps and appstream's validator. `ostrel run` compiles and runs
+# Java, CSharp and Delphi programs with the JDK, mono and Free Pascal.
 OSTREL_TEST_PACKAGES=(
   librsvg2-bin poppler-utils libreoffice-writer-nogui libreoffice-draw-nogui
   python3 plantuml nodejs npm chromium dpkg-dev appstream
+  default-jdk-headless mono-mcs mono-runtime fpc
 )
 # The sanitizer and fuzzing build: clang with its runtimes, libFuzzer among them.
 OSTREL_SANITIZE_PACKAGES=(

@@ -9,6 +9,7 @@ const std::vector<CliCommand>& cliCommands()
         {"export", runExport},
         {"layout", runLayout},
         {"import", runImport},
+        {"run", runRun},
     };
     return commands;
 }

@@ -19,5 +19,6 @@ int runGenerate(const QStringList& args);
 int runExport(const QStringList& args);
 int runLayout(const QStringList& args);
 int runImport(const QStringList& args);
+int runRun(const QStringList& args);
 
 } // namespace ostrel

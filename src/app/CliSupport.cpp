@@ -44,8 +44,10 @@ CliArguments parseCliArguments(const QStringList& args, const QStringList& value
         }
         if (inlineValue) {
             result.options[name] = *inlineValue;
+            result.repeated[name] << *inlineValue;
         } else if (i + 1 < args.size()) {
             result.options[name] = args[++i];
+            result.repeated[name] << result.options[name];
         } else {
             result.error = QStringLiteral("option '%1' needs a value").arg(a);
             return result;

@@ -22,9 +22,10 @@ enum ExitStatus
 struct CliArguments
 {
     QStringList positional;
-    QMap<QString, QString> options; // keyed by the long name without dashes ("o" for -o)
-    QStringList flags;              // options without a value that were given
-    QString error;                  // set when the arguments could not be parsed
+    QMap<QString, QString> options;      // keyed by the long name without dashes ("o" for -o)
+    QMap<QString, QStringList> repeated; // every value of each option, for those given more than once
+    QStringList flags;                   // options without a value that were given
+    QString error;                       // set when the arguments could not be parsed
 
     bool flag(const QString& name) const { return flags.contains(name); }
 

@@ -1,6 +1,7 @@
 #include "codegen/CodeGenerator.h"
 
 #include "codegen/GeneratorMessages.h"
+#include "codegen/LineMap.h"
 #include "codegen/PythonGenerator.h"
 
 #include "model/NodeKinds.h"
@@ -71,6 +72,7 @@ struct Entry
     std::string text;
     int level;
     bool raw;
+    pugi::xml_node node; // the node that wrote it
 };
 
 // What a node's construct does, one step after the other. Children are reached through the
@@ -102,6 +104,7 @@ struct List
     size_t entries = 0;
     size_t lines = 0;
     size_t lastOwn = size_t(-1); // index in the entries of this step's last own entry
+    pugi::xml_node node = {};    // the node of the step
 };
 
 // A node step in progress. Deep documents must not exhaust the call stack, so the walk keeps
@@ -139,8 +142,12 @@ public:
 
     const QString& error() const { return m_error; }
 
-    std::string text() const
+    std::string text(LineMap* lineMap) const
     {
+        if (lineMap) {
+            for (const Entry& e : m_entries)
+                lineMap->append(e.node, lineCountOf(e.text));
+        }
         std::string out;
         size_t size = 0;
         for (const Entry& e : m_entries)
@@ -175,7 +182,7 @@ private:
         list.lines += lineCountOf(text);
         list.entries += 1;
         list.lastOwn = m_entries.size();
-        m_entries.push_back({std::move(text), list.level, list.root});
+        m_entries.push_back({std::move(text), list.level, list.root, list.node});
     }
 
     bool fail(QString message)
@@ -208,6 +215,7 @@ private:
             return true;
 
         List list{level, root};
+        list.node = node;
         const std::string caption = cleanedCaption(attrTextOrEmpty(node, "Caption"));
         if (m_options.AddCaption && !caption.empty())
             add(list, "//" + caption);
@@ -491,18 +499,23 @@ private:
 } // namespace
 
 Result GenerateCode(pugi::xml_node documentElement, GeneratorUnit unit, const TCodeGenOptions& options,
-                    std::string& out)
+                    std::string& out, LineMap* lineMap)
 {
     out.clear();
+    if (lineMap)
+        lineMap->clear();
     setAttrBool(documentElement, "Enabled", true);
     if (unit == GeneratorUnit::XMLPython)
-        return GeneratePython(documentElement, options, out);
+        return GeneratePython(documentElement, options, out, lineMap);
     Walk walk(unit, options);
     if (!walk.run(documentElement))
         return Result::failure(walk.error());
-    out = walk.text();
-    if (unit == GeneratorUnit::XMLJavaScript)
+    out = walk.text(lineMap);
+    if (unit == GeneratorUnit::XMLJavaScript) {
         out = "<script type=\"text/javascript\">\r" + out + "\r</script>";
+        if (lineMap)
+            lineMap->prependUnowned(1);
+    }
     return Result::success();
 }
 

@@ -1,6 +1,7 @@
 #include "codegen/PythonGenerator.h"
 
 #include "codegen/GeneratorMessages.h"
+#include "codegen/LineMap.h"
 #include "model/NodeKinds.h"
 #include "model/TextLines.h"
 #include "model/XmlAttributes.h"
@@ -113,6 +114,7 @@ struct Entry
 {
     std::string text;
     int level;
+    pugi::xml_node node = {}; // the node that wrote it
 };
 
 struct Block
@@ -141,16 +143,19 @@ public:
 
     const QString& error() const { return m_error; }
 
-    std::string text() const
+    std::string text(LineMap* lineMap) const
     {
         std::string out;
         for (const Entry& e : m_entries) {
-            for (std::string_view line : linesOf(e.text)) {
+            const std::vector<std::string_view> lines = linesOf(e.text);
+            for (std::string_view line : lines) {
                 if (!line.empty())
                     out.append(size_t(e.level * kSpacesPerLevel), ' ');
                 out.append(line);
                 out += '\n';
             }
+            if (lineMap)
+                lineMap->append(e.node, lines.size());
         }
         return out;
     }
@@ -163,12 +168,12 @@ private:
             return enter(a.node, a.level);
         case Op::Comment:
         case Op::Clause:
-            m_entries.push_back({std::move(a.text), a.level});
+            m_entries.push_back({std::move(a.text), a.level, a.node});
             return true;
         case Op::Statement:
             if (!m_blocks.empty())
                 m_blocks.back().hasStatement = true;
-            m_entries.push_back({std::move(a.text), a.level});
+            m_entries.push_back({std::move(a.text), a.level, a.node});
             return true;
         case Op::Open:
         case Op::OpenElse:
@@ -213,6 +218,11 @@ private:
             plan.push_back({Op::Comment, level, {}, commentLines(*comment)});
         if (!planConstruct(node, *mode, level, plan))
             return false;
+        // The lines of this node's own entries belong to it in the line map.
+        for (Action& a : plan) {
+            if (a.op == Op::Comment || a.op == Op::Statement || a.op == Op::Clause)
+                a.node = node;
+        }
         for (auto it = plan.rbegin(); it != plan.rend(); ++it)
             m_stack.push_back(std::move(*it));
         return true;
@@ -388,13 +398,16 @@ private:
 
 } // namespace
 
-Result GeneratePython(pugi::xml_node documentElement, const TCodeGenOptions& options, std::string& out)
+Result GeneratePython(pugi::xml_node documentElement, const TCodeGenOptions& options, std::string& out,
+                      LineMap* lineMap)
 {
     out.clear();
+    if (lineMap)
+        lineMap->clear();
     PythonWalk walk(options);
     if (!walk.run(documentElement))
         return Result::failure(walk.error());
-    out = walk.text();
+    out = walk.text(lineMap);
     return Result::success();
 }
 

@@ -9,6 +9,8 @@
 
 namespace ostrel {
 
+class LineMap;
+
 // The Python text of the whole tree. Python makes its blocks by indentation alone, so this walk
 // has rules of its own beside the shared ones (disabled nodes left out, captions and comments as
 // comment lines when the options say so):
@@ -21,6 +23,8 @@ namespace ostrel {
 //   since `match` cases do not fall through.
 // Failures are those of the other languages: a missing child that the construct needs, a Mode
 // that is not an integer. `out` is left empty then.
-Result GeneratePython(pugi::xml_node documentElement, const TCodeGenOptions& options, std::string& out);
+// With a line map, it is filled with the node that wrote each line.
+Result GeneratePython(pugi::xml_node documentElement, const TCodeGenOptions& options, std::string& out,
+                      LineMap* lineMap = nullptr);
 
 } // namespace ostrel

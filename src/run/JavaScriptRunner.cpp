@@ -1,0 +1,476 @@
+#include "run/JavaScriptRunner.h"
+
+#include "model/TextLines.h"
+
+#include <QFile>
+#include <QJSEngine>
+#include <QJSValue>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QRegularExpression>
+#include <QSet>
+
+#include <poll.h>
+#include <unistd.h>
+
+namespace ostrel {
+
+namespace {
+
+// The runtime of the step calls. `want(i)` says what to do at node i: 0 nothing, 1 report a
+// traced step, 2 pause after a step command, 3 pause at a breakpoint, 4 pause on request; it asks
+// the host for news every 64 calls, so that a pause reaches a busy loop. `stop` reads the
+// variables through the closure of the node's scope and hands the step to the host.
+const char kRuntime[] = R"JS(
+var __ostrelKind = 0;
+var __ostrel = (function (host, names, trace, breakpointList, startMode) {
+    var mode = startMode, base = 0, count = 0, bp = {};
+    function setBreakpoints(list) {
+        bp = {};
+        for (var k = 0; k < list.length; ++k)
+            bp[list[k]] = true;
+    }
+    setBreakpoints(breakpointList);
+    function depth() { return new Error().stack.split('\n').length; }
+    function text(v) {
+        if (typeof v === 'string' || (v !== null && typeof v === 'object')) {
+            try { var s = JSON.stringify(v); if (s !== undefined) return s; } catch (e) {}
+        }
+        return String(v);
+    }
+    function type(v) { return v === null ? 'null' : Array.isArray(v) ? 'array' : typeof v; }
+    function news() {
+        var m = host.poll();
+        if (m >= 0) { mode = m; base = depth() - 1; }
+        if (host.breakpointsChanged()) setBreakpoints(host.breakpoints());
+    }
+    return {
+        want: function (i) {
+            if (++count >= 64) { count = 0; news(); }
+            if (bp[i] === true) return 3;
+            if (mode === 1) return 2;
+            if (mode === 4) return 4;
+            if (mode === 2 && depth() <= base) return 2;
+            if (mode === 3 && depth() < base) return 2;
+            return trace ? 1 : 0;
+        },
+        stop: function (i, kind, scope) {
+            var vars = [];
+            for (var k = 0; k < names.length; ++k) {
+                var v;
+                try { v = scope(names[k]); } catch (e) { continue; }
+                if (typeof v === 'function') continue;
+                vars.push([names[k], text(v), type(v)]);
+            }
+            var m = host.stop(i, kind, vars, new Error().stack);
+            if (m >= 0) { mode = m; base = depth(); }
+            if (host.breakpointsChanged()) setBreakpoints(host.breakpoints());
+        },
+        text: text
+    };
+})(__ostrelHost, __ostrelNames, __ostrelTrace, __ostrelBreakpoints, __ostrelStartMode);
+var console = {
+    log: function () {
+        var parts = [];
+        for (var k = 0; k < arguments.length; ++k)
+            parts.push(typeof arguments[k] === 'string' ? arguments[k] : __ostrel.text(arguments[k]));
+        __ostrelHost.print(parts.join(' ') + '\n', false);
+    }
+};
+console.info = console.log;
+console.warn = function () { console.log.apply(null, arguments); };
+console.error = function () {
+    var parts = [];
+    for (var k = 0; k < arguments.length; ++k) parts.push(String(arguments[k]));
+    __ostrelHost.print(parts.join(' ') + '\n', true);
+};
+var document = {
+    write: function () { __ostrelHost.print(Array.prototype.join.call(arguments, ''), false); },
+    writeln: function () { __ostrelHost.print(Array.prototype.join.call(arguments, '') + '\n', false); }
+};
+function alert(message) { __ostrelHost.print(String(message) + '\n', false); }
+function prompt(message) {
+    if (message !== undefined) __ostrelHost.print(String(message), false);
+    return __ostrelHost.readLine();
+}
+function readline() { return __ostrelHost.readLine(); }
+)JS";
+
+const QString kProgramName = QStringLiteral("program.js");
+
+enum Mode
+{
+    ModeRun = 0,
+    ModeInto = 1,
+    ModeOver = 2,
+    ModeOut = 3,
+    ModePause = 4
+};
+
+// The names a program declares anywhere: variables, parameters, loop variables, and names it
+// assigns without declaring them. Each step reads those that are in scope there.
+QStringList declaredNames(const QString& code)
+{
+    static const QRegularExpression declarations(
+        QStringLiteral(
+            R"((?:\bvar|\blet|\bconst)\s+([A-Za-z_$][\w$]*)|^\s*([A-Za-z_$][\w$]*)\s*=[^=]|,\s*([A-Za-z_$][\w$]*)\s*=[^=])"),
+        QRegularExpression::MultilineOption);
+    static const QRegularExpression parameters(QStringLiteral(R"(\bfunction\s*[\w$]*\s*\(([^)]*)\))"));
+    QStringList names;
+    QSet<QString> seen;
+    const auto add = [&](const QString& name) {
+        if (!name.isEmpty() && !name.startsWith(QLatin1String("__ostrel")) && !seen.contains(name)) {
+            seen.insert(name);
+            names << name;
+        }
+    };
+    for (auto it = declarations.globalMatch(code); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        for (int g = 1; g <= 3; ++g)
+            add(m.captured(g));
+    }
+    for (auto it = parameters.globalMatch(code); it.hasNext();) {
+        for (const QString& p : it.next().captured(1).split(QLatin1Char(','))) {
+            const QString name = p.section(QLatin1Char('='), 0, 0).trimmed();
+            if (!name.isEmpty() && !name.contains(QLatin1Char(' ')))
+                add(name);
+        }
+    }
+    return names;
+}
+
+// The frames of an Error's stack that belong to the program, innermost first: "name@file:line".
+QList<RunFrame> programFrames(const QString& stack)
+{
+    static const QRegularExpression frameLine(QStringLiteral(R"(^(.*)@(.*):(\d+)(?::\d+)?$)"));
+    QList<RunFrame> frames;
+    for (const QString& l : stack.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        const QRegularExpressionMatch m = frameLine.match(l.trimmed());
+        if (!m.hasMatch() || !m.captured(2).endsWith(kProgramName))
+            continue;
+        RunFrame f;
+        f.function = m.captured(1);
+        if (f.function.isEmpty() || f.function == QLatin1String("%entry") ||
+            f.function == QLatin1String("global code"))
+            f.function = QStringLiteral("<main>");
+        f.line = m.captured(3).toInt();
+        frames << f;
+    }
+    return frames;
+}
+
+} // namespace
+
+// The object the runtime calls, living on the worker thread.
+class JavaScriptHost : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit JavaScriptHost(JavaScriptRunner* runner) : m_runner(runner) {}
+
+    Q_INVOKABLE int poll() { return m_runner->m_poll.exchange(-1); }
+    Q_INVOKABLE bool breakpointsChanged() { return m_runner->m_breakpointsChanged.load(); }
+    Q_INVOKABLE QJSValue breakpoints()
+    {
+        m_runner->m_breakpointsChanged = false;
+        QList<NodePath> paths;
+        {
+            QMutexLocker lock(&m_runner->m_mutex);
+            paths = m_runner->m_breakpoints;
+        }
+        return indexesOf(paths);
+    }
+
+    QJSValue indexesOf(const QList<NodePath>& paths)
+    {
+        QJSValue list = m_engine->newArray();
+        quint32 n = 0;
+        const auto& nodes = m_runner->m_lineMap.nodes();
+        for (size_t i = 0; i < nodes.size(); ++i) {
+            if (paths.contains(nodes[i]))
+                list.setProperty(n++, int(i));
+        }
+        return list;
+    }
+
+    Q_INVOKABLE int stop(int node, int kind, const QJSValue& vars, const QString& stack)
+    {
+        RunStep step;
+        const auto& nodes = m_runner->m_lineMap.nodes();
+        if (node >= 0 && size_t(node) < nodes.size()) {
+            step.path = nodes[size_t(node)];
+            step.line = m_runner->m_stepLines[size_t(node)];
+        }
+        step.stack = programFrames(stack);
+        for (qsizetype i = 0; i < step.stack.size(); ++i) {
+            RunFrame& f = step.stack[i];
+            f.id = step.stack.size() - i; // the depth: the same for the frame as long as it lives
+            if (const NodePath* p = m_runner->m_lineMap.nodeAt(f.line)) {
+                f.path = *p;
+                f.hasNode = true;
+            }
+        }
+        if (!step.stack.isEmpty()) {
+            RunFrame& top = step.stack.first();
+            const int count = vars.property(QStringLiteral("length")).toInt();
+            for (int i = 0; i < count; ++i) {
+                const QJSValue v = vars.property(quint32(i));
+                top.variables.append(
+                    {v.property(0).toString(), v.property(1).toString(), v.property(2).toString()});
+            }
+        }
+        static const char* const reasons[] = {"", "", "step", "breakpoint", "pause"};
+        step.reason = QLatin1String(reasons[qBound(0, kind, 4)]);
+        JavaScriptRunner* r = m_runner;
+        if (kind == 1) {
+            QMetaObject::invokeMethod(
+                r, [r, step] { r->reportStep(step); }, Qt::QueuedConnection);
+            return -1;
+        }
+        QMutexLocker lock(&r->m_mutex);
+        r->m_command = -1;
+        QMetaObject::invokeMethod(
+            r, [r, step] { r->reportStopped(step); }, Qt::QueuedConnection);
+        while (r->m_command < 0 && !r->m_stopRequested)
+            r->m_wake.wait(&r->m_mutex);
+        return r->m_stopRequested ? -1 : r->m_command;
+    }
+
+    Q_INVOKABLE void print(const QString& text, bool isError)
+    {
+        JavaScriptRunner* r = m_runner;
+        const QByteArray bytes = text.toUtf8();
+        QMetaObject::invokeMethod(
+            r, [r, bytes, isError] { r->reportOutput(bytes, isError); }, Qt::QueuedConnection);
+    }
+
+    // The next line of input without its line break; null at the end of the input or on Stop.
+    Q_INVOKABLE QJSValue readLine()
+    {
+        JavaScriptRunner* r = m_runner;
+        QMutexLocker lock(&r->m_mutex);
+        for (;;) {
+            if (r->m_stopRequested)
+                return QJSValue(QJSValue::NullValue);
+            const qsizetype end = r->m_input.indexOf('\n');
+            if (end >= 0 || (r->m_inputClosed && !r->m_input.isEmpty())) {
+                QByteArray line = end >= 0 ? r->m_input.left(end) : r->m_input;
+                r->m_input.remove(0, end >= 0 ? end + 1 : r->m_input.size());
+                if (line.endsWith('\r'))
+                    line.chop(1);
+                return QJSValue(QString::fromUtf8(line));
+            }
+            if (r->m_inputClosed)
+                return QJSValue(QJSValue::NullValue);
+            if (r->options().forwardInput) {
+                // Ostrel's own standard input, read in small waits so that Stop is seen.
+                lock.unlock();
+                struct pollfd p = {0, POLLIN, 0};
+                QByteArray chunk;
+                if (::poll(&p, 1, 50) > 0) {
+                    char buffer[4096];
+                    const ssize_t n = ::read(0, buffer, sizeof buffer);
+                    chunk = n > 0 ? QByteArray(buffer, n) : QByteArray();
+                    lock.relock();
+                    if (n <= 0)
+                        r->m_inputClosed = true;
+                    r->m_input += chunk;
+                } else {
+                    lock.relock();
+                }
+                continue;
+            }
+            r->m_wake.wait(&r->m_mutex);
+        }
+    }
+
+    void setEngine(QJSEngine* engine) { m_engine = engine; }
+
+private:
+    JavaScriptRunner* m_runner;
+    QJSEngine* m_engine = nullptr;
+};
+
+JavaScriptRunner::JavaScriptRunner(std::string code, LineMap lineMap, std::vector<int> stepLines,
+                                   RunOptions options, QObject* parent)
+    : Runner(std::move(options), parent), m_code(std::move(code)), m_lineMap(std::move(lineMap)),
+      m_stepLines(std::move(stepLines))
+{
+}
+
+JavaScriptRunner::~JavaScriptRunner()
+{
+    if (m_thread) {
+        {
+            QMutexLocker lock(&m_mutex);
+            m_stopRequested = true;
+            if (m_engine)
+                m_engine->setInterrupted(true);
+            m_wake.wakeAll();
+        }
+        m_thread->wait();
+        delete m_thread;
+    }
+}
+
+QString JavaScriptRunner::instrumented(const std::string& code, const std::vector<int>& stepLines)
+{
+    // The lines of the generated text, joined with LF so that the engine counts them alike.
+    std::vector<std::string> lines;
+    const std::string_view text = code;
+    size_t start = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (const size_t lineBreak = lineBreakAt(text, i)) {
+            lines.emplace_back(text.substr(start, i - start));
+            i += lineBreak - 1;
+            start = i + 1;
+        }
+    }
+    lines.emplace_back(text.substr(start));
+    // The script element around the code is for a web page, not for the engine.
+    for (std::string& l : lines) {
+        if (l.rfind("<script", 0) == 0 || l == "</script>")
+            l.clear();
+    }
+    for (size_t node = 0; node < stepLines.size(); ++node) {
+        const int line = stepLines[node];
+        if (line >= 1 && size_t(line) <= lines.size()) {
+            const std::string n = std::to_string(node);
+            lines[size_t(line - 1)].insert(
+                0, "if ((__ostrelKind = __ostrel.want(" + n + ")) !== 0) __ostrel.stop(" + n +
+                       ", __ostrelKind, function (__ostrelName) { return eval(__ostrelName); }); ");
+        }
+    }
+    std::string out;
+    for (const std::string& l : lines) {
+        out += l;
+        out += '\n';
+    }
+    return QString::fromStdString(out);
+}
+
+void JavaScriptRunner::doStart()
+{
+    if (!options().inputFile.isEmpty()) {
+        QFile f(options().inputFile);
+        if (!f.open(QIODevice::ReadOnly)) {
+            reportError(
+                runErrorText(QStringLiteral("Cannot read %1: %2").arg(f.fileName(), f.errorString())));
+            reportFinished(1);
+            return;
+        }
+        m_input = f.readAll();
+        m_inputClosed = true;
+    }
+    m_breakpoints = options().breakpoints;
+    m_thread = QThread::create([this] { work(); });
+    // The engine's own stack for deep recursion.
+    m_thread->setStackSize(64 * 1024 * 1024);
+    m_thread->start();
+}
+
+void JavaScriptRunner::work()
+{
+    JavaScriptHost host(this);
+    QJSEngine engine;
+    host.setEngine(&engine);
+    {
+        QMutexLocker lock(&m_mutex);
+        m_engine = &engine;
+        if (m_stopRequested)
+            engine.setInterrupted(true);
+    }
+    const QString program = instrumented(m_code, m_stepLines);
+    QJSValue global = engine.globalObject();
+    QJSEngine::setObjectOwnership(&host, QJSEngine::CppOwnership);
+    global.setProperty(QStringLiteral("__ostrelHost"), engine.newQObject(&host));
+    QJSValue names = engine.newArray();
+    quint32 n = 0;
+    for (const QString& name : declaredNames(QString::fromStdString(m_code)))
+        names.setProperty(n++, name);
+    global.setProperty(QStringLiteral("__ostrelNames"), names);
+    global.setProperty(QStringLiteral("__ostrelTrace"), options().traceAll);
+    global.setProperty(QStringLiteral("__ostrelBreakpoints"), host.indexesOf(m_breakpoints));
+    global.setProperty(QStringLiteral("__ostrelStartMode"), options().stopOnEntry ? ModeInto : ModeRun);
+    engine.evaluate(QString::fromLatin1(kRuntime), QStringLiteral("ostrel-run.js"));
+    const QJSValue result = engine.evaluate(program, kProgramName, 1);
+
+    RunError error;
+    bool failed = false;
+    bool stopped;
+    {
+        QMutexLocker lock(&m_mutex);
+        m_engine = nullptr;
+        stopped = m_stopRequested;
+    }
+    if (!stopped && result.isError()) {
+        failed = true;
+        error.message = result.toString();
+        error.line = result.property(QStringLiteral("lineNumber")).toInt();
+        if (const NodePath* p = m_lineMap.nodeAt(error.line)) {
+            error.path = *p;
+            error.hasNode = true;
+        }
+    }
+    QMetaObject::invokeMethod(
+        this,
+        [this, failed, stopped, error] {
+            m_thread->wait();
+            if (failed)
+                reportError(error);
+            reportFinished(failed || stopped ? 1 : 0);
+        },
+        Qt::QueuedConnection);
+}
+
+void JavaScriptRunner::doCommand(Command command)
+{
+    static const int modes[] = {ModeRun, ModeInto, ModeOver, ModeOut};
+    QMutexLocker lock(&m_mutex);
+    m_command = modes[int(command)];
+    m_wake.wakeAll();
+}
+
+void JavaScriptRunner::doPause()
+{
+    m_poll = ModePause;
+}
+
+void JavaScriptRunner::doStop()
+{
+    {
+        QMutexLocker lock(&m_mutex);
+        m_stopRequested = true;
+        if (m_engine)
+            m_engine->setInterrupted(true);
+        m_wake.wakeAll();
+    }
+    if (!m_thread || m_thread->isFinished())
+        reportFinished(1);
+}
+
+void JavaScriptRunner::doBreakpoints()
+{
+    QMutexLocker lock(&m_mutex);
+    m_breakpoints = options().breakpoints;
+    m_breakpointsChanged = true;
+}
+
+void JavaScriptRunner::writeInput(const QByteArray& bytes)
+{
+    QMutexLocker lock(&m_mutex);
+    m_input += bytes;
+    m_wake.wakeAll();
+}
+
+void JavaScriptRunner::closeInput()
+{
+    QMutexLocker lock(&m_mutex);
+    m_inputClosed = true;
+    m_wake.wakeAll();
+}
+
+} // namespace ostrel
+
+#include "JavaScriptRunner.moc"

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "codegen/LineMap.h"
+#include "run/Runner.h"
+
+#include <QMutex>
+#include <QThread>
+#include <QWaitCondition>
+
+#include <atomic>
+#include <deque>
+
+class QJSEngine;
+
+namespace ostrel {
+
+class JavaScriptHost;
+
+// Runs JavaScript in QJSEngine on a worker thread. The code is instrumented at each node: a
+// call on the node's first line (so that line numbers stay those of the generated code) asks
+// whether to pause there, and only then hands over a closure that reads the variables in scope.
+// console.log, document.write and alert reach the output, prompt and readline the input.
+class JavaScriptRunner : public Runner
+{
+    Q_OBJECT
+
+public:
+    // `stepNodes` holds, for each node of the map, the line where its step call goes (0: none).
+    JavaScriptRunner(std::string code, LineMap lineMap, std::vector<int> stepLines, RunOptions options,
+                     QObject* parent = nullptr);
+    ~JavaScriptRunner() override;
+
+    void writeInput(const QByteArray& bytes) override;
+    void closeInput() override;
+
+    // The program as the engine runs it: the step calls, one per node, in front of their lines.
+    static QString instrumented(const std::string& code, const std::vector<int>& stepLines);
+
+protected:
+    void doStart() override;
+    void doCommand(Command command) override;
+    void doPause() override;
+    void doStop() override;
+    void doBreakpoints() override;
+
+private:
+    friend class JavaScriptHost;
+    void work(); // the worker thread's body
+
+    std::string m_code;
+    LineMap m_lineMap;
+    std::vector<int> m_stepLines;
+    QThread* m_thread = nullptr;
+
+    // Shared with the worker thread, under m_mutex.
+    QMutex m_mutex;
+    QWaitCondition m_wake;
+    QJSEngine* m_engine = nullptr;
+    int m_command = -1; // the command that ends a pause
+    bool m_stopRequested = false;
+    QByteArray m_input;
+    bool m_inputClosed = false;
+    std::atomic<int> m_poll{-1}; // a mode change for the running program, -1 for none
+    std::atomic<bool> m_breakpointsChanged{false};
+    QList<NodePath> m_breakpoints;
+};
+
+} // namespace ostrel
