@@ -101,7 +101,8 @@ void ProcessRunner::onFinished(int exitCode, QProcess::ExitStatus status)
 
 void ProcessRunner::writeInput(const QByteArray& bytes)
 {
-    if (m_process && m_isProgram && m_process->state() == QProcess::Running)
+    // Written while the process starts, the bytes wait in the channel.
+    if (m_process && m_isProgram && m_process->state() != QProcess::NotRunning)
         m_process->write(bytes);
 }
 

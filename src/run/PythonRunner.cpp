@@ -86,9 +86,11 @@ void PythonRunner::onConnection()
         finishWhenDone();
     });
     readMessages();
-    // Breakpoints set between the start and the connection.
-    if (state() == RunState::Running)
+    // What was asked between the start and the connection.
+    if (m_breakpointsPending)
         doBreakpoints();
+    if (m_pausePending)
+        doPause();
 }
 
 void PythonRunner::readMessages()
@@ -142,12 +144,14 @@ void PythonRunner::doCommand(Command command)
 
 void PythonRunner::doPause()
 {
+    m_pausePending = !m_socket;
     send(QByteArrayLiteral(R"({"cmd":"pause"})"));
     signalTracer();
 }
 
 void PythonRunner::doBreakpoints()
 {
+    m_breakpointsPending = !m_socket;
     QJsonObject m;
     m.insert(QStringLiteral("cmd"), QStringLiteral("breakpoints"));
     m.insert(QStringLiteral("paths"), pathsJson(options().breakpoints));

@@ -43,6 +43,8 @@ private:
     QLocalSocket* m_socket = nullptr;
     QByteArray m_buffer;
     bool m_processDone = false;
+    bool m_pausePending = false;
+    bool m_breakpointsPending = false;
     int m_exitStatus = 0;
     bool m_hasError = false;
     RunError m_error;

@@ -35,7 +35,12 @@ class Tracer:
 
     # ---- the channel ----
     def send(self, message):
-        self.sock.sendall((json.dumps(message) + "\n").encode("utf-8"))
+        timeout = self.sock.gettimeout()
+        self.sock.settimeout(None)
+        try:
+            self.sock.sendall((json.dumps(message) + "\n").encode("utf-8"))
+        finally:
+            self.sock.settimeout(timeout)
 
     def split_lines(self):
         while b"\n" in self.buffer:
@@ -54,13 +59,18 @@ class Tracer:
             else:
                 if self.pending:
                     return self.pending.pop(0)
-                data = self.sock.recv(65536)
+                # Short waits: a signal handler may take the command off the socket meanwhile.
+                try:
+                    data = self.sock.recv(65536)
+                except (socket.timeout, BlockingIOError, InterruptedError):
+                    continue
                 if not data:
                     os._exit(137)
                 self.buffer += data
 
     def on_signal(self, signum, frame):
         # Called between two bytecodes of the main thread: read what Ostrel sent without waiting.
+        timeout = self.sock.gettimeout()
         self.sock.setblocking(False)
         try:
             while True:
@@ -71,7 +81,7 @@ class Tracer:
         except (BlockingIOError, InterruptedError):
             pass
         finally:
-            self.sock.setblocking(True)
+            self.sock.settimeout(timeout)
         self.split_lines()
         keep = []
         for cmd in self.pending:
@@ -200,6 +210,7 @@ def main():
     # The handler is in place before Ostrel can send its first signal, which follows the connection.
     signal.signal(signal.SIGUSR1, tracer.on_signal)
     sock.connect(sock_path)
+    sock.settimeout(0.05)
     try:
         sys.stdout.reconfigure(line_buffering=True)
     except Exception:

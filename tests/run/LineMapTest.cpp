@@ -76,7 +76,9 @@ TEST(LineMap, EveryExampleNodeIsOnTheLinesOfItsSourceInEveryLanguage)
                 ASSERT_TRUE(GenerateCode(doc.root(), language.unit, options, mapped, &map).ok());
                 EXPECT_EQ(plain, mapped) << "the map changed the text";
                 const std::vector<std::string> lines = splitLines(mapped);
-                ASSERT_GE(size_t(map.lineCount()), lines.size() - 1);
+                // The script element's closing line (JavaScript) and the empty text after the
+                // last line break belong to no node.
+                ASSERT_GE(size_t(map.lineCount()), lines.size() - 2);
                 ASSERT_LE(size_t(map.lineCount()), lines.size());
                 for (pugi::xml_node n = doc.root(); n; n = nextInSubtree(n, doc.root())) {
                     const int mode = modeOf(n);
