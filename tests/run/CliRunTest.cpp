@@ -170,3 +170,74 @@ TEST(CliRun, TheTraceHasOneJsonObjectAStepWithTheChangedVariables)
 
 } // namespace
 } // namespace ostrel::test
+
+namespace ostrel::test {
+namespace {
+
+TEST(CliRun, CompiledLanguagesRunAndAMissingCompilerNamesItsPackage)
+{
+    QTemporaryDir dir;
+    const struct
+    {
+        const char* tool;
+        const char* language;
+        const char* root; // Source of Root
+        const char* body;
+        const char* output;
+    } cases[] = {
+        {"javac", "Java", "public class Hello {",
+         R"x(<FUNCTION Mode="1201" Caption="main" Source="public static void main(String[] args)">)x"
+         R"x(<CODE Mode="210" Caption="say" Source="System.out.println(&quot;hi &quot; + (2 + 3));"/></FUNCTION>)x"
+         R"x(<CODE Mode="210" Caption="end" Source="}"/>)x",
+         "hi 5\n"},
+        {"mcs", "CSharp", "using System; class Hello {",
+         R"x(<CODE Mode="210" Caption="main" Source="static void Main() {&#10;Console.WriteLine(&quot;hi &quot; + (2 + 3));&#10;}"/>)x"
+         R"x(<CODE Mode="210" Caption="end" Source="}"/>)x",
+         "hi 5\n"},
+        {"fpc", "Delphi", "program Hello;",
+         R"x(<FUNCTION Mode="1201" Caption="greet" Source="procedure Greet;">)x"
+         R"x(<CODE Mode="210" Caption="say" Source="WriteLn(&apos;hi &apos;, (2 + 3));"/></FUNCTION>)x"
+         R"x(<CODE Mode="210" Caption="main" Source="begin"/><CODE Mode="210" Caption="call" Source="Greet;"/>)x"
+         R"x(<CODE Mode="210" Caption="end" Source="end."/>)x",
+         "hi 5\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        if (!haveTool(QLatin1String(c.tool))) {
+            if (qEnvironmentVariable("CI") == QLatin1String("true"))
+                ADD_FAILURE() << c.tool << " is not installed (CI installs it; see scripts/deps.sh)";
+            continue;
+        }
+        std::string xml = R"x(<?xml version="1.0" encoding="UTF-8"?><Root Mode="0" Caption="p" Source=")x" +
+                          std::string(c.root) + R"x(" Language=")x" + c.language + "\">" + c.body + "</Root>";
+        const QString file = writeFile(dir, QStringLiteral("p.xml"), QByteArray::fromStdString(xml));
+        CliResult r = runOstrel({QStringLiteral("run"), file});
+        EXPECT_EQ(r.status, 0) << r.err.toStdString();
+        EXPECT_EQ(r.out, c.output);
+
+        // The same program with a statement the compiler refuses, in the node "say" or "main".
+        const size_t at = xml.find("(2 + 3)");
+        ASSERT_NE(at, std::string::npos);
+        xml.replace(at, 7, "(2 + )");
+        writeFile(dir, QStringLiteral("p.xml"), QByteArray::fromStdString(xml));
+        r = runOstrel({QStringLiteral("run"), file});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_TRUE(r.err.contains(
+            QRegularExpression(QStringLiteral("node 0(/0)? \"(say|main)\", line \\d+: Compiling failed: "))))
+            << r.err.toStdString();
+    }
+
+    // Without the compiler on the PATH.
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("PATH"), dir.path());
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(OSTREL_CLI), {QStringLiteral("run"), examplePath("c-triangle.xml")});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    EXPECT_EQ(p.exitCode(), 1);
+    EXPECT_TRUE(QString::fromLocal8Bit(p.readAllStandardError())
+                    .contains(QStringLiteral("g++ is not installed (install the Debian package g++)")));
+}
+
+} // namespace
+} // namespace ostrel::test
