@@ -17,18 +17,23 @@ namespace ostrel {
 
 namespace {
 
-// The runtime of the step calls. `want(i)` says what to do at node i: 0 nothing, 1 report a
-// traced step, 2 pause after a step command, 3 pause at a breakpoint, 4 pause on request; it asks
-// the host for news every 64 calls, so that a pause reaches a busy loop. `stop` reads the
-// variables through the closure of the node's scope and hands the step to the host.
+// The runtime of the step calls. Each node's call runs only while `__ostrelOn` holds (a trace,
+// a breakpoint or a step command), so a free run pays one test a node; the first node of a loop
+// or function body also counts down `__ostrelCount`, a variable of its function, and every
+// 10,000 rounds asks the host for news, so that a pause reaches a busy loop. `want(i)` says what to do at
+// node i: 0 nothing, 1 report a traced step, 2 pause after a step command, 3 pause at a breakpoint, 4 pause
+// on request. `stop(i, values)` hands the step, with the values of the node's names, to the host.
 const char kRuntime[] = R"JS(
-var __ostrelKind = 0;
-var __ostrel = (function (host, names, trace, breakpointList, startMode) {
-    var mode = startMode, base = 0, count = 0, bp = {};
+var __ostrelOn = false;
+var __ostrel = (function (host, nodeNames, trace, breakpointList, startMode) {
+    var mode = startMode, base = 0, bp = {}, hasBreakpoints = false, kind = 0;
+    function update() { __ostrelOn = trace || mode !== 0 || hasBreakpoints; }
     function setBreakpoints(list) {
         bp = {};
         for (var k = 0; k < list.length; ++k)
             bp[list[k]] = true;
+        hasBreakpoints = list.length > 0;
+        update();
     }
     setBreakpoints(breakpointList);
     function depth() { return new Error().stack.split('\n').length; }
@@ -43,28 +48,32 @@ var __ostrel = (function (host, names, trace, breakpointList, startMode) {
         var m = host.poll();
         if (m >= 0) { mode = m; base = depth() - 1; }
         if (host.breakpointsChanged()) setBreakpoints(host.breakpoints());
+        update();
+        return __ostrelOn;
     }
     return {
+        news: news,
         want: function (i) {
-            if (++count >= 64) { count = 0; news(); }
-            if (bp[i] === true) return 3;
-            if (mode === 1) return 2;
-            if (mode === 4) return 4;
-            if (mode === 2 && depth() <= base) return 2;
-            if (mode === 3 && depth() < base) return 2;
-            return trace ? 1 : 0;
+            kind = 0;
+            if (bp[i] === true) kind = 3;
+            else if (mode === 1) kind = 2;
+            else if (mode === 4) kind = 4;
+            else if (mode === 2 && depth() <= base) kind = 2;
+            else if (mode === 3 && depth() < base) kind = 2;
+            else if (trace) kind = 1;
+            return kind !== 0;
         },
-        stop: function (i, kind, scope) {
-            var vars = [];
-            for (var k = 0; k < names.length; ++k) {
-                var v;
-                try { v = scope(names[k]); } catch (e) { continue; }
-                if (typeof v === 'function') continue;
+        stop: function (i, values) {
+            var names = nodeNames[i] || [], vars = [];
+            for (var k = 0; k < names.length && k < values.length; ++k) {
+                var v = values[k];
+                if (v === undefined || typeof v === 'function') continue;
                 vars.push([names[k], text(v), type(v)]);
             }
             var m = host.stop(i, kind, vars, new Error().stack);
             if (m >= 0) { mode = m; base = depth(); }
             if (host.breakpointsChanged()) setBreakpoints(host.breakpoints());
+            update();
         },
         text: text
     };
@@ -106,38 +115,6 @@ enum Mode
     ModeOut = 3,
     ModePause = 4
 };
-
-// The names a program declares anywhere: variables, parameters, loop variables, and names it
-// assigns without declaring them. Each step reads those that are in scope there.
-QStringList declaredNames(const QString& code)
-{
-    static const QRegularExpression declarations(
-        QStringLiteral(
-            R"((?:\bvar|\blet|\bconst)\s+([A-Za-z_$][\w$]*)|^\s*([A-Za-z_$][\w$]*)\s*=[^=]|,\s*([A-Za-z_$][\w$]*)\s*=[^=])"),
-        QRegularExpression::MultilineOption);
-    static const QRegularExpression parameters(QStringLiteral(R"(\bfunction\s*[\w$]*\s*\(([^)]*)\))"));
-    QStringList names;
-    QSet<QString> seen;
-    const auto add = [&](const QString& name) {
-        if (!name.isEmpty() && !name.startsWith(QLatin1String("__ostrel")) && !seen.contains(name)) {
-            seen.insert(name);
-            names << name;
-        }
-    };
-    for (auto it = declarations.globalMatch(code); it.hasNext();) {
-        const QRegularExpressionMatch m = it.next();
-        for (int g = 1; g <= 3; ++g)
-            add(m.captured(g));
-    }
-    for (auto it = parameters.globalMatch(code); it.hasNext();) {
-        for (const QString& p : it.next().captured(1).split(QLatin1Char(','))) {
-            const QString name = p.section(QLatin1Char('='), 0, 0).trimmed();
-            if (!name.isEmpty() && !name.contains(QLatin1Char(' ')))
-                add(name);
-        }
-    }
-    return names;
-}
 
 // The frames of an Error's stack that belong to the program, innermost first: "name@file:line".
 QList<RunFrame> programFrames(const QString& stack)
@@ -200,7 +177,7 @@ public:
         const auto& nodes = m_runner->m_lineMap.nodes();
         if (node >= 0 && size_t(node) < nodes.size()) {
             step.path = nodes[size_t(node)];
-            step.line = m_runner->m_stepLines[size_t(node)];
+            step.line = m_runner->m_plan.stepLines[size_t(node)];
         }
         step.stack = programFrames(stack);
         for (qsizetype i = 0; i < step.stack.size(); ++i) {
@@ -292,10 +269,10 @@ private:
     QJSEngine* m_engine = nullptr;
 };
 
-JavaScriptRunner::JavaScriptRunner(std::string code, LineMap lineMap, std::vector<int> stepLines,
-                                   RunOptions options, QObject* parent)
+JavaScriptRunner::JavaScriptRunner(std::string code, LineMap lineMap, JavaScriptPlan plan, RunOptions options,
+                                   QObject* parent)
     : Runner(std::move(options), parent), m_code(std::move(code)), m_lineMap(std::move(lineMap)),
-      m_stepLines(std::move(stepLines))
+      m_plan(std::move(plan))
 {
 }
 
@@ -314,7 +291,7 @@ JavaScriptRunner::~JavaScriptRunner()
     }
 }
 
-QString JavaScriptRunner::instrumented(const std::string& code, const std::vector<int>& stepLines)
+QString JavaScriptRunner::instrumented(const std::string& code, const JavaScriptPlan& plan)
 {
     // The lines of the generated text, joined with LF so that the engine counts them alike.
     std::vector<std::string> lines;
@@ -333,14 +310,26 @@ QString JavaScriptRunner::instrumented(const std::string& code, const std::vecto
         if (l.rfind("<script", 0) == 0 || l == "</script>")
             l.clear();
     }
-    for (size_t node = 0; node < stepLines.size(); ++node) {
-        const int line = stepLines[node];
-        if (line >= 1 && size_t(line) <= lines.size()) {
-            const std::string n = std::to_string(node);
-            lines[size_t(line - 1)].insert(
-                0, "if ((__ostrelKind = __ostrel.want(" + n + ")) !== 0) __ostrel.stop(" + n +
-                       ", __ostrelKind, function (__ostrelName) { return eval(__ostrelName); }); ");
+    // Each call goes in front of its line, so that the line numbers stay those of the map.
+    for (size_t node = 0; node < plan.stepLines.size(); ++node) {
+        const int line = plan.stepLines[node];
+        if (line < 1 || size_t(line) > lines.size())
+            continue;
+        const std::string n = std::to_string(node);
+        std::string values;
+        for (const QString& name : plan.names[node]) {
+            const std::string v = name.toStdString();
+            values += (values.empty() ? "" : ", ") + std::string("typeof ") + v +
+                      " === 'undefined' ? void 0 : " + v;
         }
+        // The count starts undefined, which asks for news at once.
+        const char* test =
+            plan.checksPause[node]
+                ? "var __ostrelCount; if ((__ostrelOn || !(--__ostrelCount > 0) && (__ostrelCount = 10000, "
+                  "__ostrel.news()))"
+                : "if (__ostrelOn";
+        lines[size_t(line - 1)].insert(0, std::string(test) + " && __ostrel.want(" + n + ")) __ostrel.stop(" +
+                                              n + ", [" + values + "]); ");
     }
     std::string out;
     for (const std::string& l : lines) {
@@ -381,14 +370,13 @@ void JavaScriptRunner::work()
         if (m_stopRequested)
             engine.setInterrupted(true);
     }
-    const QString program = instrumented(m_code, m_stepLines);
+    const QString program = instrumented(m_code, m_plan);
     QJSValue global = engine.globalObject();
     QJSEngine::setObjectOwnership(&host, QJSEngine::CppOwnership);
     global.setProperty(QStringLiteral("__ostrelHost"), engine.newQObject(&host));
     QJSValue names = engine.newArray();
-    quint32 n = 0;
-    for (const QString& name : declaredNames(QString::fromStdString(m_code)))
-        names.setProperty(n++, name);
+    for (size_t k = 0; k < m_plan.names.size(); ++k)
+        names.setProperty(quint32(k), engine.toScriptValue(m_plan.names[k]));
     global.setProperty(QStringLiteral("__ostrelNames"), names);
     global.setProperty(QStringLiteral("__ostrelTrace"), options().traceAll);
     global.setProperty(QStringLiteral("__ostrelBreakpoints"), host.indexesOf(m_breakpoints));

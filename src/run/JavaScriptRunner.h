@@ -1,6 +1,7 @@
 #pragma once
 
 #include "codegen/LineMap.h"
+#include "run/JavaScriptPlan.h"
 #include "run/Runner.h"
 
 #include <QMutex>
@@ -16,17 +17,17 @@ namespace ostrel {
 
 class JavaScriptHost;
 
-// Runs JavaScript in QJSEngine on a worker thread. The code is instrumented at each node: a
-// call on the node's first line (so that line numbers stay those of the generated code) asks
-// whether to pause there, and only then hands over a closure that reads the variables in scope.
+// Runs JavaScript in QJSEngine on a worker thread. The code is instrumented at each node (see
+// JavaScriptPlan): a call on the node's first line, so that line numbers stay those of the
+// generated code, pauses there when a step command, a breakpoint or a pause asks for it, with the
+// values of the variables in scope.
 // console.log, document.write and alert reach the output, prompt and readline the input.
 class JavaScriptRunner : public Runner
 {
     Q_OBJECT
 
 public:
-    // `stepNodes` holds, for each node of the map, the line where its step call goes (0: none).
-    JavaScriptRunner(std::string code, LineMap lineMap, std::vector<int> stepLines, RunOptions options,
+    JavaScriptRunner(std::string code, LineMap lineMap, JavaScriptPlan plan, RunOptions options,
                      QObject* parent = nullptr);
     ~JavaScriptRunner() override;
 
@@ -34,7 +35,7 @@ public:
     void closeInput() override;
 
     // The program as the engine runs it: the step calls, one per node, in front of their lines.
-    static QString instrumented(const std::string& code, const std::vector<int>& stepLines);
+    static QString instrumented(const std::string& code, const JavaScriptPlan& plan);
 
 protected:
     void doStart() override;
@@ -49,7 +50,7 @@ private:
 
     std::string m_code;
     LineMap m_lineMap;
-    std::vector<int> m_stepLines;
+    JavaScriptPlan m_plan;
     QThread* m_thread = nullptr;
 
     // Shared with the worker thread, under m_mutex.
