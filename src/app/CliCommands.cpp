@@ -5,11 +5,8 @@ namespace ostrel {
 const std::vector<CliCommand>& cliCommands()
 {
     static const std::vector<CliCommand> commands = {
-        {"generate", runGenerate},
-        {"export", runExport},
-        {"layout", runLayout},
-        {"import", runImport},
-        {"run", runRun},
+        {"generate", runGenerate}, {"export", runExport}, {"layout", runLayout},
+        {"import", runImport},     {"run", runRun},
     };
     return commands;
 }
