@@ -149,7 +149,7 @@ void BM_JavaScriptRunVsPlainEngine(benchmark::State& state)
     load(l, loopProject(false, int(state.range(0))));
     std::string code;
     (void)GenerateCode(l.doc.root(), l.language->unit, TCodeGenOptions(), code);
-    const QString plainCode = JavaScriptRunner::instrumented(code, {});
+    const QString plainCode = JavaScriptRunner::scriptText(code);
     double runner = 0;
     double plain = 0;
     for (auto _ : state) {

@@ -17,17 +17,19 @@ namespace ostrel {
 
 namespace {
 
-// The runtime of the step calls. Each node's call runs only while `__ostrelOn` holds (a trace,
-// a breakpoint or a step command), so a free run pays one test a node; the first node of a loop
-// or function body also counts down `__ostrelCount`, a variable of its function, and every
-// 10,000 rounds asks the host for news, so that a pause reaches a busy loop. `want(i)` says what to do at
-// node i: 0 nothing, 1 report a traced step, 2 pause after a step command, 3 pause at a breakpoint, 4 pause
-// on request. `stop(i, values)` hands the step, with the values of the node's names, to the host.
+// The runtime of the step calls. Each node's call runs only while `__ostrelOn` holds: a trace,
+// a breakpoint or a step command turns it on. It is a variable of the function around the whole
+// program, set by the runtime through `bind`, so a free run pays one cheap test a node. The first
+// node of a loop or function body also counts down `__ostrelCount`, a variable of its function,
+// and every 10,000 rounds asks the host for news, so that a pause reaches a busy loop. `want(i)`
+// says what to do at node i: 0 nothing, 1 report a traced step, 2 pause after a step command,
+// 3 pause at a breakpoint, 4 pause on request. `stop(i, values)` hands the step, with the values
+// of the node's names, to the host.
 const char kRuntime[] = R"JS(
-var __ostrelOn = false;
 var __ostrel = (function (host, nodeNames, trace, breakpointList, startMode) {
     var mode = startMode, base = 0, bp = {}, hasBreakpoints = false, kind = 0;
-    function update() { __ostrelOn = trace || mode !== 0 || hasBreakpoints; }
+    var on = false, setOn = function () {};
+    function update() { on = trace || mode !== 0 || hasBreakpoints; setOn(on); }
     function setBreakpoints(list) {
         bp = {};
         for (var k = 0; k < list.length; ++k)
@@ -49,9 +51,10 @@ var __ostrel = (function (host, nodeNames, trace, breakpointList, startMode) {
         if (m >= 0) { mode = m; base = depth() - 1; }
         if (host.breakpointsChanged()) setBreakpoints(host.breakpoints());
         update();
-        return __ostrelOn;
+        return on;
     }
     return {
+        bind: function (setter) { setOn = setter; setOn(on); },
         news: news,
         want: function (i) {
             kind = 0;
@@ -127,8 +130,11 @@ QList<RunFrame> programFrames(const QString& stack)
             continue;
         RunFrame f;
         f.function = m.captured(1);
-        if (f.function.isEmpty() || f.function == QLatin1String("%entry") ||
-            f.function == QLatin1String("global code"))
+        // The function around the program is its main level; the script's own level, which only
+        // calls it, is no frame of the program.
+        if (f.function == QLatin1String("%entry") || f.function == QLatin1String("global code"))
+            continue;
+        if (f.function.isEmpty())
             f.function = QStringLiteral("<main>");
         f.line = m.captured(3).toInt();
         frames << f;
@@ -331,12 +337,33 @@ QString JavaScriptRunner::instrumented(const std::string& code, const JavaScript
         lines[size_t(line - 1)].insert(0, std::string(test) + " && __ostrel.want(" + n + ")) __ostrel.stop(" +
                                               n + ", [" + values + "]); ");
     }
+    // The program runs inside a function, which holds the step switch where a test of it is
+    // cheap; it opens on the script element's line, so that the lines keep their numbers.
+    const std::string head =
+        "(function () { var __ostrelOn = false; __ostrel.bind(function (on) { __ostrelOn = on; }); ";
+    if (lines.front().empty())
+        lines.front() = head;
+    else
+        lines.front().insert(0, head);
+    lines.emplace_back("})();");
     std::string out;
     for (const std::string& l : lines) {
         out += l;
         out += '\n';
     }
     return QString::fromStdString(out);
+}
+
+QString JavaScriptRunner::scriptText(const std::string& code)
+{
+    QString text = QString::fromStdString(code);
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    QStringList lines = text.split(QLatin1Char('\n'));
+    for (QString& l : lines) {
+        if (l.startsWith(QLatin1String("<script")) || l == QLatin1String("</script>"))
+            l.clear();
+    }
+    return lines.join(QLatin1Char('\n'));
 }
 
 void JavaScriptRunner::doStart()

@@ -36,6 +36,8 @@ public:
 
     // The program as the engine runs it: the step calls, one per node, in front of their lines.
     static QString instrumented(const std::string& code, const JavaScriptPlan& plan);
+    // The generated code as it stands, without its script element: what an engine runs plainly.
+    static QString scriptText(const std::string& code);
 
 protected:
     void doStart() override;
