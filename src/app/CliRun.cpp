@@ -170,6 +170,11 @@ int runRun(const QStringList& rawArgs)
         return ExitFailure;
     }
 
+    if (!runner->canStep() && (options.traceAll || !options.breakpoints.isEmpty())) {
+        printError(QStringLiteral(
+                       "ostrel run: %1 programs run without steps; --trace and --break do nothing for them")
+                       .arg(QLatin1String(language->text)));
+    }
     TraceWriter trace(&traceFile, document.root());
     QEventLoop loop;
     int status = 0;
