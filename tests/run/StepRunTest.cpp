@@ -27,15 +27,41 @@ struct Language
     const char* tick;     // x = 1
     const char* fail;     // a statement that raises an error
     const char* printX;   // print x
+    const char* recurse;  // a function r(n) that recurses n deep
+    const char* recurseReturn;
+    const char* callR; // r(900)
 };
 
-const Language kPython = {"Python",   "def f(a):", "b = a * 2",        "return b",
-                          "y = f(3)", "print(y)",  "name = input()",   "print(\"hello \" + name)",
-                          "True",     "x = 1",     "z = 1 // (x - x)", "print(x)"};
-const Language kJavaScript = {
-    "JavaScript",    "function f(a)",   "var b = a * 2;",       "return b;",
-    "var y = f(3);", "console.log(y);", "var name = prompt();", "console.log(\"hello \" + name);",
-    "true",          "var x = 1;",      "null.boom();",         "console.log(x);"};
+const Language kPython = {"Python",
+                          "def f(a):",
+                          "b = a * 2",
+                          "return b",
+                          "y = f(3)",
+                          "print(y)",
+                          "name = input()",
+                          "print(\"hello \" + name)",
+                          "True",
+                          "x = 1",
+                          "z = 1 // (x - x)",
+                          "print(x)",
+                          "def r(n):",
+                          "return 0 if n <= 0 else 1 + r(n - 1)",
+                          "r(900)"};
+const Language kJavaScript = {"JavaScript",
+                              "function f(a)",
+                              "var b = a * 2;",
+                              "return b;",
+                              "var y = f(3);",
+                              "console.log(y);",
+                              "var name = prompt();",
+                              "console.log(\"hello \" + name);",
+                              "true",
+                              "var x = 1;",
+                              "null.boom();",
+                              "console.log(x);",
+                              "function r(n)",
+                              "return n <= 0 ? 0 : 1 + r(n - 1);",
+                              "r(900);"};
 
 std::string attr(const char* text)
 {
@@ -189,8 +215,13 @@ TEST_P(StepRun, PauseReachesABusyLoopAndStopEndsEveryState)
         EXPECT_LT(t.elapsed(), 1000);
         EXPECT_NE(r.status, 0);
     }
-    // Running freely, and waiting for input that never comes.
-    for (const QByteArray& xml : {endlessProject(l()), project(l().name, code(l().readName))}) {
+    // Running freely, in a deep recursion again and again, and waiting for input that never comes.
+    const QByteArray recursion = project(
+        l().name, std::string(R"x(<FUNCTION Mode="1201" Caption="r" Source=")x") + attr(l().recurse) +
+                      R"x("><RETURN Mode="1005" Caption="ret" Source=")x" + attr(l().recurseReturn) +
+                      R"x("/></FUNCTION><WHILE Mode="601" Caption="w" Source=")x" + attr(l().endless) +
+                      R"x("><circle Mode="217">)x" + code(l().callR) + "</circle></WHILE>");
+    for (const QByteArray& xml : {endlessProject(l()), recursion, project(l().name, code(l().readName))}) {
         ProjectRun run(xml);
         QElapsedTimer t;
         const RunRecord r = run.run({}, 20000, [&t](Runner& runner) {
@@ -202,6 +233,8 @@ TEST_P(StepRun, PauseReachesABusyLoopAndStopEndsEveryState)
         EXPECT_TRUE(r.finished);
         EXPECT_LT(t.elapsed(), 1000);
         EXPECT_EQ(run.runner->state(), RunState::Finished);
+        EXPECT_TRUE(r.errors.isEmpty()) << r.errors.value(0).message.toStdString();
+        EXPECT_TRUE(r.err.isEmpty()) << r.err.toStdString();
     }
 }
 
