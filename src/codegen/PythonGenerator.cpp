@@ -86,6 +86,25 @@ std::string commentLines(std::string_view text)
     return out;
 }
 
+// The lines that Python reads only at the very top of a file: a "#!" line first, an encoding
+// declaration on line 1 or 2. Where they end in `src` (after their line break), or 0.
+size_t directivesEnd(std::string_view src)
+{
+    size_t end = 0;
+    for (int line = 0; line < 2 && end < src.size(); ++line) {
+        size_t e = end;
+        while (e < src.size() && lineBreakAt(src, e) == 0)
+            ++e;
+        const std::string_view l = src.substr(end, e - end);
+        const bool cookie = trimmed(l).starts_with("#") && (l.find("coding:") != std::string_view::npos ||
+                                                            l.find("coding=") != std::string_view::npos);
+        if (!(line == 0 && l.starts_with("#!")) && !cookie)
+            break;
+        end = e + lineBreakAt(src, e);
+    }
+    return end;
+}
+
 // What the walk does next. Each node is turned into a short list of these, pushed onto one stack,
 // so that no document is too deep for the walk.
 enum class Op : unsigned char
@@ -206,6 +225,12 @@ private:
             return fail(modeNotIntegerMessage(node));
 
         std::vector<Action> plan;
+        if (*mode == ModeFile) {
+            // The interpreter line and the encoding declaration stay on top, above the caption.
+            const std::string_view src = attrTextOrEmpty(node, "Source");
+            if (const size_t end = directivesEnd(src))
+                plan.push_back({Op::Comment, level, {}, std::string(trimmedRight(src.substr(0, end)))});
+        }
         const std::string_view caption = trimmed(attrTextOrEmpty(node, "Caption"));
         if (m_options.AddCaption && !caption.empty())
             plan.push_back({Op::Comment, level, {}, commentLines(caption)});
@@ -224,8 +249,8 @@ private:
         const int inner = level + 1;
         switch (mode) {
         case ModeFile:
-            if (!trimmed(src).empty()) {
-                plan.push_back({Op::Statement, level, {}, std::string(src)});
+            if (const std::string_view rest = src.substr(directivesEnd(src)); !trimmed(rest).empty()) {
+                plan.push_back({Op::Statement, level, {}, std::string(rest)});
                 plan.push_back({Op::Comment, level, {}, std::string()});
             }
             children(node, level, plan);
@@ -247,6 +272,14 @@ private:
             plan.push_back({Op::Statement, level, {}, "continue"});
             return true;
         case ModeSet:
+            if (!trimmed(src).empty()) {
+                // A block with a header: `with open(f) as fh`.
+                plan.push_back({Op::Statement, level, {}, head(src)});
+                block(node, inner, plan);
+                return true;
+            }
+            children(node, level, plan);
+            return true;
         case ModeCircleSet:
         case ModeYes:
         case ModeElse:
@@ -272,7 +305,9 @@ private:
             plan.push_back({Op::Enter, inner, yes});
             plan.push_back({Op::Close, inner});
             plan.push_back({Op::Clause, level, {}, "else:"});
-            plan.push_back({Op::OpenElse});
+            // A NO branch that holds nothing goes whole; one whose statements write no code keeps
+            // their caption and comment lines, with `pass`.
+            plan.push_back({hasEnabledChild(no) ? Op::Open : Op::OpenElse});
             plan.push_back({Op::Enter, inner, no});
             plan.push_back({Op::Close, inner});
             return true;
@@ -355,6 +390,15 @@ private:
         default:
             return true; // no construct: only the caption and comment lines
         }
+    }
+
+    static bool hasEnabledChild(pugi::xml_node node)
+    {
+        for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling()) {
+            if (auto enabled = attrBool(c, "Enabled"); !enabled || *enabled)
+                return true;
+        }
+        return false;
     }
 
     // Every child in order, at `level`.

@@ -415,10 +415,11 @@ private:
             if (e == npos)
                 e = s.size();
             const std::string_view line = s.substr(i, e - i);
-            if (trimmed(line).substr(0, 13) == "};  //end of ")
+            if (trimmed(line).substr(0, 13) == "};  //end of " ||
+                trimmed(line).substr(0, 12) == "}  //end of ")
                 return true;
             open = open || line == "{";
-            close = close || line == "};";
+            close = close || line == "};" || (fl == CFlavour::CSharp && line == "}");
             i = e + 1;
         }
         return open && close && s.substr(p, 2) == "//";
@@ -702,33 +703,103 @@ private:
         }
         if (sc.stop != Stop::Brace)
             return simpleTo(start, sc.end);
-        const std::string_view head = s.substr(start, sc.end - start);
+        size_t brace = sc.end;
+        if (fl == CFlavour::Cpp) {
+            // A constructor's member initialisers with braces ("A() : x{1}, y{2} {") come before
+            // its body.
+            while (initialiserBraceAt(start, brace)) {
+                const Scan more = scanStatement(matchClose(brace), true);
+                if (more.stop != Stop::Brace)
+                    return simpleTo(start, more.end);
+                brace = more.end;
+            }
+        }
+        const std::string_view head = s.substr(start, brace - start);
         Head kind = classify(head);
         // In Ostrel's own code a brace alone at the start of a line opens a function's body,
         // whatever its head looks like.
-        if (ownCode && kind != Head::Wrapper && columnOf(sc.end) == 0 && lineEnd(sc.end) == sc.end + 1)
+        if (ownCode && kind != Head::Wrapper && columnOf(brace) == 0 && lineEnd(brace) == brace + 1)
+            kind = Head::Function;
+        if (brace != sc.end && kind != Head::Wrapper)
             kind = Head::Function;
         switch (kind) {
-        case Head::Function:
-            return nodeItem(parseFunction(parent, lead, start, sc.end, sc.end));
+        case Head::Function: {
+            // A function-try-block: the function holds the TRY as its one statement.
+            const std::string_view h = trimmed(head);
+            if (fl == CFlavour::Cpp && h.size() > 3 && h.ends_with("try") && !isIdentChar(h[h.size() - 4])) {
+                const size_t tryAt = size_t(h.data() - s.data()) + h.size() - 3;
+                pugi::xml_node fn =
+                    addNode(parent, "FUNCTION", ModeFunction,
+                            functionCaption(trimmed(s.substr(start, tryAt - start))), textFrom(start, tryAt));
+                applyLead(fn, lead);
+                p = tryAt;
+                parseTry(fn, Lead{});
+                return nodeItem(fn);
+            }
+            return nodeItem(parseFunction(parent, lead, start, brace, brace));
+        }
         case Head::Wrapper:
             ++wrappers;
             return simpleTo(start, sc.end + 1);
         case Head::Block: {
-            p = matchClose(sc.end);
+            p = matchClose(brace);
             consumeSemicolon();
             return simpleTo(start, p);
         }
         case Head::Initializer:
             break;
         }
-        size_t i = matchClose(sc.end);
+        size_t i = matchClose(brace);
         const size_t k = skipBlanks(i);
         if (k < s.size() && s[k] != '\n') {
             const Scan rest = scanStatement(i, false);
             i = rest.end;
         }
         return simpleTo(start, i);
+    }
+
+    // True when a CODE's text holds more than blank and "//" comment lines.
+    static bool holdsCode(std::string_view text)
+    {
+        for (size_t b = 0; b <= text.size();) {
+            size_t e = text.find('\n', b);
+            if (e == npos)
+                e = text.size();
+            const std::string_view line = trimmed(text.substr(b, e - b));
+            if (!line.empty() && line.substr(0, 2) != "//")
+                return true;
+            b = e + 1;
+        }
+        return false;
+    }
+
+    // True when the brace at `brace` initialises a member in a constructor's initialiser list:
+    // the head from `start` has a ':' after its parameters, and a name stands right before it.
+    bool initialiserBraceAt(size_t start, size_t brace) const
+    {
+        size_t k = brace;
+        while (k > start && isBlank(s[k - 1]))
+            --k;
+        if (k == start || !(isIdentChar(s[k - 1]) || s[k - 1] == '>'))
+            return false;
+        int d = 0;
+        bool params = false;
+        for (size_t i = start; i < k; ++i) {
+            const char c = s[i];
+            if (c == '(') {
+                ++d;
+            } else if (c == ')') {
+                if (--d == 0)
+                    params = true;
+            } else if (c == '{') {
+                ++d;
+            } else if (c == '}') {
+                --d;
+            } else if (c == ':' && d == 0 && params && !at(i + 1, ':') && !(i > 0 && s[i - 1] == ':')) {
+                return true;
+            }
+        }
+        return false;
     }
 
     pugi::xml_node parseFunction(pugi::xml_node parent, const Lead& lead, size_t start, size_t headEnd,
@@ -876,6 +947,7 @@ private:
 
     pugi::xml_node parseLoop(pugi::xml_node parent, const Lead& lead, int mode, size_t keyword)
     {
+        const std::string word(s.substr(p, keyword));
         p += keyword;
         std::vector<std::string_view> comments;
         gap(comments);
@@ -887,7 +959,7 @@ private:
         }
         std::string src;
         if (!parenthesised(src))
-            fail(p, std::string("expected '(' after '") + std::string(s.substr(p - keyword, keyword)) + "'");
+            fail(p, "expected '(' after '" + word + "'");
         pugi::xml_node body;
         pugi::xml_node loop = addLoop(parent, mode, captionFrom(src), src, body);
         applyLead(loop, lead);
@@ -1090,6 +1162,18 @@ private:
         }
         for (const auto& [b, e] : pending)
             appendComment(last, s.substr(b, e - b));
+        if (def && (fl == CFlavour::Cpp || fl == CFlavour::CSharp)) {
+            // A default part whose only statement is a plain break is an empty one: the generator
+            // writes that break when nothing else in the part is code.
+            const pugi::xml_node last = def.last_child();
+            bool onlyBreak =
+                last && modeOf(last) == ModeBreak && attrTextOrEmpty(last, "Source") == "break;" &&
+                attrTextOrEmpty(last, "Comment").empty() && attrTextOrEmpty(last, "Caption") == "break;";
+            for (pugi::xml_node c = def.first_child(); onlyBreak && c != last; c = c.next_sibling())
+                onlyBreak = modeOf(c) == ModeCode && !holdsCode(attrTextOrEmpty(c, "Source"));
+            if (onlyBreak)
+                def.remove_child(last);
+        }
         if (!def)
             def = addNode(sw, "CASE", ModeCaseDefault, "default", "default");
         else if (def != sw.last_child())
@@ -1167,7 +1251,8 @@ private:
             const std::string caption = isFinally        ? "finally"
                                         : clause.empty() ? "Except"
                                                          : captionFrom(clause);
-            pugi::xml_node part = addNode(top, "EXCEPT", ModeCatch, caption, clause);
+            pugi::xml_node part = isFinally ? addNode(top, "FINALLY", ModeFinally, caption, "")
+                                            : addNode(top, "EXCEPT", ModeCatch, caption, clause);
             open = p;
             ++p;
             parseList(part, Level::Body, open, Markers{"Except", caption}, top);

@@ -45,6 +45,9 @@ pugi::xml_node addLoop(pugi::xml_node parent, int mode, std::string_view caption
 // A caption made from code: the text on one line (line breaks and runs of blanks become one
 // blank), cut to 40 characters with "..." at the end when it is longer.
 std::string captionFrom(std::string_view text);
+// A caption made from a comment or a docstring: its first line that holds more than the marks
+// that open, close or continue it ("//", "/**", "*", "(*", "{", "#", triple quotes), without them.
+std::string captionOfComment(std::string_view text);
 // The text with blanks and line breaks trimmed off both ends.
 std::string_view trimmed(std::string_view text);
 // Lines after the first lose up to `column` leading blanks, so that a statement that started in

@@ -34,6 +34,26 @@ public:
         if (ownCode)
             named = readRootHead(root);
         parseList(root, Level::Top, npos, {}, root);
+        if (finished) {
+            // A compiler stops at the final "end.": what follows is kept as it is, unread.
+            size_t rest = skipSpace(p);
+            if (rest < s.size()) {
+                // The generator writes the caption of that text on a line of its own above it.
+                std::string caption = captionFrom(firstLine(std::string(trimmed(s.substr(rest)))));
+                const size_t e = lineEnd(rest);
+                if (s.substr(rest, 2) == "//" && e < s.size()) {
+                    const std::string_view after = trimmed(s.substr(e + 1));
+                    if (trimmed(s.substr(rest + 2, e - rest - 2)) ==
+                        captionFrom(after.substr(0, after.find('\n')))) {
+                        caption = std::string(trimmed(s.substr(rest + 2, e - rest - 2)));
+                        rest = skipSpace(e + 1);
+                    }
+                }
+                if (rest < s.size())
+                    addNode(root, "CODE", ModeCode, caption, std::string(trimmed(s.substr(rest))));
+            }
+            return named;
+        }
         if (p < s.size())
             fail(p, "'" + std::string(wordFrom(p)) + "' without its opening statement");
         return named;
@@ -41,6 +61,7 @@ public:
 
 private:
     bool interfaceSection = false;
+    bool finished = false; // the final "end." has been read
 
     // In Ostrel's own code a function's Source may be any text: it stands on the lines right above
     // a "begin" at the start of a line. The offset of that "begin", or npos.
@@ -316,6 +337,8 @@ private:
     // Every list ends at 'end' and its kin; at file level "end." is the unit's last word, as text.
     bool listEndsHere(Level level) override
     {
+        if (level == Level::Top && finished)
+            return true;
         return isIdentChar(s[p]) && endsList(lowerWord(p)) && !(level == Level::Top && unitEnd(p));
     }
     std::string unclosedMessage() const override
@@ -335,8 +358,10 @@ private:
     Item statement(pugi::xml_node parent, Level level, const Lead& lead, int&) override
     {
         const size_t start = p;
-        if (s[p] == ';')
-            return simpleTo(start, p + 1);
+        if (s[p] == ';') {
+            ++p;
+            return noItem();
+        }
         if (s[p] == '\'')
             return simpleTo(start, scan(start, level == Level::Top));
         if (!isIdentChar(s[p]))
@@ -404,8 +429,10 @@ private:
             }
             if (w == "initialization" || w == "finalization")
                 return simpleTo(start, p + wordFrom(p).size());
-            if (unitEnd(p))
+            if (unitEnd(p)) {
+                finished = level == Level::Top;
                 return simpleTo(start, skipBlanks(p + 3) + 1);
+            }
             return simpleTo(start, scan(start, true));
         }
         // A label ("retry:") is text of its own.
@@ -560,8 +587,10 @@ private:
             n.set_name("FUNCTION");
             if (!lead.has)
                 setCaption(n, "begin");
-            if (at(skipBlanks(p), '.'))
+            if (at(skipBlanks(p), '.')) {
                 p = skipBlanks(p) + 1;
+                finished = true;
+            }
         }
         consumeSemicolon();
         return n;
@@ -789,11 +818,13 @@ private:
         parseList(body, Level::Body, start, {}, top);
         if (!kw(p, "except") && !kw(p, "finally"))
             fail(p < s.size() ? p : start, "'try' needs 'except' or 'finally' here");
-        // The handler's keyword, as written, is the EXCEPT part's Source: the generator writes it
-        // back on a line of its own.
+        // The keyword, as written, is the part's Source: the generator writes it back on a line
+        // of its own. `finally` makes a FINALLY part.
         const std::string keyword(wordFrom(p));
         const std::string caption = captionFrom(keyword);
-        pugi::xml_node part = addNode(top, "EXCEPT", ModeCatch, caption, keyword);
+        const bool isFinally = kw(p, "finally");
+        pugi::xml_node part = addNode(top, isFinally ? "FINALLY" : "EXCEPT",
+                                      isFinally ? ModeFinally : ModeCatch, caption, keyword);
         p += keyword.size();
         parseList(part, Level::Body, start, {"Except", caption}, top);
         expectEnd(start, "try");

@@ -6,6 +6,7 @@
 #include "model/XmlAttributes.h"
 
 #include <algorithm>
+#include <cctype>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -66,13 +67,14 @@ public:
 
     bool read(pugi::xml_node root)
     {
-        if (s.substr(0, 2) == "#!") {
-            // The interpreter line is text of its own, not the caption of what follows it.
-            const size_t e = lineEnd(0);
-            addNode(root, "CODE", ModeCode, captionFrom(s.substr(0, e)), s.substr(0, e));
-            p = e;
-        }
+        // The interpreter line and the encoding declaration are the first lines of the Root's
+        // Source, which the generator writes back on top of the file.
+        const std::string directives = readDirectives();
         const bool named = readOwnHead(root);
+        if (!directives.empty()) {
+            const std::string_view rest = attrTextOrEmpty(root, "Source");
+            setAttr(root, "Source", rest.empty() ? directives : directives + "\n" + std::string(rest));
+        }
         // Code pasted from inside a block keeps its indentation: its first line sets the margin.
         if (const size_t first = nextCode(p); first < s.size())
             blocks.front().indent = indentOf(first);
@@ -328,6 +330,19 @@ private:
         if (!comment.empty() && comment.front() == ' ')
             comment.remove_prefix(1);
         return comment;
+    }
+    // Python has no doc comments: "#!" and "#/" lines are comments like any other.
+    bool isDocLine(std::string_view text) const override
+    {
+        (void)text;
+        return false;
+    }
+    bool isDocString(size_t q) const override
+    {
+        size_t k = q;
+        while (k < s.size() && k - q < 2 && std::string_view("rRbBuUfF").find(s[k]) != std::string_view::npos)
+            ++k;
+        return s.substr(k, 3) == "\"\"\"" || s.substr(k, 3) == "'''";
     }
     std::string unclosedMessage() const override { return "the block is never closed"; }
 
@@ -823,11 +838,43 @@ private:
 
     // The generator writes the Root's caption and comment lines first, then its Source up to an
     // empty line. Read so when the file starts with comment lines followed by simple statements.
+    // A "#!" line first and an encoding declaration on line 1 or 2, read past. The text is
+    // saved as UTF-8, so a declaration of another encoding is made to name UTF-8.
+    std::string readDirectives()
+    {
+        std::string out;
+        for (int line = 0; line < 2 && p < s.size(); ++line) {
+            const size_t e = lineEnd(p);
+            std::string l(s.substr(p, e - p));
+            const size_t at = std::min(l.find("coding:"), l.find("coding="));
+            const bool cookie = trimmed(l).substr(0, 1) == "#" && at != std::string::npos;
+            if (!(line == 0 && l.substr(0, 2) == "#!") && !cookie)
+                break;
+            if (cookie) {
+                size_t b = at + 7;
+                while (b < l.size() && isBlank(l[b]))
+                    ++b;
+                size_t n = b;
+                while (n < l.size() && (isIdentChar(l[n]) || l[n] == '-' || l[n] == '.'))
+                    ++n;
+                std::string name = l.substr(b, n - b);
+                for (char& c : name)
+                    c = char(std::tolower((unsigned char)c));
+                if (name != "utf-8" && name != "utf8" && name.substr(0, 6) != "utf-8-" &&
+                    name.substr(0, 5) != "utf8-")
+                    l.replace(b, n - b, "utf-8");
+            }
+            out += (out.empty() ? "" : "\n") + l;
+            p = std::min(e + 1, s.size());
+        }
+        return out;
+    }
+
     bool readOwnHead(pugi::xml_node root)
     {
-        if (s.empty() || s[0] != '#' || s.substr(0, 2) == "#!")
+        if (p >= s.size() || s[p] != '#' || s.substr(p, 2) == "#!")
             return false;
-        size_t q = 0;
+        size_t q = p;
         std::vector<std::string_view> comments;
         while (q < s.size() && s[q] == '#') {
             const size_t e = lineEnd(q);

@@ -158,7 +158,10 @@ void StatementReader::parseList(pugi::xml_node parent, Level level, size_t openA
 
     auto codeNode = [&](size_t b, size_t e, const Lead& lead) {
         const std::string src = textFrom(b, e);
-        pugi::xml_node n = addNode(parent, "CODE", ModeCode, captionFrom(firstLine(src)), src);
+        // A comment's or docstring's marks never reach the caption.
+        const bool remark = commentAt(b) || isDocString(b);
+        pugi::xml_node n = addNode(parent, "CODE", ModeCode,
+                                   remark ? captionOfComment(src) : captionFrom(firstLine(src)), src);
         applyLead(n, lead);
         return n;
     };
@@ -173,21 +176,38 @@ void StatementReader::parseList(pugi::xml_node parent, Level level, size_t openA
         if (pending.empty())
             return;
         closeRun();
-        lastNode = codeNode(pending.front().first, pending.back().second, {});
+        // The generator writes such a CODE's caption on a line of its own above its comment lines.
+        Lead lead;
+        if (pending.size() > 1) {
+            const auto [b, e] = pending.front();
+            const std::string_view first = trimmed(lineCommentText(s.substr(b, e - b)));
+            if (isLineComment(b) && !first.empty() &&
+                first == captionOfComment(textFrom(pending[1].first, pending.back().second))) {
+                lead.has = true;
+                lead.caption = std::string(first);
+                pending.erase(pending.begin());
+            }
+        }
+        lastNode = codeNode(pending.front().first, pending.back().second, lead);
         lastIsRun = false;
         pending.clear();
     };
+    // The first comment line is the caption, the others the Comment; a doc comment ("///" lines
+    // or a "/** */" block) is all Comment.
     auto leadOf = [&] {
         Lead lead;
+        bool firstComment = true;
         for (size_t i = 0; i < pending.size(); ++i) {
-            const std::string_view t =
-                lineCommentText(s.substr(pending[i].first, pending[i].second - pending[i].first));
-            if (i == 0) {
+            const auto [b, e] = pending[i];
+            const bool block = !isLineComment(b);
+            const std::string_view t = block ? s.substr(b, e - b) : lineCommentText(s.substr(b, e - b));
+            if (i == 0 && !block && !isDocLine(t)) {
                 lead.has = true;
                 lead.caption = std::string(trimmed(t));
-            } else {
-                lead.comment += (i > 1 ? "\n" : "") + std::string(t);
+                continue;
             }
+            lead.comment += (firstComment ? "" : "\n") + (block ? textFrom(b, e) : std::string(t));
+            firstComment = false;
         }
         pending.clear();
         return lead;
@@ -272,6 +292,20 @@ void StatementReader::parseList(pugi::xml_node parent, Level level, size_t openA
                 p = e;
                 continue;
             }
+            // A doc comment right above a statement is that statement's Comment.
+            if (isDocBlock(text)) {
+                size_t k = skipBlanks(e);
+                if (at(k, '\n')) {
+                    k = skipBlanks(k + 1);
+                    if (k < s.size() && s[k] != '\n' && s[k] != '}' && !commentAt(k)) {
+                        pending.push_back({p, e});
+                        lastNode = {};
+                        lastIsRun = false;
+                        p = e;
+                        continue;
+                    }
+                }
+            }
             // A block comment on lines of its own is a CODE node of its own.
             closeRun();
             lastNode = codeNode(p, e, leadOf());
@@ -284,6 +318,19 @@ void StatementReader::parseList(pugi::xml_node parent, Level level, size_t openA
         const bool hadLead = !pending.empty();
         Lead lead = leadOf();
         const Item it = statement(parent, wrappers > 0 ? Level::Class : level, lead, wrappers);
+        if (!it.simple && !it.node) {
+            // An empty statement: it stays in the run of code it ends, and after a node it is the
+            // separator the generator writes anyway.
+            if (lastIsRun && runStart != npos) {
+                runEnd = p;
+            } else if (lead.has) {
+                const pugi::xml_node target = lastNode ? lastNode : parent;
+                appendComment(target, lead.caption);
+                if (!lead.comment.empty())
+                    appendComment(target, lead.comment);
+            }
+            continue;
+        }
         if (it.simple) {
             addSimple(it.start, it.end, hadLead, std::move(lead));
         } else {

@@ -93,6 +93,8 @@ protected:
     void gap(std::vector<std::string_view>& comments);
     Item simpleTo(std::size_t start, std::size_t end);
     static Item nodeItem(pugi::xml_node n) { return {false, 0, 0, n}; }
+    // A statement that makes no node (a stray ';' after a routine or a block).
+    static Item noItem() { return {false, 0, 0, {}}; }
     // The generator's root: its caption and comment lines, its Source and an empty line.
     bool readRootHead(pugi::xml_node root);
 
@@ -110,6 +112,19 @@ protected:
     virtual bool isLineComment(std::size_t q) const = 0;
     // The text of a line comment without its mark ("//" here, "#" in Python).
     virtual std::string_view lineCommentText(std::string_view comment) const { return comment.substr(2); }
+    // A doc comment line ("///"), given its text after the line comment's mark.
+    virtual bool isDocLine(std::string_view text) const { return !text.empty() && text.front() == '/'; }
+    // A doc comment block ("/** ... */").
+    virtual bool isDocBlock(std::string_view comment) const
+    {
+        return comment.starts_with("/**") && !comment.starts_with("/**/");
+    }
+    // True when a string literal that documents the code (a Python docstring) starts at q.
+    virtual bool isDocString(std::size_t q) const
+    {
+        (void)q;
+        return false;
+    }
     // True when the list ends at p.
     virtual bool listEndsHere(Level level) = 0;
     // The message when the file ends inside a list opened at `openAt`.

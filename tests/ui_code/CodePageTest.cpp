@@ -96,17 +96,17 @@ TEST_F(CodePageTest, GenerateFillsTheEditorWithTheLanguagesCodeAndTheSettingsCod
     }
 }
 
-TEST_F(CodePageTest, CSharpGivesExactlyTheTextOfCCppWithTheSameHighlighting)
+TEST_F(CodePageTest, CSharpGivesTheCCppTextWithItsFunctionsClosedByABraceAndTheSameHighlighting)
 {
     const TVornConfig settings;
     page.setLanguage(language("C/Cpp"));
     ASSERT_TRUE(page.generate(document.root(), language("C/Cpp"), settings).ok());
-    const QByteArray cpp = editorBytes(page);
+    QByteArray cpp = editorBytes(page);
     const QString cppLexer = QString::fromLatin1(page.editor()->lexer()->language());
 
     page.setLanguage(language("CSharp"));
     ASSERT_TRUE(page.generate(document.root(), language("CSharp"), settings).ok());
-    EXPECT_EQ(editorBytes(page), cpp);
+    EXPECT_EQ(editorBytes(page), cpp.replace("\r\n};\r\n", "\r\n}\r\n"));
     EXPECT_EQ(QString::fromLatin1(page.editor()->lexer()->language()), cppLexer);
 }
 
