@@ -1096,17 +1096,7 @@ private:
             }
             if (!isCaseLabel(p))
                 fail(p, "a statement in a switch before its first case label");
-            Lead lead;
-            for (size_t i = 0; i < pending.size(); ++i) {
-                const std::string_view t =
-                    s.substr(pending[i].first + 2, pending[i].second - pending[i].first - 2);
-                if (i == 0) {
-                    lead.has = true;
-                    lead.caption = std::string(trimmed(t));
-                } else {
-                    lead.comment += (i > 1 ? "\n" : "") + std::string(t);
-                }
-            }
+            const Lead lead = leadFrom(pending);
             pending.clear();
             std::vector<std::string> labels;
             bool isDefault = false;
@@ -1236,17 +1226,8 @@ private:
             }
             if (!at(p, '{'))
                 fail(p, "expected '{' to start the handler");
-            if (handlers > 0) {
-                // Every further handler wraps what came before in a TRY of its own.
-                pugi::xml_node outer = parent.insert_child_after("TRY", top);
-                setAttrInt(outer, "Mode", ModeTry);
-                setAttr(outer, "Caption", std::string_view("Try"));
-                setAttr(outer, "Source", std::string_view());
-                setAttr(outer, "Comment", std::string_view());
-                pugi::xml_node ob = addNode(outer, "EXCEPT", ModeCircleSet, "", "");
-                ob.append_move(top);
-                top = outer;
-            }
+            if (handlers > 0)
+                top = wrapInTry(parent, top);
             addComments(top, comments);
             const std::string caption = isFinally        ? "finally"
                                         : clause.empty() ? "Except"

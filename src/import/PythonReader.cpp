@@ -767,19 +767,6 @@ private:
         return sw;
     }
 
-    // Every further handler wraps the TRY before it in one of its own, as in the other readers.
-    static pugi::xml_node wrap(pugi::xml_node parent, pugi::xml_node top)
-    {
-        pugi::xml_node outer = parent.insert_child_after("TRY", top);
-        setAttrInt(outer, "Mode", ModeTry);
-        setAttr(outer, "Caption", std::string_view("Try"));
-        setAttr(outer, "Source", std::string_view());
-        setAttr(outer, "Comment", std::string_view());
-        pugi::xml_node body = addNode(outer, "EXCEPT", ModeCircleSet, "", "");
-        body.append_move(top);
-        return outer;
-    }
-
     pugi::xml_node parseTry(pugi::xml_node parent, const Lead& lead)
     {
         const size_t start = p;
@@ -809,7 +796,7 @@ private:
                 fail(q, "'except' after the 'else' of 'try'");
             const size_t c = headerColon(q, q + w.size(), w);
             if (handlers > 0 || elseNode) {
-                top = wrap(parent, top);
+                top = wrapInTry(parent, top);
                 if (elseNode)
                     top.first_child().append_move(elseNode);
             }

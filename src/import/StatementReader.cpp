@@ -87,10 +87,41 @@ void StatementReader::applyLead(pugi::xml_node node, const Lead& lead)
         appendComment(node, lead.comment);
 }
 
+pugi::xml_node StatementReader::wrapInTry(pugi::xml_node parent, pugi::xml_node top)
+{
+    pugi::xml_node outer = parent.insert_child_after("TRY", top);
+    setAttrInt(outer, "Mode", ModeTry);
+    setAttr(outer, "Caption", std::string_view("Try"));
+    setAttr(outer, "Source", std::string_view());
+    setAttr(outer, "Comment", std::string_view());
+    pugi::xml_node body = addNode(outer, "EXCEPT", ModeCircleSet, "", "");
+    body.append_move(top);
+    return outer;
+}
+
 void StatementReader::addComments(pugi::xml_node node, const std::vector<std::string_view>& comments)
 {
     for (std::string_view c : comments)
         appendComment(node, c);
+}
+
+Lead StatementReader::leadFrom(const std::vector<std::pair<size_t, size_t>>& comments) const
+{
+    Lead lead;
+    bool firstComment = true;
+    for (size_t i = 0; i < comments.size(); ++i) {
+        const auto [b, e] = comments[i];
+        const bool block = !isLineComment(b);
+        const std::string_view t = block ? s.substr(b, e - b) : lineCommentText(s.substr(b, e - b));
+        if (i == 0 && !block && !isDocLine(t)) {
+            lead.has = true;
+            lead.caption = std::string(trimmed(t));
+            continue;
+        }
+        lead.comment += (firstComment ? "" : "\n") + (block ? textFrom(b, e) : std::string(t));
+        firstComment = false;
+    }
+    return lead;
 }
 
 void StatementReader::gap(std::vector<std::string_view>& comments)
@@ -192,23 +223,8 @@ void StatementReader::parseList(pugi::xml_node parent, Level level, size_t openA
         lastIsRun = false;
         pending.clear();
     };
-    // The first comment line is the caption, the others the Comment; a doc comment ("///" lines
-    // or a "/** */" block) is all Comment.
     auto leadOf = [&] {
-        Lead lead;
-        bool firstComment = true;
-        for (size_t i = 0; i < pending.size(); ++i) {
-            const auto [b, e] = pending[i];
-            const bool block = !isLineComment(b);
-            const std::string_view t = block ? s.substr(b, e - b) : lineCommentText(s.substr(b, e - b));
-            if (i == 0 && !block && !isDocLine(t)) {
-                lead.has = true;
-                lead.caption = std::string(trimmed(t));
-                continue;
-            }
-            lead.comment += (firstComment ? "" : "\n") + (block ? textFrom(b, e) : std::string(t));
-            firstComment = false;
-        }
+        Lead lead = leadFrom(pending);
         pending.clear();
         return lead;
     };

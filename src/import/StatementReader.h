@@ -86,9 +86,16 @@ protected:
     void leave() { --depth; }
 
     static void applyLead(pugi::xml_node node, const Lead& lead);
+    // Every further handler of a try wraps the TRY before it in a TRY of its own, whose body holds
+    // it, so that the handlers are tried in their order. The new TRY.
+    static pugi::xml_node wrapInTry(pugi::xml_node parent, pugi::xml_node top);
     static void addComments(pugi::xml_node node, const std::vector<std::string_view>& comments);
     static std::string firstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
 
+    // The caption and Comment that comment lines (offsets of each comment) give the statement
+    // below them: the first line is the caption, the others the Comment; a doc comment ("///"
+    // lines or a "/** */" block) is all Comment.
+    Lead leadFrom(const std::vector<std::pair<std::size_t, std::size_t>>& comments) const;
     // Skips blanks, line breaks and comments; the comments are kept for the statement's Comment.
     void gap(std::vector<std::string_view>& comments);
     Item simpleTo(std::size_t start, std::size_t end);

@@ -6,6 +6,7 @@
 #include "ImportTestSupport.h"
 
 #include "codegen/CodeGenerator.h"
+#include "model/NodeKinds.h"
 
 #include <QDir>
 #include <QFile>
@@ -27,10 +28,12 @@ struct CompileCase
 
 const CompileCase kCases[] = {
     {"stats.c", "C/Cpp", "gcc", {"-fsyntax-only", "-x", "c", "%f"}},
+    {"shapes.cpp", "C/Cpp", "g++", {"-fsyntax-only", "-x", "c++", "%f"}},
     {"Inventory.java", "Java", "javac", {"-d", "%d", "%f"}},
     {"Ledger.cs", "CSharp", "mcs", {"-target:library", "-out:%d/out.dll", "%f"}},
     {"scheduler.js", "JavaScript", "node", {"--check", "%f"}},
     {"report.py", "Python", "python3", {"-m", "py_compile", "%f"}},
+    {"legacy.py", "Python", "python3", {"-m", "py_compile", "%f"}},
     {"Totals.dpr", "Delphi", "fpc", {"-s", "-Mdelphi", "-FE%d", "%f"}},
 };
 
@@ -91,7 +94,9 @@ TEST_P(CompileCheck, ImportedCodeGeneratesToCodeThatTheCompilerAccepts)
     ASSERT_FALSE(before) << "the fixture itself does not build:\n" << *before;
 
     pugi::xml_document first;
-    importOk(original, c.language, first);
+    const Result read = importSourceBytes(QByteArray::fromStdString(original), language(c.language),
+                                          QStringLiteral("test"), first);
+    ASSERT_TRUE(read.ok()) << read.error().toStdString();
     std::string code;
     ASSERT_TRUE(
         GenerateCode(first.document_element(), language(c.language).unit, TCodeGenOptions(), code).ok());
@@ -103,6 +108,51 @@ TEST_P(CompileCheck, ImportedCodeGeneratesToCodeThatTheCompilerAccepts)
     importOk(code, c.language, second);
     first.document_element().remove_attribute("Enabled");
     EXPECT_EQ(treeText(second.document_element()), treeText(first.document_element())) << code;
+}
+
+TEST(CompileCheckDetails, PythonKeepsItsInterpreterLineAndEncodingOnTopAndSavesUtf8)
+{
+    pugi::xml_document doc;
+    ASSERT_TRUE(importSourceBytes(QByteArray::fromStdString(readFixture("legacy.py")), language("Python"),
+                                  QStringLiteral("legacy"), doc)
+                    .ok());
+    std::string code;
+    ASSERT_TRUE(GenerateCode(doc.document_element(), GeneratorUnit::XMLPython, TCodeGenOptions(), code).ok());
+    EXPECT_TRUE(code.starts_with("#!/usr/bin/env python3\n# -*- coding: utf-8 -*-\n# legacy\n")) << code;
+    EXPECT_NE(code.find("caf\xC3\xA9 "), std::string::npos) << code;
+}
+
+TEST(CompileCheckDetails, WholeConstructsWhereTheReadersUsedToSplitThem)
+{
+    // A C++ constructor with braced member initialisers and a function-try-block.
+    pugi::xml_document cpp;
+    importOk("A::A() : x{1}, y{2} {\n    go();\n}\n\nint f() try {\n    g();\n} catch (...) {\n    h();\n}\n",
+             "C/Cpp", cpp);
+    const std::string tree = treeText(cpp.document_element());
+    EXPECT_NE(tree.find("1201 [A::A()] {A::A() : x{1}, y{2}} ()\n    210 [go();]"), std::string::npos)
+        << tree;
+    EXPECT_NE(
+        tree.find("1201 [f()] {int f()} ()\n    901 [Try] {} ()\n      217 [] {} ()\n        210 [g();]"),
+        std::string::npos)
+        << tree;
+
+    // Delphi: "end {name};" and a stray ';' make no node.
+    pugi::xml_document pas;
+    importOk("procedure A;\nbegin\n  X;\nend { A };\n;\nprocedure B;\nbegin\nend;\n", "Delphi", pas);
+    const std::string p = treeText(pas.document_element());
+    EXPECT_EQ(p.find("{;}"), std::string::npos) << p;
+    EXPECT_EQ(countKind(pas.document_element(), ModeFunction), 2) << p;
+
+    // Doc comments are the function's Comment; no comment mark reaches a caption.
+    pugi::xml_document java;
+    importOk("/**\n * Adds.\n */\nint add(int a) {\n    return a;\n}\n\n/* alone */\n\n/// Twice.\nint "
+             "twice(int a) "
+             "{\n    return a;\n}\n",
+             "Java", java);
+    const std::string j = treeText(java.document_element());
+    EXPECT_NE(j.find("1201 [add(int a)] {int add(int a)} (/**\n * Adds.\n */)"), std::string::npos) << j;
+    EXPECT_NE(j.find("210 [alone] {/* alone */}"), std::string::npos) << j;
+    EXPECT_NE(j.find("1201 [twice(int a)] {int twice(int a)} (/ Twice.)"), std::string::npos) << j;
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryLanguage, CompileCheck, ::testing::ValuesIn(kCases),
