@@ -922,27 +922,16 @@ private:
         applyLead(ip.node, lead);
         addComments(ip.node, comments);
         parseBody(ip.yes, {"YES", {}}, ip.node);
-        const size_t save = p;
-        comments.clear();
-        gap(comments);
-        if (wordAt(p, "else")) {
-            addComments(ip.node, comments);
-            p += 4;
-            comments.clear();
-            const size_t keep = p;
-            gap(comments);
-            if (wordAt(p, "if")) {
-                addComments(ip.no, comments);
-                parseIf(ip.no, {});
-            } else {
-                p = keep;
-                parseBody(ip.no, {"NO", {}}, ip.node);
-            }
-        } else {
-            p = save;
-        }
+        readElse(ip);
         leave();
         return ip.node;
+    }
+
+    bool keywordAt(size_t q, std::string_view w) const override { return wordAt(q, w); }
+    void readIf(pugi::xml_node parent) override { parseIf(parent, {}); }
+    void readBody(pugi::xml_node part, Markers markers, pugi::xml_node owner) override
+    {
+        parseBody(part, markers, owner);
     }
 
     pugi::xml_node parseLoop(pugi::xml_node parent, const Lead& lead, int mode, size_t keyword)

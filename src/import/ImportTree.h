@@ -3,6 +3,8 @@
 // What every source reader shares: the error it stops with, the nodes it builds and the
 // captions it makes up when the code has none.
 
+#include "model/NestingLimits.h"
+
 #include <pugixml.hpp>
 
 #include <cstddef>
@@ -20,10 +22,6 @@ struct ReadError
     std::size_t offset;
     std::string message;
 };
-
-// The deepest nesting of statements a reader follows; deeper code is refused, which keeps both
-// the readers' recursion and every later walk over the tree within bounds.
-inline constexpr int MaxStatementDepth = 800;
 
 // Appends a node with `Mode`, `Caption`, `Source` and an empty `Comment`, in that order.
 pugi::xml_node addNode(pugi::xml_node parent, const char* tag, int mode, std::string_view caption,

@@ -642,6 +642,13 @@ private:
         leave();
     }
 
+    bool keywordAt(size_t q, std::string_view w) const override { return kw(q, w); }
+    void readIf(pugi::xml_node parent) override { parseIf(parent, {}); }
+    void readBody(pugi::xml_node part, Markers markers, pugi::xml_node owner) override
+    {
+        parseBodyOne(part, markers, owner);
+    }
+
     pugi::xml_node parseIf(pugi::xml_node parent, const Lead& lead)
     {
         enter();
@@ -652,25 +659,7 @@ private:
         applyLead(ip.node, lead);
         p = then + 4;
         parseBodyOne(ip.yes, {"YES", {}}, ip.node);
-        const size_t save = p;
-        std::vector<std::string_view> comments;
-        gap(comments);
-        if (kw(p, "else")) {
-            addComments(ip.node, comments);
-            p += 4;
-            comments.clear();
-            const size_t keep = p;
-            gap(comments);
-            if (kw(p, "if")) {
-                addComments(ip.no, comments);
-                parseIf(ip.no, {});
-            } else {
-                p = keep;
-                parseBodyOne(ip.no, {"NO", {}}, ip.node);
-            }
-        } else {
-            p = save;
-        }
+        readElse(ip);
         consumeSemicolon();
         leave();
         return ip.node;

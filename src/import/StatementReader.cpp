@@ -138,6 +138,29 @@ void StatementReader::gap(std::vector<std::string_view>& comments)
     }
 }
 
+void StatementReader::readElse(const IfParts& ip)
+{
+    const size_t save = p;
+    std::vector<std::string_view> comments;
+    gap(comments);
+    if (!keywordAt(p, "else")) {
+        p = save;
+        return;
+    }
+    addComments(ip.node, comments);
+    p += 4;
+    comments.clear();
+    const size_t keep = p;
+    gap(comments);
+    if (keywordAt(p, "if")) {
+        addComments(ip.no, comments);
+        readIf(ip.no);
+    } else {
+        p = keep;
+        readBody(ip.no, {"NO", {}}, ip.node);
+    }
+}
+
 Item StatementReader::simpleTo(size_t start, size_t end)
 {
     if (end <= start)

@@ -112,7 +112,22 @@ protected:
     void parseList(pugi::xml_node parent, Level level, std::size_t openAt, Markers markers,
                    pugi::xml_node owner);
 
+    // After an IF's YES branch: an `else` and its branch, where an `else if` is an IF of its own
+    // in the NO branch. Without `else` nothing is read.
+    void readElse(const IfParts& ip);
+
     // What a language adds.
+    // True when the keyword `w` stands at q (in the language's letter case).
+    virtual bool keywordAt(std::size_t q, std::string_view w) const { return wordFrom(q) == w; }
+    // An IF from its keyword at p, and the one statement or block of a branch or loop body; only
+    // the languages whose else-chains are read by readElse need them.
+    virtual void readIf(pugi::xml_node parent) { (void)parent; }
+    virtual void readBody(pugi::xml_node part, Markers markers, pugi::xml_node owner)
+    {
+        (void)part;
+        (void)markers;
+        (void)owner;
+    }
     virtual bool commentAt(std::size_t q) const = 0;
     virtual std::size_t commentEnd(std::size_t q) = 0;
     // True when the comment at q runs to the end of its line ("//").
