@@ -818,53 +818,23 @@ private:
 
     // --- Compound statements.
 
-    // The body of a loop, a branch or a handler: a block, or one statement.
-    void parseBody(pugi::xml_node part, Markers markers, pugi::xml_node owner)
+    // The body of a loop, a branch or a handler (read by readBody): a block, or one statement.
+    bool readBlock(pugi::xml_node part, Markers markers, pugi::xml_node owner,
+                   const std::vector<std::string_view>& comments) override
     {
-        enter();
-        // Comments on the header's line belong to the statement.
-        for (;;) {
-            p = skipBlanks(p);
-            if (p < s.size() && isCommentAt(p)) {
-                const size_t e = skipLiteral(p, 0, {});
-                appendComment(owner, s.substr(p, e - p));
-                p = e;
-                continue;
-            }
-            break;
+        if (s[p] != ';' && s[p] != '{')
+            return false;
+        addComments(owner, comments);
+        if (s[p] == ';') {
+            ++p;
+            return true;
         }
-        std::vector<std::string_view> comments;
-        gap(comments);
-        if (p >= s.size())
-            fail(p, "a statement is missing at the end of the file");
-        if (s[p] == '{') {
-            addComments(owner, comments);
-            const size_t open = p;
-            ++p;
-            parseList(part, Level::Body, open, markers, owner);
-            ++p;
-            consumeSemicolon();
-        } else if (s[p] == ';') {
-            addComments(owner, comments);
-            ++p;
-        } else {
-            Lead lead;
-            if (!comments.empty() && comments.front().substr(0, 2) == "//") {
-                lead.has = true;
-                lead.caption = std::string(trimmed(comments.front().substr(2)));
-                comments.erase(comments.begin());
-            }
-            addComments(owner, comments);
-            int wrappers = 0;
-            const Item it = parseStatement(part, Level::Body, lead, wrappers);
-            if (it.simple) {
-                const std::string src = textFrom(it.start, it.end);
-                pugi::xml_node n = addNode(part, "CODE", ModeCode,
-                                           captionFrom(std::string_view(src).substr(0, src.find('\n'))), src);
-                applyLead(n, lead);
-            }
-        }
-        leave();
+        const size_t open = p;
+        ++p;
+        parseList(part, Level::Body, open, markers, owner);
+        ++p;
+        consumeSemicolon();
+        return true;
     }
 
     // "(inner)" at p, or nothing; p moves past it.
@@ -900,7 +870,7 @@ private:
         const std::string header = textFrom(start, p);
         pugi::xml_node set = addNode(parent, "SET", ModeSet, captionFrom(header), header);
         applyLead(set, lead);
-        parseBody(set, {}, set);
+        readBody(set, {}, set);
         return set;
     }
 
@@ -921,7 +891,7 @@ private:
         IfParts ip = addIf(parent, captionFrom(cond), cond);
         applyLead(ip.node, lead);
         addComments(ip.node, comments);
-        parseBody(ip.yes, {"YES", {}}, ip.node);
+        readBody(ip.yes, {"YES", {}}, ip.node);
         readElse(ip);
         leave();
         return ip.node;
@@ -929,10 +899,6 @@ private:
 
     bool keywordAt(size_t q, std::string_view w) const override { return wordAt(q, w); }
     void readIf(pugi::xml_node parent) override { parseIf(parent, {}); }
-    void readBody(pugi::xml_node part, Markers markers, pugi::xml_node owner) override
-    {
-        parseBody(part, markers, owner);
-    }
 
     pugi::xml_node parseLoop(pugi::xml_node parent, const Lead& lead, int mode, size_t keyword)
     {
@@ -955,7 +921,7 @@ private:
         if (await)
             appendComment(loop, "for await");
         addComments(loop, comments);
-        parseBody(body, {}, loop);
+        readBody(body, {}, loop);
         return loop;
     }
 
@@ -964,7 +930,7 @@ private:
         p += 2;
         pugi::xml_node body;
         pugi::xml_node loop = addLoop(parent, ModeRepeat, "", "", body);
-        parseBody(body, {}, loop);
+        readBody(body, {}, loop);
         std::vector<std::string_view> comments;
         gap(comments);
         addComments(loop, comments);

@@ -596,58 +596,26 @@ private:
         return n;
     }
 
-    // The one statement of a branch, a loop, a case item or a 'with': a 'begin ... end' block
-    // gives its statements to the part directly.
-    void parseBodyOne(pugi::xml_node part, Markers markers, pugi::xml_node owner)
+    // The one statement of a branch, a loop, a case item or a 'with' (read by readBody): a
+    // 'begin ... end' block gives its statements to the part directly.
+    bool readBlock(pugi::xml_node part, Markers markers, pugi::xml_node owner,
+                   const std::vector<std::string_view>& comments) override
     {
-        enter();
-        for (;;) {
-            p = skipBlanks(p);
-            if (p < s.size() && commentAt(p) && commentEnd(p) <= lineEnd(p)) {
-                const size_t e = commentEnd(p);
-                appendComment(owner, s.substr(p, e - p));
-                p = e;
-                continue;
-            }
-            break;
-        }
-        std::vector<std::string_view> comments;
-        gap(comments);
-        if (p >= s.size())
-            fail(p, "a statement is missing at the end of the file");
-        if (kw(p, "begin")) {
-            addComments(owner, comments);
-            const size_t begin = p;
-            p += 5;
-            parseList(part, Level::Body, begin, markers, owner);
-            expectEnd(begin, "begin");
-        } else if (s[p] == ';' || (isIdentChar(s[p]) && endsList(lowerWord(p)))) {
-            addComments(owner, comments); // an empty statement
-        } else {
-            Lead lead;
-            if (!comments.empty() && comments.front().substr(0, 2) == "//") {
-                lead.has = true;
-                lead.caption = std::string(trimmed(comments.front().substr(2)));
-                comments.erase(comments.begin());
-            }
-            addComments(owner, comments);
-            int none = 0;
-            const Item it = statement(part, Level::Body, lead, none);
-            if (it.simple) {
-                const std::string src = textFrom(it.start, it.end);
-                pugi::xml_node n = addNode(part, "CODE", ModeCode, captionFrom(firstLine(src)), src);
-                applyLead(n, lead);
-            }
-        }
-        leave();
+        const bool empty = s[p] == ';' || (isIdentChar(s[p]) && endsList(lowerWord(p)));
+        if (!empty && !kw(p, "begin"))
+            return false;
+        addComments(owner, comments);
+        if (empty)
+            return true;
+        const size_t begin = p;
+        p += 5;
+        parseList(part, Level::Body, begin, markers, owner);
+        expectEnd(begin, "begin");
+        return true;
     }
 
     bool keywordAt(size_t q, std::string_view w) const override { return kw(q, w); }
     void readIf(pugi::xml_node parent) override { parseIf(parent, {}); }
-    void readBody(pugi::xml_node part, Markers markers, pugi::xml_node owner) override
-    {
-        parseBodyOne(part, markers, owner);
-    }
 
     pugi::xml_node parseIf(pugi::xml_node parent, const Lead& lead)
     {
@@ -658,7 +626,7 @@ private:
         IfParts ip = addIf(parent, captionFrom(cond), cond);
         applyLead(ip.node, lead);
         p = then + 4;
-        parseBodyOne(ip.yes, {"YES", {}}, ip.node);
+        readBody(ip.yes, {"YES", {}}, ip.node);
         readElse(ip);
         consumeSemicolon();
         leave();
@@ -677,7 +645,7 @@ private:
         pugi::xml_node loop = addLoop(parent, mode, captionFrom(src), src, body);
         applyLead(loop, lead);
         p = doAt + 2;
-        parseBodyOne(body, {}, loop);
+        readBody(body, {}, loop);
         consumeSemicolon();
         return loop;
     }
@@ -784,7 +752,7 @@ private:
             pugi::xml_node item = addNode(sw, "CODE", ModeCaseItem, captionFrom(labels), labels);
             applyLead(item, itemLead);
             p = colon + 1;
-            parseBodyOne(item, {}, item);
+            readBody(item, {}, item);
             consumeSemicolon();
             last = item;
         }
@@ -830,7 +798,7 @@ private:
         pugi::xml_node set = addNode(parent, "SET", ModeSet, captionFrom(header), header);
         applyLead(set, lead);
         p = doAt + 2;
-        parseBodyOne(set, {}, set);
+        readBody(set, {}, set);
         consumeSemicolon();
         return set;
     }

@@ -138,6 +138,47 @@ void StatementReader::gap(std::vector<std::string_view>& comments)
     }
 }
 
+void StatementReader::readBody(pugi::xml_node part, Markers markers, pugi::xml_node owner)
+{
+    enter();
+    for (;;) {
+        p = skipBlanks(p);
+        if (p < s.size() && commentAt(p) && commentEnd(p) <= lineEnd(p)) {
+            const size_t e = commentEnd(p);
+            appendComment(owner, s.substr(p, e - p));
+            p = e;
+            continue;
+        }
+        break;
+    }
+    std::vector<std::string_view> comments;
+    gap(comments);
+    if (p >= s.size())
+        fail(p, "a statement is missing at the end of the file");
+    if (!readBlock(part, markers, owner, comments))
+        readLoneStatement(part, comments, owner);
+    leave();
+}
+
+void StatementReader::readLoneStatement(pugi::xml_node part, std::vector<std::string_view>& comments,
+                                        pugi::xml_node owner)
+{
+    Lead lead;
+    if (!comments.empty() && isLineComment(size_t(comments.front().data() - s.data()))) {
+        lead.has = true;
+        lead.caption = std::string(trimmed(lineCommentText(comments.front())));
+        comments.erase(comments.begin());
+    }
+    addComments(owner, comments);
+    int wrappers = 0;
+    const Item it = statement(part, Level::Body, lead, wrappers);
+    if (it.simple) {
+        const std::string src = textFrom(it.start, it.end);
+        pugi::xml_node n = addNode(part, "CODE", ModeCode, captionFrom(firstLine(src)), src);
+        applyLead(n, lead);
+    }
+}
+
 void StatementReader::readElse(const IfParts& ip)
 {
     const size_t save = p;

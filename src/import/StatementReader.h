@@ -112,6 +112,13 @@ protected:
     void parseList(pugi::xml_node parent, Level level, std::size_t openAt, Markers markers,
                    pugi::xml_node owner);
 
+    // The body of a branch, a loop or a handler at p: a block, or one statement. Comments on the
+    // header's line go to `owner`.
+    void readBody(pugi::xml_node part, Markers markers, pugi::xml_node owner);
+    // The one statement of a body that is no block (a branch, a loop body), at p: a line comment
+    // right above it is its caption, other comments there go to `owner`; plain code is a CODE.
+    void readLoneStatement(pugi::xml_node part, std::vector<std::string_view>& comments,
+                           pugi::xml_node owner);
     // After an IF's YES branch: an `else` and its branch, where an `else if` is an IF of its own
     // in the NO branch. Without `else` nothing is read.
     void readElse(const IfParts& ip);
@@ -119,14 +126,19 @@ protected:
     // What a language adds.
     // True when the keyword `w` stands at q (in the language's letter case).
     virtual bool keywordAt(std::size_t q, std::string_view w) const { return wordFrom(q) == w; }
-    // An IF from its keyword at p, and the one statement or block of a branch or loop body; only
-    // the languages whose else-chains are read by readElse need them.
+    // An IF from its keyword at p; only the languages whose else-chains readElse reads need it.
     virtual void readIf(pugi::xml_node parent) { (void)parent; }
-    virtual void readBody(pugi::xml_node part, Markers markers, pugi::xml_node owner)
+    // A block at p ("{ ... }", "begin ... end") into `part`, or an empty statement, with the
+    // comments above it given to `owner` first: false when neither stands there. Only the
+    // languages that read bodies with readBody need it.
+    virtual bool readBlock(pugi::xml_node part, Markers markers, pugi::xml_node owner,
+                           const std::vector<std::string_view>& comments)
     {
         (void)part;
         (void)markers;
         (void)owner;
+        (void)comments;
+        return false;
     }
     virtual bool commentAt(std::size_t q) const = 0;
     virtual std::size_t commentEnd(std::size_t q) = 0;
