@@ -31,6 +31,54 @@ std::vector<std::string_view> linesOf(std::string_view text)
     return lines;
 }
 
+// For each line of a text, whether it starts inside a string literal that an earlier line
+// opened (a triple-quoted string, or a string continued by a backslash): such lines are part of
+// the string and must not be indented.
+std::vector<bool> linesInsideStrings(std::string_view text)
+{
+    std::vector<bool> inside{false};
+    char quote = 0;
+    bool triple = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (const size_t lineBreak = lineBreakAt(text, i)) {
+            if (quote && !triple)
+                quote = 0; // an unterminated short string ends with its line
+            inside.push_back(quote != 0);
+            i += lineBreak - 1;
+            continue;
+        }
+        if (!quote) {
+            if (c == '#') {
+                while (i + 1 < text.size() && lineBreakAt(text, i + 1) == 0)
+                    ++i;
+            } else if (c == '\'' || c == '"') {
+                quote = c;
+                triple = text.substr(i, 3) == std::string(3, c);
+                if (triple)
+                    i += 2;
+            }
+            continue;
+        }
+        if (c == '\\') {
+            // An escaped character; an escaped line break continues the string on the next line.
+            if (const size_t lineBreak = lineBreakAt(text, i + 1)) {
+                inside.push_back(true);
+                i += lineBreak;
+            } else {
+                ++i;
+            }
+            continue;
+        }
+        if (c == quote && (!triple || text.substr(i, 3) == std::string(3, c))) {
+            if (triple)
+                i += 2;
+            quote = 0;
+        }
+    }
+    return inside;
+}
+
 bool isBlank(char c)
 {
     return (unsigned char)c <= ' ';
@@ -164,9 +212,12 @@ public:
     {
         std::string out;
         for (const Entry& e : m_entries) {
+            const std::vector<bool> inString = linesInsideStrings(e.text);
+            size_t index = 0;
             for (std::string_view line : linesOf(e.text)) {
-                if (!line.empty())
+                if (!line.empty() && !(index < inString.size() && inString[index]))
                     out.append(size_t(e.level * kSpacesPerLevel), ' ');
+                ++index;
                 out.append(line);
                 out += '\n';
             }

@@ -346,6 +346,37 @@ private:
     }
     std::string unclosedMessage() const override { return "the block is never closed"; }
 
+    std::vector<std::pair<size_t, size_t>> multiLineLiterals(size_t b, size_t e) const override
+    {
+        std::vector<std::pair<size_t, size_t>> out;
+        Reader& self = const_cast<Reader&>(*this); // the string scan only reads
+        for (size_t i = b; i < e && i < s.size();) {
+            const char c = s[i];
+            if (c == '#') {
+                i = lineEnd(i);
+            } else if (c == '\'' || c == '"') {
+                const size_t end = self.skipString(i, false);
+                if (s.substr(i, end - i).find('\n') != std::string_view::npos)
+                    out.push_back({i, end});
+                i = end;
+            } else if (isIdentChar(c)) {
+                const std::string_view w = wordFrom(i);
+                const size_t q = i + w.size();
+                if (isStringPrefix(w) && (at(q, '\'') || at(q, '"'))) {
+                    const size_t end = self.skipString(q, isFormatPrefix(w));
+                    if (s.substr(q, end - q).find('\n') != std::string_view::npos)
+                        out.push_back({q, end});
+                    i = end;
+                } else {
+                    i = q;
+                }
+            } else {
+                ++i;
+            }
+        }
+        return out;
+    }
+
     bool listEndsHere(Level level) override
     {
         (void)level;

@@ -70,7 +70,45 @@ size_t StatementReader::skipSpace(size_t q) const
 
 std::string StatementReader::textFrom(size_t b, size_t e) const
 {
-    return dedent(trimmed(s.substr(b, e - b)), columnOf(b));
+    const std::string_view t = trimmed(s.substr(b, e - b));
+    const auto literals = multiLineLiterals(b, e);
+    if (literals.empty())
+        return dedent(t, columnOf(b));
+    auto inside = [&](size_t q) {
+        for (const auto& [lb, le] : literals) {
+            if (q > lb && q < le)
+                return true;
+        }
+        return false;
+    };
+    const size_t column = columnOf(b);
+    const size_t base = size_t(t.data() - s.data());
+    std::string out;
+    out.reserve(t.size());
+    for (size_t i = 0; i <= t.size();) {
+        size_t end = t.find('\n', i);
+        if (end == std::string_view::npos)
+            end = t.size();
+        std::string_view line = t.substr(i, end - i);
+        if (i > 0) {
+            out += '\n';
+            if (!inside(base + i)) {
+                size_t k = 0;
+                while (k < line.size() && k < column && isBlank(line[k]))
+                    ++k;
+                line.remove_prefix(k);
+            }
+        }
+        if (!inside(base + end)) {
+            while (!line.empty() && isBlank(line.back()))
+                line.remove_suffix(1);
+        }
+        out += line;
+        if (end == t.size())
+            break;
+        i = end + 1;
+    }
+    return out;
 }
 
 void StatementReader::enter()

@@ -80,8 +80,18 @@ protected:
     std::size_t skipBlanks(std::size_t q) const;
     std::size_t skipSpace(std::size_t q) const;
     std::size_t columnOf(std::size_t q) const { return q - lineStart(q); }
-    // The text between two offsets, trimmed, with the statement's own indentation taken off.
+    // The text between two offsets, trimmed, with the statement's own indentation taken off; the
+    // lines inside a literal that spans lines stay exactly as written.
     std::string textFrom(std::size_t b, std::size_t e) const;
+    // The literals between two offsets that span lines (Python's triple-quoted strings), as
+    // [start, end) offsets.
+    virtual std::vector<std::pair<std::size_t, std::size_t>> multiLineLiterals(std::size_t b,
+                                                                               std::size_t e) const
+    {
+        (void)b;
+        (void)e;
+        return {};
+    }
     void enter();
     void leave() { --depth; }
 

@@ -153,6 +153,17 @@ TEST(PythonTemplates, MissingPartsFailAsInTheOtherLanguages)
     }
 }
 
+TEST(PythonTemplates, LinesInsideAStringThatSpansLinesAreNotIndented)
+{
+    // The string's own lines are its text: indenting them would change it. Code after a
+    // backslash outside a string is indented as usual.
+    const char* body = "<W Mode='601' Source='x'><B Mode='217'>"
+                       "<C Mode='210' Source='q = \"\"\"SELECT a&#10;FROM t\"\"\"&#10;r = f\"a\\&#10;b\"&#10;"
+                       "y = 1 + \\&#10;    2  # \"\"\" not a string'/></B></W>";
+    EXPECT_EQ(python(body), lf({"while x:", "    q = \"\"\"SELECT a", "FROM t\"\"\"", "    r = f\"a\\", "b\"",
+                                "    y = 1 + \\", "        2  # \"\"\" not a string"}));
+}
+
 TEST(PythonTemplates, NoBranchWhoseStatementsWriteNoCodeKeepsTheirLines)
 {
     // As in the other languages: the branch's caption and its statements' captions stay, with pass.

@@ -122,6 +122,18 @@ TEST(CompileCheckDetails, PythonKeepsItsInterpreterLineAndEncodingOnTopAndSavesU
     EXPECT_NE(code.find("caf\xC3\xA9 "), std::string::npos) << code;
 }
 
+TEST(CompileCheckDetails, PythonStringsThatSpanLinesComeBackExactly)
+{
+    pugi::xml_document doc;
+    importOk("def f():\n    if x:\n        s = '''a\n  b   \n            c'''\n    \"\"\"Doc.\n\n    More.\n "
+             "   \"\"\"\n",
+             "Python", doc);
+    std::string code;
+    ASSERT_TRUE(GenerateCode(doc.document_element(), GeneratorUnit::XMLPython, TCodeGenOptions(), code).ok());
+    EXPECT_NE(code.find("        s = '''a\n  b   \n            c'''\n"), std::string::npos) << code;
+    EXPECT_NE(code.find("    \"\"\"Doc.\n\n    More.\n    \"\"\"\n"), std::string::npos) << code;
+}
+
 TEST(CompileCheckDetails, WholeConstructsWhereTheReadersUsedToSplitThem)
 {
     // A C++ constructor with braced member initialisers and a function-try-block.
