@@ -35,6 +35,110 @@ std::string_view lastLineOf(std::string_view text)
     return at == std::string_view::npos ? text : text.substr(at + 1);
 }
 
+// For each line of a C-style text, whether it starts inside a literal that an earlier line
+// opened: a Java text block or CSharp raw string ("\"\"\""), a CSharp verbatim string (@"), a C++
+// raw string (R"d(...)d"), a JavaScript template literal, or a string continued by a backslash.
+// Such lines are the literal's text and are never indented.
+std::vector<bool> linesInsideLiterals(std::string_view t, GeneratorUnit unit)
+{
+    std::vector<bool> inside{false};
+    const bool js = unit == GeneratorUnit::XMLJavaScript;
+    const bool csharp = unit == GeneratorUnit::XMLCSharp;
+    const bool cpp = unit == GeneratorUnit::XMLCpp;
+    // Moves to the next line break at or after i, noting whether the next line is inside.
+    for (size_t i = 0; i < t.size(); ++i) {
+        if (const size_t lineBreak = lineBreakAt(t, i)) {
+            inside.push_back(false);
+            i += lineBreak - 1;
+            continue;
+        }
+        const char c = t[i];
+        // Scans a literal from `from` to its end `close` (exclusive), noting each line break.
+        auto through = [&](size_t from, auto atEnd, bool escapes, char doubled = 0) {
+            size_t k = from;
+            while (k < t.size()) {
+                if (doubled && t[k] == doubled && k + 1 < t.size() && t[k + 1] == doubled) {
+                    k += 2;
+                    continue;
+                }
+                if (escapes && t[k] == '\\' && k + 1 < t.size()) {
+                    if (const size_t lb = lineBreakAt(t, k + 1)) {
+                        inside.push_back(true);
+                        k += 1 + lb;
+                    } else {
+                        k += 2;
+                    }
+                    continue;
+                }
+                if (const size_t end = atEnd(k))
+                    return end;
+                if (const size_t lb = lineBreakAt(t, k)) {
+                    inside.push_back(true);
+                    k += lb;
+                    continue;
+                }
+                ++k;
+            }
+            return t.size();
+        };
+        if (c == '/' && i + 1 < t.size() && t[i + 1] == '/') {
+            while (i + 1 < t.size() && lineBreakAt(t, i + 1) == 0)
+                ++i;
+        } else if (c == '/' && i + 1 < t.size() && t[i + 1] == '*') {
+            const size_t end = t.find("*/", i + 2);
+            const size_t stop = end == std::string_view::npos ? t.size() : end + 2;
+            for (size_t k = i + 2; k < stop; ++k) {
+                if (const size_t lb = lineBreakAt(t, k)) {
+                    inside.push_back(false); // a comment's lines are indented like code
+                    k += lb - 1;
+                }
+            }
+            i = stop - 1;
+        } else if (c == '`' && js) {
+            i = through(
+                    i + 1, [&](size_t k) -> size_t { return t[k] == '`' ? k + 1 : 0; }, true) -
+                1;
+        } else if (c == '"' && t.substr(i, 3) == "\"\"\"" && !js && !cpp) {
+            size_t n = 3;
+            while (i + n < t.size() && t[i + n] == '"')
+                ++n;
+            const std::string quotes(n, '"');
+            i = through(
+                    i + n, [&](size_t k) -> size_t { return t.substr(k, n) == quotes ? k + n : 0; },
+                    unit == GeneratorUnit::XMLJava) -
+                1;
+        } else if (c == '"' && csharp && i > 0 && (t[i - 1] == '@' || (i > 1 && t[i - 2] == '@'))) {
+            // "" inside a verbatim string is a quote: the scan stops only at a lone one.
+            i = through(
+                    i + 1, [&](size_t k) -> size_t { return t[k] == '"' ? k + 1 : 0; }, false, '"') -
+                1;
+        } else if (c == '"' && cpp && i > 0 && t[i - 1] == 'R') {
+            const size_t open = t.find('(', i);
+            if (open == std::string_view::npos)
+                continue;
+            const std::string close = ")" + std::string(t.substr(i + 1, open - i - 1)) + "\"";
+            i = through(
+                    open + 1,
+                    [&](size_t k) -> size_t {
+                        return t.substr(k, close.size()) == close ? k + close.size() : 0;
+                    },
+                    false) -
+                1;
+        } else if (c == '"' || c == '\'') {
+            i = through(
+                    i + 1,
+                    [&](size_t k) -> size_t {
+                        if (t[k] == c)
+                            return k + 1;
+                        return lineBreakAt(t, k) ? k : 0; // a short literal ends with its line
+                    },
+                    true) -
+                1;
+        }
+    }
+    return inside;
+}
+
 bool isBlankOrControl(char c)
 {
     return (unsigned char)c <= ' ';
@@ -191,9 +295,15 @@ public:
                 continue;
             }
             const std::string_view t = e.text;
+            // Lines inside a literal that spans lines are its text: they are not indented.
+            std::vector<bool> inLiteral;
+            if (e.level > 0 && t.find_first_of("\r\n") != std::string_view::npos &&
+                t.find_first_of("\"'`") != std::string_view::npos)
+                inLiteral = linesInsideLiterals(t, m_unit);
             size_t start = 0;
-            for (;;) {
-                out.append(size_t(e.level * m_indentWidth), ' ');
+            for (size_t line = 0;; ++line) {
+                if (line >= inLiteral.size() || !inLiteral[line])
+                    out.append(size_t(e.level * m_indentWidth), ' ');
                 size_t i = start;
                 while (i < t.size() && lineBreakAt(t, i) == 0)
                     ++i;

@@ -437,6 +437,39 @@ private:
     // --- What the shared list walk asks of this language.
 
     bool commentAt(size_t q) const override { return isCommentAt(q); }
+    std::vector<std::pair<size_t, size_t>> multiLineLiterals(size_t b, size_t e) const override
+    {
+        std::vector<std::pair<size_t, size_t>> out;
+        Reader& self = const_cast<Reader&>(*this); // the literal scan only reads
+        char prev = 0;
+        std::string_view prevWord;
+        for (size_t i = b; i < e && i < s.size();) {
+            const char c = s[i];
+            if (isBlank(c) || c == '\n') {
+                ++i;
+                continue;
+            }
+            const size_t end = self.skipLiteral(i, prev, prevWord);
+            if (end != i) {
+                if (!isCommentAt(i)) {
+                    prev = '"';
+                    if (s.substr(i, end - i).find('\n') != std::string_view::npos)
+                        out.push_back({i, end});
+                }
+                i = end;
+                continue;
+            }
+            if (isIdentChar(c)) {
+                prevWord = wordFrom(i);
+                i += prevWord.size();
+                prev = 'a';
+                continue;
+            }
+            prev = c;
+            ++i;
+        }
+        return out;
+    }
     size_t commentEnd(size_t q) override { return skipLiteral(q, 0, {}); }
     bool isLineComment(size_t q) const override { return at(q + 1, '/'); }
     bool listEndsHere(Level level) override

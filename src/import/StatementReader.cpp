@@ -71,6 +71,8 @@ size_t StatementReader::skipSpace(size_t q) const
 std::string StatementReader::textFrom(size_t b, size_t e) const
 {
     const std::string_view t = trimmed(s.substr(b, e - b));
+    if (t.find('\n') == std::string_view::npos)
+        return dedent(t, columnOf(b));
     const auto literals = multiLineLiterals(b, e);
     if (literals.empty())
         return dedent(t, columnOf(b));

@@ -120,6 +120,39 @@ TEST(LanguageTemplates, EachLanguageWritesWhatItsCompilerAccepts)
     }
 }
 
+TEST(LanguageTemplates, LinesInsideALiteralThatSpansLinesAreNotIndented)
+{
+    const struct
+    {
+        GeneratorUnit unit;
+        const char* source; // XML-escaped
+        std::vector<std::string> body;
+    } cases[] = {
+        {GeneratorUnit::XMLJava,
+         "s = &quot;&quot;&quot;&#10;  a&#10;b&quot;&quot;&quot;;&#10;t = 1;",
+         {"  s = \"\"\"", "  a", "b\"\"\";", "  t = 1;"}},
+        {GeneratorUnit::XMLCSharp,
+         "s = @&quot;a&#10;&quot;&quot;b&#10;c&quot;;&#10;t = 1;",
+         {"  s = @\"a", "\"\"b", "c\";", "  t = 1;"}},
+        {GeneratorUnit::XMLJavaScript,
+         "s = `a&#10;b ${x}&#10;c`;&#10;/* note&#10;more */ t = 1;",
+         {"  s = `a", "b ${x}", "c`;", "  /* note", "  more */ t = 1;"}},
+        {GeneratorUnit::XMLCpp,
+         "s = R&quot;x(a&#10;)&quot;&#10;b)x&quot;;&#10;t = 1;",
+         {"  s = R\"x(a", ")\"", "b)x\";", "  t = 1;"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.unit));
+        const std::string xml = underRoot(std::string("<W Mode='601' Caption='w' Source='x'><B Mode='217'>") +
+                                          "<C Mode='210' Source='" + c.source + "'/></B></W>");
+        std::vector<std::string> lines = {"while (x)", "{"};
+        lines.insert(lines.end(), c.body.begin(), c.body.end());
+        lines.push_back(c.unit == GeneratorUnit::XMLJava ? "}  //end of WHILE [w]"
+                                                         : "};  //end of WHILE [w]");
+        EXPECT_EQ(unwrapped(generate(xml, c.unit, options(2, false, false))), joined(lines));
+    }
+}
+
 TEST(LanguageTemplates, CSharpClosesAFunctionWithABrace)
 {
     const std::string xml = underRoot("<F Mode='1201' Source='void F()'><C Mode='210' Source='a();'/></F>");

@@ -134,6 +134,33 @@ TEST(CompileCheckDetails, PythonStringsThatSpanLinesComeBackExactly)
     EXPECT_NE(code.find("    \"\"\"Doc.\n\n    More.\n    \"\"\"\n"), std::string::npos) << code;
 }
 
+TEST(CompileCheckDetails, CStyleLiteralsThatSpanLinesComeBackExactly)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"Java", "void f() {\n    if (x) {\n        s = \"\"\"\n          SELECT a\n        FROM t   \n      "
+                 "  \"\"\";\n    }\n}\n"},
+        {"CSharp", "void F() {\n    if (x) {\n        s = @\"a\n  \"\"b\"\"\n c\";\n    }\n}\n"},
+        {"JavaScript", "function f() {\n    if (x) {\n        s = `SELECT a\n    FROM t`;\n    }\n}\n"},
+        {"C/Cpp", "void f() {\n    if (x) {\n        s = R\"(a\n   b)\";\n    }\n}\n"},
+    };
+    for (const auto& [lang, code] : cases) {
+        SCOPED_TRACE(lang);
+        pugi::xml_document doc;
+        importOk(code, lang, doc);
+        std::string out;
+        ASSERT_TRUE(GenerateCode(doc.document_element(), language(lang).unit, TCodeGenOptions(), out).ok());
+        // The literal's lines after the first, as written: they follow a CR LF of the output.
+        const std::string_view text = code;
+        const size_t open = text.find_first_of("`\"", text.find("s = "));
+        const size_t firstBreak = text.find('\n', open);
+        const std::string rest(text.substr(firstBreak + 1, text.find(';', firstBreak) - firstBreak - 1));
+        std::string crlfRest;
+        for (char ch : rest)
+            crlfRest += ch == '\n' ? std::string("\r\n") : std::string(1, ch);
+        EXPECT_NE(out.find("\r\n" + crlfRest + ";"), std::string::npos) << out;
+    }
+}
+
 TEST(CompileCheckDetails, WholeConstructsWhereTheReadersUsedToSplitThem)
 {
     // A C++ constructor with braced member initialisers and a function-try-block.
