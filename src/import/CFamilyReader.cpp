@@ -1054,13 +1054,38 @@ private:
         applyLead(sw, lead);
         addComments(sw, comments);
         p = open + 1;
-        parseSwitchBody(sw, open);
+        if (!parseSwitchBody(sw, open)) {
+            // Moving the default part to the end would change where control falls through: the
+            // switch stays text, as written.
+            parent.remove_child(sw);
+            return {};
+        }
         ++p;
         consumeSemicolon();
         return sw;
     }
 
-    void parseSwitchBody(pugi::xml_node sw, size_t open)
+    // True when control can run off the end of a case's statements into the next case.
+    static bool fallsThrough(pugi::xml_node part)
+    {
+        const pugi::xml_node last = part.last_child();
+        if (!last)
+            return true;
+        const int mode = modeOf(last);
+        if (mode == ModeBreak || mode == ModeReturn || mode == ModeContinue)
+            return false;
+        if (mode != ModeCode)
+            return true;
+        const std::string_view src = trimmed(attrTextOrEmpty(last, "Source"));
+        const size_t lastLine = src.rfind('\n');
+        const std::string_view line = trimmed(src.substr(lastLine == npos ? 0 : lastLine + 1));
+        return !(line.starts_with("throw") || line.starts_with("goto") || line.starts_with("break;") ||
+                 line.starts_with("return") || line.starts_with("continue;"));
+    }
+
+    // The parts of a switch; false when its default part stands before other cases and control
+    // falls into it or out of it, which the default part's place at the end cannot keep.
+    bool parseSwitchBody(pugi::xml_node sw, size_t open)
     {
         enter();
         pugi::xml_node def;
@@ -1140,6 +1165,11 @@ private:
         }
         for (const auto& [b, e] : pending)
             appendComment(last, s.substr(b, e - b));
+        bool keepsMeaning = true;
+        if (def && def != sw.last_child()) {
+            const pugi::xml_node before = def.previous_sibling();
+            keepsMeaning = !fallsThrough(def) && !(before && fallsThrough(before));
+        }
         if (def && (fl == CFlavour::Cpp || fl == CFlavour::CSharp)) {
             // A default part whose only statement is a plain break is an empty one: the generator
             // writes that break when nothing else in the part is code.
@@ -1159,6 +1189,7 @@ private:
         for (pugi::xml_node c : companions)
             sw.insert_move_before(c, def);
         leave();
+        return keepsMeaning;
     }
 
     pugi::xml_node parseTry(pugi::xml_node parent, const Lead& lead)

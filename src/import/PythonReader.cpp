@@ -445,8 +445,12 @@ private:
             return nodeItem(parseLoop(parent, lead, ModeFor, w == "async" ? after + 3 : p + 3, w == "async"));
         if (w == "while")
             return nodeItem(parseLoop(parent, lead, ModeWhile, p + 5, false));
-        if (w == "try")
-            return nodeItem(parseTry(parent, lead));
+        if (w == "try") {
+            const size_t start = p;
+            if (const pugi::xml_node t = parseTry(parent, lead))
+                return nodeItem(t);
+            return simpleTo(start, p); // kept as written
+        }
         if (w == "with" || (w == "async" && w2 == "with"))
             return nodeItem(parseWith(parent, lead, w == "async" ? after + 4 : p + 4));
         if (w == "match" && isMatchHead(p))
@@ -798,6 +802,24 @@ private:
         return sw;
     }
 
+    // True when control can leave a block at its end (it does not end with return, raise,
+    // break or continue).
+    static bool endsNormally(pugi::xml_node part)
+    {
+        const pugi::xml_node last = part.last_child();
+        if (!last)
+            return true;
+        const int mode = modeOf(last);
+        if (mode == ModeReturn || mode == ModeBreak || mode == ModeContinue)
+            return false;
+        if (mode != ModeCode)
+            return true;
+        const std::string_view src = trimmed(attrTextOrEmpty(last, "Source"));
+        const size_t lastLine = src.rfind('\n');
+        const std::string_view line = trimmed(src.substr(lastLine == npos ? 0 : lastLine + 1));
+        return !(line.starts_with("raise") || line.starts_with("return"));
+    }
+
     pugi::xml_node parseTry(pugi::xml_node parent, const Lead& lead)
     {
         const size_t start = p;
@@ -811,6 +833,7 @@ private:
         int handlers = 0;
         bool final = false;
         pugi::xml_node elseNode;
+        std::vector<pugi::xml_node> handlerParts;
         for (;;) {
             std::vector<std::string_view> comments;
             const size_t q = clauseAt(col, {"except", "else", "finally"}, comments);
@@ -845,9 +868,21 @@ private:
             pugi::xml_node part = addNode(top, "EXCEPT", ModeCatch, caption, clause);
             parseBlock(part, Markers{"Except", caption}, top, q, "except");
             ++handlers;
+            handlerParts.push_back(part);
         }
         if (handlers == 0 && !final)
             fail(start, "expected 'except' or 'finally' after the body of 'try'");
+        bool handledRunsOn = false; // a handler but the last can end normally
+        for (size_t i = 0; i + 1 < handlerParts.size(); ++i)
+            handledRunsOn = handledRunsOn || endsNormally(handlerParts[i]);
+        if (elseNode && handledRunsOn) {
+            // Nested, the else would run after that handler: the statement stays text, as
+            // written.
+            if (elseNode.parent() == parent)
+                parent.remove_child(elseNode);
+            parent.remove_child(top);
+            return {};
+        }
         applyLead(top, lead);
         return top;
     }

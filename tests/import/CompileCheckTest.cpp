@@ -9,10 +9,12 @@
 #include "model/NodeKinds.h"
 
 #include <QDir>
+
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <algorithm>
 
 namespace ostrel::test {
 namespace {
@@ -159,6 +161,55 @@ TEST(CompileCheckDetails, CStyleLiteralsThatSpanLinesComeBackExactly)
             crlfRest += ch == '\n' ? std::string("\r\n") : std::string(1, ch);
         EXPECT_NE(out.find("\r\n" + crlfRest + ";"), std::string::npos) << out;
     }
+}
+
+TEST(CompileCheckDetails, WhatTheTreeCannotHoldWithoutChangingMeaningStaysText)
+{
+    const struct
+    {
+        const char* language;
+        const char* code;
+        int structured; // the kind that must not appear
+    } cases[] = {
+        // The default part falls through into the case after it.
+        {"C/Cpp",
+         "void f(int k) {\n    switch (k) {\n    case 1:\n        a();\n        break;\n    default:\n       "
+         " d();\n"
+         "    case 2:\n        b();\n        break;\n    }\n}\n",
+         ModeSwitch},
+        // Two handlers and an else: nested, the else would run after a handled exception.
+        {"Python", "try:\n    a()\nexcept KeyError:\n    b()\nexcept ValueError:\n    c()\nelse:\n    d()\n",
+         ModeTry},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        pugi::xml_document doc;
+        importOk(c.code, c.language, doc);
+        EXPECT_EQ(countKind(doc.document_element(), c.structured), 0) << treeText(doc.document_element());
+        std::string out;
+        ASSERT_TRUE(
+            GenerateCode(doc.document_element(), language(c.language).unit, TCodeGenOptions(), out).ok());
+        // The statement's lines come back in their order, each as written but for its indentation.
+        auto lines = [](const std::string& text) {
+            std::string out;
+            for (const QString& l : QString::fromStdString(text).split(QLatin1Char('\n')))
+                out += l.trimmed().toStdString() + "\n";
+            return out;
+        };
+        std::string want = c.code;
+        want = want.substr(want.find(c.structured == ModeSwitch ? "switch" : "try"));
+        want = want.substr(0, want.find(c.structured == ModeSwitch ? "    }\n" : "d()") + 5);
+        std::string got = out;
+        got.erase(std::remove(got.begin(), got.end(), '\r'), got.end());
+        EXPECT_NE(lines(got).find(lines(want)), std::string::npos) << out;
+    }
+    // A default in the middle that ends with its break moves to the end as before.
+    pugi::xml_document moved;
+    importOk("void f(int k) {\n    switch (k) {\n    case 1:\n        a();\n        break;\n    default:\n   "
+             "     d();\n"
+             "        break;\n    case 2:\n        b();\n        break;\n    }\n}\n",
+             "C/Cpp", moved);
+    EXPECT_EQ(countKind(moved.document_element(), ModeSwitch), 1);
 }
 
 TEST(CompileCheckDetails, WholeConstructsWhereTheReadersUsedToSplitThem)
