@@ -784,6 +784,14 @@ private:
                                       isFinally ? ModeFinally : ModeCatch, caption, keyword);
         p += keyword.size();
         parseList(part, Level::Body, start, {"Except", caption}, top);
+        if (!isFinally && kw(p, "else")) {
+            // The statements for the exceptions no 'on' handler takes: the keyword stays a line of
+            // its own in the except part, where the generator writes it back (without a caption
+            // line, which would read as a comment of the handlers before it).
+            addNode(part, "CODE", ModeCode, "", std::string(wordFrom(p)));
+            p += 4;
+            parseList(part, Level::Body, start, {}, top);
+        }
         expectEnd(start, "try");
         consumeSemicolon();
         return top;

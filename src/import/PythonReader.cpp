@@ -185,6 +185,17 @@ private:
                     i = skipString(i, isFormatPrefix(w));
                 continue;
             }
+            if (c == ':' && depth == 0) {
+                // The format spec is text up to the field's '}', with nested fields in it.
+                for (++i; i < s.size() && s[i] != '}' && s[i] != '\n'; ++i) {
+                    if (s[i] == '{')
+                        i = skipReplacement(i + 1) - 1;
+                }
+                if (!at(i, '}'))
+                    break;
+                --fstringDepth;
+                return i + 1;
+            }
             if (c == '(' || c == '[' || c == '{') {
                 ++depth;
             } else if (c == ')' || c == ']' || c == '}') {

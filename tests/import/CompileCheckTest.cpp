@@ -212,6 +212,18 @@ TEST(CompileCheckDetails, WhatTheTreeCannotHoldWithoutChangingMeaningStaysText)
     EXPECT_EQ(countKind(moved.document_element(), ModeSwitch), 1);
 }
 
+TEST(CompileCheckDetails, ValidCodeThatUsedToBeRefusedIsRead)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"Java", "class A {\n    String s = \"\"\"\n        say \\\"\"\"hi\\\"\"\"\n        \"\"\";\n}\n"},
+        {"Python", "y = f\"{x:[}\" + f\"{x:>{w}}\" + f\"{d['k']:<{w}}\"\n"},
+    };
+    for (const auto& [lang, code] : cases) {
+        pugi::xml_document doc;
+        importOk(code, lang, doc);
+    }
+}
+
 TEST(CompileCheckDetails, WholeConstructsWhereTheReadersUsedToSplitThem)
 {
     // A C++ constructor with braced member initialisers and a function-try-block.
