@@ -397,6 +397,12 @@ private:
             plan.push_back({Op::Within, level, node});
             for (pugi::xml_node c = node.first_child(); c != last; c = c.next_sibling())
                 plan.push_back({Op::Enter, inner, c});
+            if (!hasEnabledChild(last) && lastCaseCapturesAll(last)) {
+                // After a case that takes every value, Python refuses another: an empty default
+                // part could never run and is left out.
+                plan.push_back({Op::Without});
+                return true;
+            }
             // The last part is the default, whatever it holds: `case _:` always closes the match.
             plan.push_back({Op::Clause, inner, {}, "case _:"});
             plan.push_back({Op::Open});
@@ -441,6 +447,26 @@ private:
         default:
             return true; // no construct: only the caption and comment lines
         }
+    }
+
+    // True when the last enabled CASE item before the default part is a bare name, a pattern
+    // that matches every value.
+    static bool lastCaseCapturesAll(pugi::xml_node defaultPart)
+    {
+        for (pugi::xml_node c = defaultPart.previous_sibling(); c; c = c.previous_sibling()) {
+            if (auto enabled = attrBool(c, "Enabled"); enabled && !*enabled)
+                continue;
+            const std::string_view pattern = trimmed(attrTextOrEmpty(c, "Source"));
+            if (pattern.empty() || (pattern[0] >= '0' && pattern[0] <= '9'))
+                return false;
+            for (char ch : pattern) {
+                if (!((ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') ||
+                      ch == '_' || (unsigned char)ch >= 0x80))
+                    return false;
+            }
+            return true;
+        }
+        return false;
     }
 
     static bool hasEnabledChild(pugi::xml_node node)

@@ -153,6 +153,17 @@ TEST(PythonTemplates, MissingPartsFailAsInTheOtherLanguages)
     }
 }
 
+TEST(PythonTemplates, AnEmptyDefaultAfterACaseThatTakesEveryValueIsLeftOut)
+{
+    // Python refuses any case after "case other:".
+    const char* body = "<S Mode='801' Source='k'><I Mode='804' Source='1'><C Mode='210' Source='a()'/></I>"
+                       "<I Mode='804' Source='other'><C Mode='210' Source='b(other)'/></I><D Mode='805'/></S>"
+                       "<S Mode='801' Source='k'><I Mode='804' Source='Color.RED'/><D Mode='805'/></S>";
+    EXPECT_EQ(python(body),
+              lf({"match k:", "    case 1:", "        a()", "    case other:", "        b(other)",
+                  "match k:", "    case Color.RED:", "        pass", "    case _:", "        pass"}));
+}
+
 TEST(PythonTemplates, LinesInsideAStringThatSpansLinesAreNotIndented)
 {
     // The string's own lines are its text: indenting them would change it. Code after a
