@@ -36,6 +36,110 @@ std::string_view lastLineOf(std::string_view text)
     return at == std::string_view::npos ? text : text.substr(at + 1);
 }
 
+// For each line of a C-style text, whether it starts inside a literal that an earlier line
+// opened: a Java text block or CSharp raw string ("\"\"\""), a CSharp verbatim string (@"), a C++
+// raw string (R"d(...)d"), a JavaScript template literal, or a string continued by a backslash.
+// Such lines are the literal's text and are never indented.
+std::vector<bool> linesInsideLiterals(std::string_view t, GeneratorUnit unit)
+{
+    std::vector<bool> inside{false};
+    const bool js = unit == GeneratorUnit::XMLJavaScript;
+    const bool csharp = unit == GeneratorUnit::XMLCSharp;
+    const bool cpp = unit == GeneratorUnit::XMLCpp;
+    // Moves to the next line break at or after i, noting whether the next line is inside.
+    for (size_t i = 0; i < t.size(); ++i) {
+        if (const size_t lineBreak = lineBreakAt(t, i)) {
+            inside.push_back(false);
+            i += lineBreak - 1;
+            continue;
+        }
+        const char c = t[i];
+        // Scans a literal from `from` to its end `close` (exclusive), noting each line break.
+        auto through = [&](size_t from, auto atEnd, bool escapes, char doubled = 0) {
+            size_t k = from;
+            while (k < t.size()) {
+                if (doubled && t[k] == doubled && k + 1 < t.size() && t[k + 1] == doubled) {
+                    k += 2;
+                    continue;
+                }
+                if (escapes && t[k] == '\\' && k + 1 < t.size()) {
+                    if (const size_t lb = lineBreakAt(t, k + 1)) {
+                        inside.push_back(true);
+                        k += 1 + lb;
+                    } else {
+                        k += 2;
+                    }
+                    continue;
+                }
+                if (const size_t end = atEnd(k))
+                    return end;
+                if (const size_t lb = lineBreakAt(t, k)) {
+                    inside.push_back(true);
+                    k += lb;
+                    continue;
+                }
+                ++k;
+            }
+            return t.size();
+        };
+        if (c == '/' && i + 1 < t.size() && t[i + 1] == '/') {
+            while (i + 1 < t.size() && lineBreakAt(t, i + 1) == 0)
+                ++i;
+        } else if (c == '/' && i + 1 < t.size() && t[i + 1] == '*') {
+            const size_t end = t.find("*/", i + 2);
+            const size_t stop = end == std::string_view::npos ? t.size() : end + 2;
+            for (size_t k = i + 2; k < stop; ++k) {
+                if (const size_t lb = lineBreakAt(t, k)) {
+                    inside.push_back(false); // a comment's lines are indented like code
+                    k += lb - 1;
+                }
+            }
+            i = stop - 1;
+        } else if (c == '`' && js) {
+            i = through(
+                    i + 1, [&](size_t k) -> size_t { return t[k] == '`' ? k + 1 : 0; }, true) -
+                1;
+        } else if (c == '"' && t.substr(i, 3) == "\"\"\"" && !js && !cpp) {
+            size_t n = 3;
+            while (i + n < t.size() && t[i + n] == '"')
+                ++n;
+            const std::string quotes(n, '"');
+            i = through(
+                    i + n, [&](size_t k) -> size_t { return t.substr(k, n) == quotes ? k + n : 0; },
+                    unit == GeneratorUnit::XMLJava) -
+                1;
+        } else if (c == '"' && csharp && i > 0 && (t[i - 1] == '@' || (i > 1 && t[i - 2] == '@'))) {
+            // "" inside a verbatim string is a quote: the scan stops only at a lone one.
+            i = through(
+                    i + 1, [&](size_t k) -> size_t { return t[k] == '"' ? k + 1 : 0; }, false, '"') -
+                1;
+        } else if (c == '"' && cpp && i > 0 && t[i - 1] == 'R') {
+            const size_t open = t.find('(', i);
+            if (open == std::string_view::npos)
+                continue;
+            const std::string close = ")" + std::string(t.substr(i + 1, open - i - 1)) + "\"";
+            i = through(
+                    open + 1,
+                    [&](size_t k) -> size_t {
+                        return t.substr(k, close.size()) == close ? k + close.size() : 0;
+                    },
+                    false) -
+                1;
+        } else if (c == '"' || c == '\'') {
+            i = through(
+                    i + 1,
+                    [&](size_t k) -> size_t {
+                        if (t[k] == c)
+                            return k + 1;
+                        return lineBreakAt(t, k) ? k : 0; // a short literal ends with its line
+                    },
+                    true) -
+                1;
+        }
+    }
+    return inside;
+}
+
 bool isBlankOrControl(char c)
 {
     return (unsigned char)c <= ' ';
@@ -64,6 +168,41 @@ std::string sourceOf(pugi::xml_node node)
     return std::string(attrTextOrEmpty(node, "Source"));
 }
 
+// A comment of several lines as comment lines: `mark` in front of every line, the line breaks
+// kept as they are. A break at the very end starts no further line.
+std::string commentLines(std::string_view text, std::string_view mark)
+{
+    std::string out(mark);
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (const size_t lineBreak = lineBreakAt(text, i)) {
+            if (i + lineBreak == text.size())
+                break;
+            out.append(text.substr(i, lineBreak));
+            out.append(mark);
+            i += lineBreak - 1;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+// True when a line of C-style text is a statement: neither blank nor a "//" comment.
+bool holdsStatement(std::string_view text)
+{
+    size_t i = 0;
+    while (i < text.size()) {
+        while (i < text.size() && (text[i] == ' ' || text[i] == '\t'))
+            ++i;
+        if (i < text.size() && lineBreakAt(text, i) == 0 && text.substr(i, 2) != "//")
+            return true;
+        while (i < text.size() && lineBreakAt(text, i) == 0)
+            ++i;
+        i += lineBreakAt(text, i);
+    }
+    return false;
+}
+
 // One entry of the output. The generated text is the entries in order: each line of an entry
 // gets `level` indent strings in front. The document element's own entries are joined as they
 // are, without splitting them into lines.
@@ -79,12 +218,14 @@ struct Entry
 // steps, so the order of the output is the order of the steps.
 enum class StepKind : unsigned char
 {
-    Line,        // append `text`
-    Child,       // take over child `index`
-    Children,    // take over each child in order
-    SwitchItems, // all children but the last, then `text`, then the last child
-    CatchLine,   // `text` + Source of child 1 + `tail`
-    Separator,   // the long-block separator
+    Line,         // append `text`
+    Child,        // take over child `index`
+    Children,     // take over each child in order
+    SwitchItems,  // all children but the last, then `text`, then the last child
+    CatchLine,    // `text` + Source of child 1 + `tail`
+    TryParts,     // each part after the body: its clause line, "{", the part, and "}" between parts
+    Separator,    // the long-block separator
+    DefaultBreak, // "break;" when the default part just written holds no statement
 };
 
 struct Step
@@ -116,15 +257,16 @@ struct Frame
     size_t firstStep; // this frame's steps in the shared step stack: [firstStep, endStep)
     size_t nextStep;
     size_t endStep;
-    pugi::xml_node cursor; // the next child of a Children or SwitchItems step
+    pugi::xml_node cursor; // the next child of a Children, SwitchItems or TryParts step
     bool started = false;
+    size_t mark = 0; // where the default part of a SWITCH starts in the entries
 };
 
 class Walk
 {
 public:
     Walk(GeneratorUnit unit, const TCodeGenOptions& options)
-        : m_pascal(unit == GeneratorUnit::XMLPascal),
+        : m_unit(unit), m_pascal(unit == GeneratorUnit::XMLPascal),
           m_indentWidth(options.Indent == 0 || options.Indent > 12 ? 5 : options.Indent), m_options(options)
     {
     }
@@ -160,9 +302,15 @@ public:
                 continue;
             }
             const std::string_view t = e.text;
+            // Lines inside a literal that spans lines are its text: they are not indented.
+            std::vector<bool> inLiteral;
+            if (e.level > 0 && t.find_first_of("\r\n") != std::string_view::npos &&
+                t.find_first_of("\"'`") != std::string_view::npos)
+                inLiteral = linesInsideLiterals(t, m_unit);
             size_t start = 0;
-            for (;;) {
-                out.append(size_t(e.level * m_indentWidth), ' ');
+            for (size_t line = 0;; ++line) {
+                if (line >= inLiteral.size() || !inLiteral[line])
+                    out.append(size_t(e.level * m_indentWidth), ' ');
                 size_t i = start;
                 while (i < t.size() && lineBreakAt(t, i) == 0)
                     ++i;
@@ -220,7 +368,7 @@ private:
         if (m_options.AddCaption && !caption.empty())
             add(list, "//" + caption);
         if (auto comment = attrText(node, "Comment"); m_options.AddComment && comment && !comment->empty())
-            add(list, "//" + std::string(*comment));
+            add(list, commentLines(*comment, "//"));
 
         const std::optional<int> mode = nodeMode(node);
         if (!mode)
@@ -269,6 +417,40 @@ private:
             ++f.nextStep;
             return true;
         }
+        case StepKind::DefaultBreak: {
+            ++f.nextStep;
+            for (size_t i = f.mark; i < m_entries.size(); ++i) {
+                if (holdsStatement(m_entries[i].text))
+                    return true;
+            }
+            // A label cannot end a block: the empty default part gets a statement.
+            f.list.entries += 1;
+            f.list.lines += 1;
+            m_entries.push_back({"break;", f.list.level + 2, f.list.root});
+            return true;
+        }
+        case StepKind::TryParts: {
+            if (!f.started) {
+                f.cursor = childAt(f.node, 1);
+                if (!f.cursor)
+                    return missingChild(f.node, 1);
+                f.started = true;
+            } else {
+                while (f.cursor && modeOf(f.cursor) != ModeCatch && modeOf(f.cursor) != ModeFinally)
+                    f.cursor = f.cursor.next_sibling();
+                if (!f.cursor) {
+                    f.started = false;
+                    ++f.nextStep;
+                    return true;
+                }
+                add(f.list, "}");
+            }
+            const pugi::xml_node c = f.cursor;
+            f.cursor = c.next_sibling();
+            add(f.list, clauseOf(c));
+            add(f.list, "{");
+            return enter(c, childLevel, false);
+        }
         case StepKind::Child: {
             pugi::xml_node c = childAt(f.node, s.index);
             if (!c)
@@ -307,6 +489,7 @@ private:
             }
             // The last child is the default part, announced by its own line.
             add(f.list, std::move(s.text));
+            f.mark = m_entries.size();
             f.started = false;
             ++f.nextStep;
             return enter(c, childLevel, false);
@@ -329,6 +512,19 @@ private:
         m_steps.push_back(Step{StepKind::CatchLine, false, 1, std::move(head), tail});
     }
     void separator() { m_steps.push_back(Step{StepKind::Separator, false, 0, {}}); }
+    void step(StepKind kind, bool indented = false) { m_steps.push_back(Step{kind, indented, 0, {}}); }
+
+    // The line that opens a part of a TRY in Java, CSharp and JavaScript. A handler without a
+    // clause is written bare where the language allows it.
+    std::string clauseOf(pugi::xml_node part) const
+    {
+        if (modeOf(part) == ModeFinally)
+            return "finally";
+        const std::string src = sourceOf(part);
+        if (src.empty() && m_unit != GeneratorUnit::XMLJava)
+            return "catch";
+        return "catch (" + src + ")";
+    }
 
     std::string indentString() const { return std::string(size_t(m_indentWidth), ' '); }
 
@@ -349,8 +545,20 @@ private:
             separator();
             return true;
         case ModeSet:
+            if (!sourceOf(node).empty()) {
+                // A block with a header: `synchronized (x)`, `using (...)`, `with R do`.
+                line(sourceOf(node));
+                line(m_pascal ? "begin" : "{");
+                children(true);
+                line(m_pascal ? "end;" : "}");
+            } else {
+                children(false);
+            }
+            separator();
+            return true;
         case ModeCircleSet:
         case ModeCatch:
+        case ModeFinally:
             children(false);
             separator();
             return true;
@@ -361,6 +569,14 @@ private:
         default:
             return false;
         }
+    }
+
+    // The closing line of a C-style construct. Java refuses the empty statement ';' where it
+    // cannot be reached (after a case that ends with break), so its blocks close with '}' alone.
+    std::string endMarker(const char* what, const std::string& caption) const
+    {
+        return std::string(m_unit == GeneratorUnit::XMLJava ? "}" : "};") + "  //end of " + what + " [" +
+               caption + "]";
     }
 
     void planC(pugi::xml_node node, int mode, const std::string& caption)
@@ -377,14 +593,17 @@ private:
             line("else");
             line("{");
             child(1);
-            line("};  //end of IF [" + caption + "]");
+            line(endMarker("IF", caption));
             break;
         case ModeFor:
         case ModeWhile:
-            line((mode == ModeFor ? "for (" : "while (") + src + ")");
+            if (mode == ModeFor && m_unit == GeneratorUnit::XMLCSharp && src.find(';') == std::string::npos)
+                line("foreach (" + src + ")");
+            else
+                line((mode == ModeFor ? "for (" : "while (") + src + ")");
             line("{");
             child(0);
-            line((mode == ModeFor ? "};  //end of FOR [" : "};  //end of WHILE [") + caption + "]");
+            line(endMarker(mode == ModeFor ? "FOR" : "WHILE", caption));
             break;
         case ModeRepeat:
             line("do");
@@ -396,38 +615,65 @@ private:
             line("switch (" + src + ")");
             line("{");
             switchItems(indentString() + "default :");
-            line("};  //end of switch [" + caption + "]");
+            if (m_unit == GeneratorUnit::XMLCpp || m_unit == GeneratorUnit::XMLCSharp)
+                step(StepKind::DefaultBreak);
+            line(endMarker("switch", caption));
             break;
         case ModeCaseItem:
             line("case " + src + " : ");
             line("{");
             children(true);
-            line("};  //end of CASE ITEM [" + caption + "]");
+            line(endMarker("CASE ITEM", caption));
             break;
         case ModeCaseDefault:
             children(true);
             break;
         case ModeTry:
-            line("TRY ");
-            line("{");
-            child(0);
-            line("}");
-            catchLine("CATCH (", ")");
-            line("{");
-            child(1);
-            line("};  //end of TRY [" + caption + "]");
+            if (m_unit == GeneratorUnit::XMLCpp) {
+                // The macro style some C++ libraries define.
+                line("TRY ");
+                line("{");
+                child(0);
+                line("}");
+                catchLine("CATCH (", ")");
+                line("{");
+                child(1);
+            } else {
+                // A Java TRY's own Source holds its resources; the parts are each handler and
+                // the finally part, in their order.
+                line(m_unit == GeneratorUnit::XMLJava && !src.empty() ? "try " + src : std::string("try "));
+                line("{");
+                child(0);
+                line("}");
+                step(StepKind::TryParts, true);
+            }
+            line(endMarker("TRY", caption));
             break;
         case ModeFunction:
             line(src);
             line("{");
             children(true);
-            line("};");
+            line(m_unit == GeneratorUnit::XMLCSharp ? "}" : "};");
             line(std::string()); // a function is always followed by an empty line
             return;
         default:
             return; // no construct: only the caption and comment lines
         }
         separator();
+    }
+
+    // A program's main block: a function without a head directly below the Root, after which
+    // only text follows (what a compiler leaves unread after the final "end.").
+    static bool isMainBlock(pugi::xml_node node)
+    {
+        if (!attrTextOrEmpty(node, "Source").empty() || node.parent().parent().type() != pugi::node_document)
+            return false;
+        for (pugi::xml_node n = node.next_sibling(); n; n = n.next_sibling()) {
+            const auto enabled = attrBool(n, "Enabled");
+            if ((!enabled || *enabled) && modeOf(n) != ModeCode)
+                return false;
+        }
+        return true;
     }
 
     void planPascal(pugi::xml_node node, int mode, const std::string& caption)
@@ -452,7 +698,7 @@ private:
         case ModeRepeat:
             line("repeat");
             child(0);
-            line("until " + src);
+            line("until " + src + ";");
             break;
         case ModeSwitch:
             line("case " + src + " of");
@@ -470,7 +716,11 @@ private:
         case ModeTry:
             line("try ");
             child(0);
-            catchLine(std::string(), "");
+            if (const pugi::xml_node part = childAt(node, 1);
+                part && modeOf(part) == ModeFinally && sourceOf(part).empty())
+                line("finally");
+            else
+                catchLine(std::string(), "");
             child(1);
             line("end;  //end of TRY [" + caption + "]");
             break;
@@ -478,7 +728,7 @@ private:
             line(src);
             line("begin");
             children(true);
-            line("end;");
+            line(isMainBlock(node) ? "end." : "end;");
             line(std::string());
             return;
         default:
@@ -487,6 +737,7 @@ private:
         separator();
     }
 
+    GeneratorUnit m_unit;
     bool m_pascal;
     int m_indentWidth;
     TCodeGenOptions m_options;

@@ -7,7 +7,7 @@ namespace {
 constexpr LanguageItem kItems[LanguageCount] = {
     {0, "Java", 1, GeneratorUnit::XMLJava, CodeLexer::Java, "\r\n", "Ostrel file(*.*)"},
     {1, "C/Cpp", 4, GeneratorUnit::XMLCpp, CodeLexer::Cpp, "\r\n", "Ostrel file(*.*)"},
-    {2, "CSharp", 6, GeneratorUnit::XMLCpp, CodeLexer::Cpp, "\r\n", "Ostrel file(*.*)"},
+    {2, "CSharp", 6, GeneratorUnit::XMLCSharp, CodeLexer::Cpp, "\r\n", "Ostrel file(*.*)"},
     {3, "Delphi", 11, GeneratorUnit::XMLPascal, CodeLexer::Pascal, "\r\n", "Ostrel file(*.*)"},
     {4, "JavaScript", 8, GeneratorUnit::XMLJavaScript, CodeLexer::JavaScript, "\r\n", "Ostrel file(*.*)"},
     {5, "Python", 14, GeneratorUnit::XMLPython, CodeLexer::Python, "\n",

@@ -7,13 +7,15 @@
 
 namespace ostrel {
 
-// The generator units. C/Cpp and CSharp share one; Java and JavaScript write the same text with
-// their own unit, JavaScript inside a script element. Python has a walk of its own, since its
-// blocks are made by indentation alone.
+// The generator units. Java, C/Cpp, CSharp and JavaScript share the C-style templates and differ
+// only where a compiler of the language would refuse the shared text (see CodeGenerator.cpp);
+// JavaScript comes inside a script element. Python has a walk of its own, since its blocks are
+// made by indentation alone.
 enum class GeneratorUnit
 {
     XMLJava,
     XMLCpp,
+    XMLCSharp,
     XMLPascal,
     XMLJavaScript,
     XMLPython

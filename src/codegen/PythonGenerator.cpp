@@ -32,6 +32,54 @@ std::vector<std::string_view> linesOf(std::string_view text)
     return lines;
 }
 
+// For each line of a text, whether it starts inside a string literal that an earlier line
+// opened (a triple-quoted string, or a string continued by a backslash): such lines are part of
+// the string and must not be indented.
+std::vector<bool> linesInsideStrings(std::string_view text)
+{
+    std::vector<bool> inside{false};
+    char quote = 0;
+    bool triple = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (const size_t lineBreak = lineBreakAt(text, i)) {
+            if (quote && !triple)
+                quote = 0; // an unterminated short string ends with its line
+            inside.push_back(quote != 0);
+            i += lineBreak - 1;
+            continue;
+        }
+        if (!quote) {
+            if (c == '#') {
+                while (i + 1 < text.size() && lineBreakAt(text, i + 1) == 0)
+                    ++i;
+            } else if (c == '\'' || c == '"') {
+                quote = c;
+                triple = text.substr(i, 3) == std::string(3, c);
+                if (triple)
+                    i += 2;
+            }
+            continue;
+        }
+        if (c == '\\') {
+            // An escaped character; an escaped line break continues the string on the next line.
+            if (const size_t lineBreak = lineBreakAt(text, i + 1)) {
+                inside.push_back(true);
+                i += lineBreak;
+            } else {
+                ++i;
+            }
+            continue;
+        }
+        if (c == quote && (!triple || text.substr(i, 3) == std::string(3, c))) {
+            if (triple)
+                i += 2;
+            quote = 0;
+        }
+    }
+    return inside;
+}
+
 bool isBlank(char c)
 {
     return (unsigned char)c <= ' ';
@@ -85,6 +133,25 @@ std::string commentLines(std::string_view text)
         out += line.empty() ? std::string("#") : "# " + std::string(line);
     }
     return out;
+}
+
+// The lines that Python reads only at the very top of a file: a "#!" line first, an encoding
+// declaration on line 1 or 2. Where they end in `src` (after their line break), or 0.
+size_t directivesEnd(std::string_view src)
+{
+    size_t end = 0;
+    for (int line = 0; line < 2 && end < src.size(); ++line) {
+        size_t e = end;
+        while (e < src.size() && lineBreakAt(src, e) == 0)
+            ++e;
+        const std::string_view l = src.substr(end, e - end);
+        const bool cookie = trimmed(l).starts_with("#") && (l.find("coding:") != std::string_view::npos ||
+                                                            l.find("coding=") != std::string_view::npos);
+        if (!(line == 0 && l.starts_with("#!")) && !cookie)
+            break;
+        end = e + lineBreakAt(src, e);
+    }
+    return end;
 }
 
 // What the walk does next. Each node is turned into a short list of these, pushed onto one stack,
@@ -148,9 +215,12 @@ public:
         std::string out;
         for (const Entry& e : m_entries) {
             const std::vector<std::string_view> lines = linesOf(e.text);
+            const std::vector<bool> inString = linesInsideStrings(e.text);
+            size_t index = 0;
             for (std::string_view line : lines) {
-                if (!line.empty())
+                if (!line.empty() && !(index < inString.size() && inString[index]))
                     out.append(size_t(e.level * kSpacesPerLevel), ' ');
+                ++index;
                 out.append(line);
                 out += '\n';
             }
@@ -211,6 +281,12 @@ private:
             return fail(modeNotIntegerMessage(node));
 
         std::vector<Action> plan;
+        if (*mode == ModeFile) {
+            // The interpreter line and the encoding declaration stay on top, above the caption.
+            const std::string_view src = attrTextOrEmpty(node, "Source");
+            if (const size_t end = directivesEnd(src))
+                plan.push_back({Op::Comment, level, {}, std::string(trimmedRight(src.substr(0, end)))});
+        }
         const std::string_view caption = trimmed(attrTextOrEmpty(node, "Caption"));
         if (m_options.AddCaption && !caption.empty())
             plan.push_back({Op::Comment, level, {}, commentLines(caption)});
@@ -234,8 +310,8 @@ private:
         const int inner = level + 1;
         switch (mode) {
         case ModeFile:
-            if (!trimmed(src).empty()) {
-                plan.push_back({Op::Statement, level, {}, std::string(src)});
+            if (const std::string_view rest = src.substr(directivesEnd(src)); !trimmed(rest).empty()) {
+                plan.push_back({Op::Statement, level, {}, std::string(rest)});
                 plan.push_back({Op::Comment, level, {}, std::string()});
             }
             children(node, level, plan);
@@ -257,6 +333,14 @@ private:
             plan.push_back({Op::Statement, level, {}, "continue"});
             return true;
         case ModeSet:
+            if (!trimmed(src).empty()) {
+                // A block with a header: `with open(f) as fh`.
+                plan.push_back({Op::Statement, level, {}, head(src)});
+                block(node, inner, plan);
+                return true;
+            }
+            children(node, level, plan);
+            return true;
         case ModeCircleSet:
         case ModeYes:
         case ModeElse:
@@ -282,7 +366,9 @@ private:
             plan.push_back({Op::Enter, inner, yes});
             plan.push_back({Op::Close, inner});
             plan.push_back({Op::Clause, level, {}, "else:"});
-            plan.push_back({Op::OpenElse});
+            // A NO branch that holds nothing goes whole; one whose statements write no code keeps
+            // their caption and comment lines, with `pass`.
+            plan.push_back({hasEnabledChild(no) ? Op::Open : Op::OpenElse});
             plan.push_back({Op::Enter, inner, no});
             plan.push_back({Op::Close, inner});
             return true;
@@ -321,6 +407,12 @@ private:
             plan.push_back({Op::Within, level, node});
             for (pugi::xml_node c = node.first_child(); c != last; c = c.next_sibling())
                 plan.push_back({Op::Enter, inner, c});
+            if (!hasEnabledChild(last) && lastCaseCapturesAll(last)) {
+                // After a case that takes every value, Python refuses another: an empty default
+                // part could never run and is left out.
+                plan.push_back({Op::Without});
+                return true;
+            }
             // The last part is the default, whatever it holds: `case _:` always closes the match.
             plan.push_back({Op::Clause, inner, {}, "case _:"});
             plan.push_back({Op::Open});
@@ -365,6 +457,35 @@ private:
         default:
             return true; // no construct: only the caption and comment lines
         }
+    }
+
+    // True when the last enabled CASE item before the default part is a bare name, a pattern
+    // that matches every value.
+    static bool lastCaseCapturesAll(pugi::xml_node defaultPart)
+    {
+        for (pugi::xml_node c = defaultPart.previous_sibling(); c; c = c.previous_sibling()) {
+            if (auto enabled = attrBool(c, "Enabled"); enabled && !*enabled)
+                continue;
+            const std::string_view pattern = trimmed(attrTextOrEmpty(c, "Source"));
+            if (pattern.empty() || (pattern[0] >= '0' && pattern[0] <= '9'))
+                return false;
+            for (char ch : pattern) {
+                if (!((ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') ||
+                      ch == '_' || (unsigned char)ch >= 0x80))
+                    return false;
+            }
+            return true;
+        }
+        return false;
+    }
+
+    static bool hasEnabledChild(pugi::xml_node node)
+    {
+        for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling()) {
+            if (auto enabled = attrBool(c, "Enabled"); !enabled || *enabled)
+                return true;
+        }
+        return false;
     }
 
     // Every child in order, at `level`.

@@ -415,10 +415,11 @@ private:
             if (e == npos)
                 e = s.size();
             const std::string_view line = s.substr(i, e - i);
-            if (trimmed(line).substr(0, 13) == "};  //end of ")
+            if (trimmed(line).substr(0, 13) == "};  //end of " ||
+                trimmed(line).substr(0, 12) == "}  //end of ")
                 return true;
             open = open || line == "{";
-            close = close || line == "};";
+            close = close || line == "};" || (fl == CFlavour::CSharp && line == "}");
             i = e + 1;
         }
         return open && close && s.substr(p, 2) == "//";
@@ -436,6 +437,39 @@ private:
     // --- What the shared list walk asks of this language.
 
     bool commentAt(size_t q) const override { return isCommentAt(q); }
+    std::vector<std::pair<size_t, size_t>> multiLineLiterals(size_t b, size_t e) const override
+    {
+        std::vector<std::pair<size_t, size_t>> out;
+        Reader& self = const_cast<Reader&>(*this); // the literal scan only reads
+        char prev = 0;
+        std::string_view prevWord;
+        for (size_t i = b; i < e && i < s.size();) {
+            const char c = s[i];
+            if (isBlank(c) || c == '\n') {
+                ++i;
+                continue;
+            }
+            const size_t end = self.skipLiteral(i, prev, prevWord);
+            if (end != i) {
+                if (!isCommentAt(i)) {
+                    prev = '"';
+                    if (s.substr(i, end - i).find('\n') != std::string_view::npos)
+                        out.push_back({i, end});
+                }
+                i = end;
+                continue;
+            }
+            if (isIdentChar(c)) {
+                prevWord = wordFrom(i);
+                i += prevWord.size();
+                prev = 'a';
+                continue;
+            }
+            prev = c;
+            ++i;
+        }
+        return out;
+    }
     size_t commentEnd(size_t q) override { return skipLiteral(q, 0, {}); }
     bool isLineComment(size_t q) const override { return at(q + 1, '/'); }
     bool listEndsHere(Level level) override
@@ -702,33 +736,103 @@ private:
         }
         if (sc.stop != Stop::Brace)
             return simpleTo(start, sc.end);
-        const std::string_view head = s.substr(start, sc.end - start);
+        size_t brace = sc.end;
+        if (fl == CFlavour::Cpp) {
+            // A constructor's member initialisers with braces ("A() : x{1}, y{2} {") come before
+            // its body.
+            while (initialiserBraceAt(start, brace)) {
+                const Scan more = scanStatement(matchClose(brace), true);
+                if (more.stop != Stop::Brace)
+                    return simpleTo(start, more.end);
+                brace = more.end;
+            }
+        }
+        const std::string_view head = s.substr(start, brace - start);
         Head kind = classify(head);
         // In Ostrel's own code a brace alone at the start of a line opens a function's body,
         // whatever its head looks like.
-        if (ownCode && kind != Head::Wrapper && columnOf(sc.end) == 0 && lineEnd(sc.end) == sc.end + 1)
+        if (ownCode && kind != Head::Wrapper && columnOf(brace) == 0 && lineEnd(brace) == brace + 1)
+            kind = Head::Function;
+        if (brace != sc.end && kind != Head::Wrapper)
             kind = Head::Function;
         switch (kind) {
-        case Head::Function:
-            return nodeItem(parseFunction(parent, lead, start, sc.end, sc.end));
+        case Head::Function: {
+            // A function-try-block: the function holds the TRY as its one statement.
+            const std::string_view h = trimmed(head);
+            if (fl == CFlavour::Cpp && h.size() > 3 && h.ends_with("try") && !isIdentChar(h[h.size() - 4])) {
+                const size_t tryAt = size_t(h.data() - s.data()) + h.size() - 3;
+                pugi::xml_node fn =
+                    addNode(parent, "FUNCTION", ModeFunction,
+                            functionCaption(trimmed(s.substr(start, tryAt - start))), textFrom(start, tryAt));
+                applyLead(fn, lead);
+                p = tryAt;
+                parseTry(fn, Lead{});
+                return nodeItem(fn);
+            }
+            return nodeItem(parseFunction(parent, lead, start, brace, brace));
+        }
         case Head::Wrapper:
             ++wrappers;
             return simpleTo(start, sc.end + 1);
         case Head::Block: {
-            p = matchClose(sc.end);
+            p = matchClose(brace);
             consumeSemicolon();
             return simpleTo(start, p);
         }
         case Head::Initializer:
             break;
         }
-        size_t i = matchClose(sc.end);
+        size_t i = matchClose(brace);
         const size_t k = skipBlanks(i);
         if (k < s.size() && s[k] != '\n') {
             const Scan rest = scanStatement(i, false);
             i = rest.end;
         }
         return simpleTo(start, i);
+    }
+
+    // True when a CODE's text holds more than blank and "//" comment lines.
+    static bool holdsCode(std::string_view text)
+    {
+        for (size_t b = 0; b <= text.size();) {
+            size_t e = text.find('\n', b);
+            if (e == npos)
+                e = text.size();
+            const std::string_view line = trimmed(text.substr(b, e - b));
+            if (!line.empty() && line.substr(0, 2) != "//")
+                return true;
+            b = e + 1;
+        }
+        return false;
+    }
+
+    // True when the brace at `brace` initialises a member in a constructor's initialiser list:
+    // the head from `start` has a ':' after its parameters, and a name stands right before it.
+    bool initialiserBraceAt(size_t start, size_t brace) const
+    {
+        size_t k = brace;
+        while (k > start && isBlank(s[k - 1]))
+            --k;
+        if (k == start || !(isIdentChar(s[k - 1]) || s[k - 1] == '>'))
+            return false;
+        int d = 0;
+        bool params = false;
+        for (size_t i = start; i < k; ++i) {
+            const char c = s[i];
+            if (c == '(') {
+                ++d;
+            } else if (c == ')') {
+                if (--d == 0)
+                    params = true;
+            } else if (c == '{') {
+                ++d;
+            } else if (c == '}') {
+                --d;
+            } else if (c == ':' && d == 0 && params && !at(i + 1, ':') && !(i > 0 && s[i - 1] == ':')) {
+                return true;
+            }
+        }
+        return false;
     }
 
     pugi::xml_node parseFunction(pugi::xml_node parent, const Lead& lead, size_t start, size_t headEnd,
@@ -747,53 +851,23 @@ private:
 
     // --- Compound statements.
 
-    // The body of a loop, a branch or a handler: a block, or one statement.
-    void parseBody(pugi::xml_node part, Markers markers, pugi::xml_node owner)
+    // The body of a loop, a branch or a handler (read by readBody): a block, or one statement.
+    bool readBlock(pugi::xml_node part, Markers markers, pugi::xml_node owner,
+                   const std::vector<std::string_view>& comments) override
     {
-        enter();
-        // Comments on the header's line belong to the statement.
-        for (;;) {
-            p = skipBlanks(p);
-            if (p < s.size() && isCommentAt(p)) {
-                const size_t e = skipLiteral(p, 0, {});
-                appendComment(owner, s.substr(p, e - p));
-                p = e;
-                continue;
-            }
-            break;
+        if (s[p] != ';' && s[p] != '{')
+            return false;
+        addComments(owner, comments);
+        if (s[p] == ';') {
+            ++p;
+            return true;
         }
-        std::vector<std::string_view> comments;
-        gap(comments);
-        if (p >= s.size())
-            fail(p, "a statement is missing at the end of the file");
-        if (s[p] == '{') {
-            addComments(owner, comments);
-            const size_t open = p;
-            ++p;
-            parseList(part, Level::Body, open, markers, owner);
-            ++p;
-            consumeSemicolon();
-        } else if (s[p] == ';') {
-            addComments(owner, comments);
-            ++p;
-        } else {
-            Lead lead;
-            if (!comments.empty() && comments.front().substr(0, 2) == "//") {
-                lead.has = true;
-                lead.caption = std::string(trimmed(comments.front().substr(2)));
-                comments.erase(comments.begin());
-            }
-            addComments(owner, comments);
-            int wrappers = 0;
-            const Item it = parseStatement(part, Level::Body, lead, wrappers);
-            if (it.simple) {
-                const std::string src = textFrom(it.start, it.end);
-                pugi::xml_node n = addNode(part, "CODE", ModeCode,
-                                           captionFrom(std::string_view(src).substr(0, src.find('\n'))), src);
-                applyLead(n, lead);
-            }
-        }
-        leave();
+        const size_t open = p;
+        ++p;
+        parseList(part, Level::Body, open, markers, owner);
+        ++p;
+        consumeSemicolon();
+        return true;
     }
 
     // "(inner)" at p, or nothing; p moves past it.
@@ -829,7 +903,7 @@ private:
         const std::string header = textFrom(start, p);
         pugi::xml_node set = addNode(parent, "SET", ModeSet, captionFrom(header), header);
         applyLead(set, lead);
-        parseBody(set, {}, set);
+        readBody(set, {}, set);
         return set;
     }
 
@@ -850,32 +924,18 @@ private:
         IfParts ip = addIf(parent, captionFrom(cond), cond);
         applyLead(ip.node, lead);
         addComments(ip.node, comments);
-        parseBody(ip.yes, {"YES", {}}, ip.node);
-        const size_t save = p;
-        comments.clear();
-        gap(comments);
-        if (wordAt(p, "else")) {
-            addComments(ip.node, comments);
-            p += 4;
-            comments.clear();
-            const size_t keep = p;
-            gap(comments);
-            if (wordAt(p, "if")) {
-                addComments(ip.no, comments);
-                parseIf(ip.no, {});
-            } else {
-                p = keep;
-                parseBody(ip.no, {"NO", {}}, ip.node);
-            }
-        } else {
-            p = save;
-        }
+        readBody(ip.yes, {"YES", {}}, ip.node);
+        readElse(ip);
         leave();
         return ip.node;
     }
 
+    bool keywordAt(size_t q, std::string_view w) const override { return wordAt(q, w); }
+    void readIf(pugi::xml_node parent) override { parseIf(parent, {}); }
+
     pugi::xml_node parseLoop(pugi::xml_node parent, const Lead& lead, int mode, size_t keyword)
     {
+        const std::string word(s.substr(p, keyword));
         p += keyword;
         std::vector<std::string_view> comments;
         gap(comments);
@@ -887,14 +947,14 @@ private:
         }
         std::string src;
         if (!parenthesised(src))
-            fail(p, std::string("expected '(' after '") + std::string(s.substr(p - keyword, keyword)) + "'");
+            fail(p, "expected '(' after '" + word + "'");
         pugi::xml_node body;
         pugi::xml_node loop = addLoop(parent, mode, captionFrom(src), src, body);
         applyLead(loop, lead);
         if (await)
             appendComment(loop, "for await");
         addComments(loop, comments);
-        parseBody(body, {}, loop);
+        readBody(body, {}, loop);
         return loop;
     }
 
@@ -903,7 +963,7 @@ private:
         p += 2;
         pugi::xml_node body;
         pugi::xml_node loop = addLoop(parent, ModeRepeat, "", "", body);
-        parseBody(body, {}, loop);
+        readBody(body, {}, loop);
         std::vector<std::string_view> comments;
         gap(comments);
         addComments(loop, comments);
@@ -994,13 +1054,38 @@ private:
         applyLead(sw, lead);
         addComments(sw, comments);
         p = open + 1;
-        parseSwitchBody(sw, open);
+        if (!parseSwitchBody(sw, open)) {
+            // Moving the default part to the end would change where control falls through: the
+            // switch stays text, as written.
+            parent.remove_child(sw);
+            return {};
+        }
         ++p;
         consumeSemicolon();
         return sw;
     }
 
-    void parseSwitchBody(pugi::xml_node sw, size_t open)
+    // True when control can run off the end of a case's statements into the next case.
+    static bool fallsThrough(pugi::xml_node part)
+    {
+        const pugi::xml_node last = part.last_child();
+        if (!last)
+            return true;
+        const int mode = modeOf(last);
+        if (mode == ModeBreak || mode == ModeReturn || mode == ModeContinue)
+            return false;
+        if (mode != ModeCode)
+            return true;
+        const std::string_view src = trimmed(attrTextOrEmpty(last, "Source"));
+        const size_t lastLine = src.rfind('\n');
+        const std::string_view line = trimmed(src.substr(lastLine == npos ? 0 : lastLine + 1));
+        return !(line.starts_with("throw") || line.starts_with("goto") || line.starts_with("break;") ||
+                 line.starts_with("return") || line.starts_with("continue;"));
+    }
+
+    // The parts of a switch; false when its default part stands before other cases and control
+    // falls into it or out of it, which the default part's place at the end cannot keep.
+    bool parseSwitchBody(pugi::xml_node sw, size_t open)
     {
         enter();
         pugi::xml_node def;
@@ -1024,17 +1109,7 @@ private:
             }
             if (!isCaseLabel(p))
                 fail(p, "a statement in a switch before its first case label");
-            Lead lead;
-            for (size_t i = 0; i < pending.size(); ++i) {
-                const std::string_view t =
-                    s.substr(pending[i].first + 2, pending[i].second - pending[i].first - 2);
-                if (i == 0) {
-                    lead.has = true;
-                    lead.caption = std::string(trimmed(t));
-                } else {
-                    lead.comment += (i > 1 ? "\n" : "") + std::string(t);
-                }
-            }
+            const Lead lead = leadFrom(pending);
             pending.clear();
             std::vector<std::string> labels;
             bool isDefault = false;
@@ -1090,6 +1165,23 @@ private:
         }
         for (const auto& [b, e] : pending)
             appendComment(last, s.substr(b, e - b));
+        bool keepsMeaning = true;
+        if (def && def != sw.last_child()) {
+            const pugi::xml_node before = def.previous_sibling();
+            keepsMeaning = !fallsThrough(def) && !(before && fallsThrough(before));
+        }
+        if (def && (fl == CFlavour::Cpp || fl == CFlavour::CSharp)) {
+            // A default part whose only statement is a plain break is an empty one: the generator
+            // writes that break when nothing else in the part is code.
+            const pugi::xml_node last = def.last_child();
+            bool onlyBreak =
+                last && modeOf(last) == ModeBreak && attrTextOrEmpty(last, "Source") == "break;" &&
+                attrTextOrEmpty(last, "Comment").empty() && attrTextOrEmpty(last, "Caption") == "break;";
+            for (pugi::xml_node c = def.first_child(); onlyBreak && c != last; c = c.next_sibling())
+                onlyBreak = modeOf(c) == ModeCode && !holdsCode(attrTextOrEmpty(c, "Source"));
+            if (onlyBreak)
+                def.remove_child(last);
+        }
         if (!def)
             def = addNode(sw, "CASE", ModeCaseDefault, "default", "default");
         else if (def != sw.last_child())
@@ -1097,6 +1189,7 @@ private:
         for (pugi::xml_node c : companions)
             sw.insert_move_before(c, def);
         leave();
+        return keepsMeaning;
     }
 
     pugi::xml_node parseTry(pugi::xml_node parent, const Lead& lead)
@@ -1152,22 +1245,14 @@ private:
             }
             if (!at(p, '{'))
                 fail(p, "expected '{' to start the handler");
-            if (handlers > 0) {
-                // Every further handler wraps what came before in a TRY of its own.
-                pugi::xml_node outer = parent.insert_child_after("TRY", top);
-                setAttrInt(outer, "Mode", ModeTry);
-                setAttr(outer, "Caption", std::string_view("Try"));
-                setAttr(outer, "Source", std::string_view());
-                setAttr(outer, "Comment", std::string_view());
-                pugi::xml_node ob = addNode(outer, "EXCEPT", ModeCircleSet, "", "");
-                ob.append_move(top);
-                top = outer;
-            }
+            if (handlers > 0)
+                top = wrapInTry(parent, top);
             addComments(top, comments);
             const std::string caption = isFinally        ? "finally"
                                         : clause.empty() ? "Except"
                                                          : captionFrom(clause);
-            pugi::xml_node part = addNode(top, "EXCEPT", ModeCatch, caption, clause);
+            pugi::xml_node part = isFinally ? addNode(top, "FINALLY", ModeFinally, caption, "")
+                                            : addNode(top, "EXCEPT", ModeCatch, caption, clause);
             open = p;
             ++p;
             parseList(part, Level::Body, open, Markers{"Except", caption}, top);

@@ -146,8 +146,10 @@ Result importText(const std::string& text, const LanguageItem& language, const Q
             import::readCFamily(text, import::CFlavour::Java, root);
             break;
         case GeneratorUnit::XMLCpp:
-            import::readCFamily(text, language.index == 2 ? import::CFlavour::CSharp : import::CFlavour::Cpp,
-                                root);
+            import::readCFamily(text, import::CFlavour::Cpp, root);
+            break;
+        case GeneratorUnit::XMLCSharp:
+            import::readCFamily(text, import::CFlavour::CSharp, root);
             break;
         case GeneratorUnit::XMLPython:
             import::readPython(text, root);

@@ -94,6 +94,51 @@ std::string captionFrom(std::string_view text)
     return cut + "...";
 }
 
+std::string captionOfComment(std::string_view text)
+{
+    static constexpr std::string_view kOpen[] = {"///", "//!", "//", "/**",    "/*!", "/*", "(**",
+                                                 "(*",  "{",   "#",  "\"\"\"", "'''", "*"};
+    static constexpr std::string_view kClose[] = {"*/", "*)", "}", "\"\"\"", "'''"};
+    const std::string_view whole = trimmed(text);
+    size_t start = 0;
+    while (start <= whole.size()) {
+        size_t end = whole.find('\n', start);
+        if (end == std::string_view::npos)
+            end = whole.size();
+        std::string_view line = trimmed(whole.substr(start, end - start));
+        // A docstring may carry a prefix before its quotes.
+        const size_t quote = line.find_first_of("\"'");
+        if (quote != std::string_view::npos && quote > 0 && quote <= 2 &&
+            line.substr(0, quote).find_first_not_of("rRbBuUfF") == std::string_view::npos &&
+            line.substr(quote, 3) == std::string_view(line.substr(quote, 1) == "\"" ? "\"\"\"" : "'''"))
+            line.remove_prefix(quote);
+        for (bool more = true; more;) {
+            more = false;
+            for (std::string_view mark : kOpen) {
+                if (line.starts_with(mark)) {
+                    line = trimmed(line.substr(mark.size()));
+                    more = true;
+                    break;
+                }
+            }
+        }
+        for (bool more = true; more;) {
+            more = false;
+            for (std::string_view mark : kClose) {
+                if (line.ends_with(mark)) {
+                    line = trimmed(line.substr(0, line.size() - mark.size()));
+                    more = true;
+                    break;
+                }
+            }
+        }
+        if (!line.empty())
+            return captionFrom(line);
+        start = end + 1;
+    }
+    return captionFrom(whole.substr(0, whole.find('\n')));
+}
+
 std::string dedent(std::string_view text, size_t column)
 {
     if (text.find('\n') == std::string_view::npos) {

@@ -3,6 +3,8 @@
 // What every source reader shares: the error it stops with, the nodes it builds and the
 // captions it makes up when the code has none.
 
+#include "model/NestingLimits.h"
+
 #include <pugixml.hpp>
 
 #include <cstddef>
@@ -20,10 +22,6 @@ struct ReadError
     std::size_t offset;
     std::string message;
 };
-
-// The deepest nesting of statements a reader follows; deeper code is refused, which keeps both
-// the readers' recursion and every later walk over the tree within bounds.
-inline constexpr int MaxStatementDepth = 800;
 
 // Appends a node with `Mode`, `Caption`, `Source` and an empty `Comment`, in that order.
 pugi::xml_node addNode(pugi::xml_node parent, const char* tag, int mode, std::string_view caption,
@@ -45,6 +43,9 @@ pugi::xml_node addLoop(pugi::xml_node parent, int mode, std::string_view caption
 // A caption made from code: the text on one line (line breaks and runs of blanks become one
 // blank), cut to 40 characters with "..." at the end when it is longer.
 std::string captionFrom(std::string_view text);
+// A caption made from a comment or a docstring: its first line that holds more than the marks
+// that open, close or continue it ("//", "/**", "*", "(*", "{", "#", triple quotes), without them.
+std::string captionOfComment(std::string_view text);
 // The text with blanks and line breaks trimmed off both ends.
 std::string_view trimmed(std::string_view text);
 // Lines after the first lose up to `column` leading blanks, so that a statement that started in

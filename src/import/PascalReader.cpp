@@ -34,6 +34,26 @@ public:
         if (ownCode)
             named = readRootHead(root);
         parseList(root, Level::Top, npos, {}, root);
+        if (finished) {
+            // A compiler stops at the final "end.": what follows is kept as it is, unread.
+            size_t rest = skipSpace(p);
+            if (rest < s.size()) {
+                // The generator writes the caption of that text on a line of its own above it.
+                std::string caption = captionFrom(firstLine(std::string(trimmed(s.substr(rest)))));
+                const size_t e = lineEnd(rest);
+                if (s.substr(rest, 2) == "//" && e < s.size()) {
+                    const std::string_view after = trimmed(s.substr(e + 1));
+                    if (trimmed(s.substr(rest + 2, e - rest - 2)) ==
+                        captionFrom(after.substr(0, after.find('\n')))) {
+                        caption = std::string(trimmed(s.substr(rest + 2, e - rest - 2)));
+                        rest = skipSpace(e + 1);
+                    }
+                }
+                if (rest < s.size())
+                    addNode(root, "CODE", ModeCode, caption, std::string(trimmed(s.substr(rest))));
+            }
+            return named;
+        }
         if (p < s.size())
             fail(p, "'" + std::string(wordFrom(p)) + "' without its opening statement");
         return named;
@@ -41,6 +61,7 @@ public:
 
 private:
     bool interfaceSection = false;
+    bool finished = false; // the final "end." has been read
 
     // In Ostrel's own code a function's Source may be any text: it stands on the lines right above
     // a "begin" at the start of a line. The offset of that "begin", or npos.
@@ -316,6 +337,8 @@ private:
     // Every list ends at 'end' and its kin; at file level "end." is the unit's last word, as text.
     bool listEndsHere(Level level) override
     {
+        if (level == Level::Top && finished)
+            return true;
         return isIdentChar(s[p]) && endsList(lowerWord(p)) && !(level == Level::Top && unitEnd(p));
     }
     std::string unclosedMessage() const override
@@ -335,8 +358,10 @@ private:
     Item statement(pugi::xml_node parent, Level level, const Lead& lead, int&) override
     {
         const size_t start = p;
-        if (s[p] == ';')
-            return simpleTo(start, p + 1);
+        if (s[p] == ';') {
+            ++p;
+            return noItem();
+        }
         if (s[p] == '\'')
             return simpleTo(start, scan(start, level == Level::Top));
         if (!isIdentChar(s[p]))
@@ -404,8 +429,10 @@ private:
             }
             if (w == "initialization" || w == "finalization")
                 return simpleTo(start, p + wordFrom(p).size());
-            if (unitEnd(p))
+            if (unitEnd(p)) {
+                finished = level == Level::Top;
                 return simpleTo(start, skipBlanks(p + 3) + 1);
+            }
             return simpleTo(start, scan(start, true));
         }
         // A label ("retry:") is text of its own.
@@ -560,58 +587,35 @@ private:
             n.set_name("FUNCTION");
             if (!lead.has)
                 setCaption(n, "begin");
-            if (at(skipBlanks(p), '.'))
+            if (at(skipBlanks(p), '.')) {
                 p = skipBlanks(p) + 1;
+                finished = true;
+            }
         }
         consumeSemicolon();
         return n;
     }
 
-    // The one statement of a branch, a loop, a case item or a 'with': a 'begin ... end' block
-    // gives its statements to the part directly.
-    void parseBodyOne(pugi::xml_node part, Markers markers, pugi::xml_node owner)
+    // The one statement of a branch, a loop, a case item or a 'with' (read by readBody): a
+    // 'begin ... end' block gives its statements to the part directly.
+    bool readBlock(pugi::xml_node part, Markers markers, pugi::xml_node owner,
+                   const std::vector<std::string_view>& comments) override
     {
-        enter();
-        for (;;) {
-            p = skipBlanks(p);
-            if (p < s.size() && commentAt(p) && commentEnd(p) <= lineEnd(p)) {
-                const size_t e = commentEnd(p);
-                appendComment(owner, s.substr(p, e - p));
-                p = e;
-                continue;
-            }
-            break;
-        }
-        std::vector<std::string_view> comments;
-        gap(comments);
-        if (p >= s.size())
-            fail(p, "a statement is missing at the end of the file");
-        if (kw(p, "begin")) {
-            addComments(owner, comments);
-            const size_t begin = p;
-            p += 5;
-            parseList(part, Level::Body, begin, markers, owner);
-            expectEnd(begin, "begin");
-        } else if (s[p] == ';' || (isIdentChar(s[p]) && endsList(lowerWord(p)))) {
-            addComments(owner, comments); // an empty statement
-        } else {
-            Lead lead;
-            if (!comments.empty() && comments.front().substr(0, 2) == "//") {
-                lead.has = true;
-                lead.caption = std::string(trimmed(comments.front().substr(2)));
-                comments.erase(comments.begin());
-            }
-            addComments(owner, comments);
-            int none = 0;
-            const Item it = statement(part, Level::Body, lead, none);
-            if (it.simple) {
-                const std::string src = textFrom(it.start, it.end);
-                pugi::xml_node n = addNode(part, "CODE", ModeCode, captionFrom(firstLine(src)), src);
-                applyLead(n, lead);
-            }
-        }
-        leave();
+        const bool empty = s[p] == ';' || (isIdentChar(s[p]) && endsList(lowerWord(p)));
+        if (!empty && !kw(p, "begin"))
+            return false;
+        addComments(owner, comments);
+        if (empty)
+            return true;
+        const size_t begin = p;
+        p += 5;
+        parseList(part, Level::Body, begin, markers, owner);
+        expectEnd(begin, "begin");
+        return true;
     }
+
+    bool keywordAt(size_t q, std::string_view w) const override { return kw(q, w); }
+    void readIf(pugi::xml_node parent) override { parseIf(parent, {}); }
 
     pugi::xml_node parseIf(pugi::xml_node parent, const Lead& lead)
     {
@@ -622,26 +626,8 @@ private:
         IfParts ip = addIf(parent, captionFrom(cond), cond);
         applyLead(ip.node, lead);
         p = then + 4;
-        parseBodyOne(ip.yes, {"YES", {}}, ip.node);
-        const size_t save = p;
-        std::vector<std::string_view> comments;
-        gap(comments);
-        if (kw(p, "else")) {
-            addComments(ip.node, comments);
-            p += 4;
-            comments.clear();
-            const size_t keep = p;
-            gap(comments);
-            if (kw(p, "if")) {
-                addComments(ip.no, comments);
-                parseIf(ip.no, {});
-            } else {
-                p = keep;
-                parseBodyOne(ip.no, {"NO", {}}, ip.node);
-            }
-        } else {
-            p = save;
-        }
+        readBody(ip.yes, {"YES", {}}, ip.node);
+        readElse(ip);
         consumeSemicolon();
         leave();
         return ip.node;
@@ -659,7 +645,7 @@ private:
         pugi::xml_node loop = addLoop(parent, mode, captionFrom(src), src, body);
         applyLead(loop, lead);
         p = doAt + 2;
-        parseBodyOne(body, {}, loop);
+        readBody(body, {}, loop);
         consumeSemicolon();
         return loop;
     }
@@ -766,7 +752,7 @@ private:
             pugi::xml_node item = addNode(sw, "CODE", ModeCaseItem, captionFrom(labels), labels);
             applyLead(item, itemLead);
             p = colon + 1;
-            parseBodyOne(item, {}, item);
+            readBody(item, {}, item);
             consumeSemicolon();
             last = item;
         }
@@ -789,13 +775,23 @@ private:
         parseList(body, Level::Body, start, {}, top);
         if (!kw(p, "except") && !kw(p, "finally"))
             fail(p < s.size() ? p : start, "'try' needs 'except' or 'finally' here");
-        // The handler's keyword, as written, is the EXCEPT part's Source: the generator writes it
-        // back on a line of its own.
+        // The keyword, as written, is the part's Source: the generator writes it back on a line
+        // of its own. `finally` makes a FINALLY part.
         const std::string keyword(wordFrom(p));
         const std::string caption = captionFrom(keyword);
-        pugi::xml_node part = addNode(top, "EXCEPT", ModeCatch, caption, keyword);
+        const bool isFinally = kw(p, "finally");
+        pugi::xml_node part = addNode(top, isFinally ? "FINALLY" : "EXCEPT",
+                                      isFinally ? ModeFinally : ModeCatch, caption, keyword);
         p += keyword.size();
         parseList(part, Level::Body, start, {"Except", caption}, top);
+        if (!isFinally && kw(p, "else")) {
+            // The statements for the exceptions no 'on' handler takes: the keyword stays a line of
+            // its own in the except part, where the generator writes it back (without a caption
+            // line, which would read as a comment of the handlers before it).
+            addNode(part, "CODE", ModeCode, "", std::string(wordFrom(p)));
+            p += 4;
+            parseList(part, Level::Body, start, {}, top);
+        }
         expectEnd(start, "try");
         consumeSemicolon();
         return top;
@@ -810,7 +806,7 @@ private:
         pugi::xml_node set = addNode(parent, "SET", ModeSet, captionFrom(header), header);
         applyLead(set, lead);
         p = doAt + 2;
-        parseBodyOne(set, {}, set);
+        readBody(set, {}, set);
         consumeSemicolon();
         return set;
     }

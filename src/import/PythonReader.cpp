@@ -6,6 +6,7 @@
 #include "model/XmlAttributes.h"
 
 #include <algorithm>
+#include <cctype>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -66,13 +67,14 @@ public:
 
     bool read(pugi::xml_node root)
     {
-        if (s.substr(0, 2) == "#!") {
-            // The interpreter line is text of its own, not the caption of what follows it.
-            const size_t e = lineEnd(0);
-            addNode(root, "CODE", ModeCode, captionFrom(s.substr(0, e)), s.substr(0, e));
-            p = e;
-        }
+        // The interpreter line and the encoding declaration are the first lines of the Root's
+        // Source, which the generator writes back on top of the file.
+        const std::string directives = readDirectives();
         const bool named = readOwnHead(root);
+        if (!directives.empty()) {
+            const std::string_view rest = attrTextOrEmpty(root, "Source");
+            setAttr(root, "Source", rest.empty() ? directives : directives + "\n" + std::string(rest));
+        }
         // Code pasted from inside a block keeps its indentation: its first line sets the margin.
         if (const size_t first = nextCode(p); first < s.size())
             blocks.front().indent = indentOf(first);
@@ -182,6 +184,17 @@ private:
                 if (isStringPrefix(w) && (at(i, '\'') || at(i, '"')))
                     i = skipString(i, isFormatPrefix(w));
                 continue;
+            }
+            if (c == ':' && depth == 0) {
+                // The format spec is text up to the field's '}', with nested fields in it.
+                for (++i; i < s.size() && s[i] != '}' && s[i] != '\n'; ++i) {
+                    if (s[i] == '{')
+                        i = skipReplacement(i + 1) - 1;
+                }
+                if (!at(i, '}'))
+                    break;
+                --fstringDepth;
+                return i + 1;
             }
             if (c == '(' || c == '[' || c == '{') {
                 ++depth;
@@ -329,7 +342,51 @@ private:
             comment.remove_prefix(1);
         return comment;
     }
+    // Python has no doc comments: "#!" and "#/" lines are comments like any other.
+    bool isDocLine(std::string_view text) const override
+    {
+        (void)text;
+        return false;
+    }
+    bool isDocString(size_t q) const override
+    {
+        size_t k = q;
+        while (k < s.size() && k - q < 2 && std::string_view("rRbBuUfF").find(s[k]) != std::string_view::npos)
+            ++k;
+        return s.substr(k, 3) == "\"\"\"" || s.substr(k, 3) == "'''";
+    }
     std::string unclosedMessage() const override { return "the block is never closed"; }
+
+    std::vector<std::pair<size_t, size_t>> multiLineLiterals(size_t b, size_t e) const override
+    {
+        std::vector<std::pair<size_t, size_t>> out;
+        Reader& self = const_cast<Reader&>(*this); // the string scan only reads
+        for (size_t i = b; i < e && i < s.size();) {
+            const char c = s[i];
+            if (c == '#') {
+                i = lineEnd(i);
+            } else if (c == '\'' || c == '"') {
+                const size_t end = self.skipString(i, false);
+                if (s.substr(i, end - i).find('\n') != std::string_view::npos)
+                    out.push_back({i, end});
+                i = end;
+            } else if (isIdentChar(c)) {
+                const std::string_view w = wordFrom(i);
+                const size_t q = i + w.size();
+                if (isStringPrefix(w) && (at(q, '\'') || at(q, '"'))) {
+                    const size_t end = self.skipString(q, isFormatPrefix(w));
+                    if (s.substr(q, end - q).find('\n') != std::string_view::npos)
+                        out.push_back({q, end});
+                    i = end;
+                } else {
+                    i = q;
+                }
+            } else {
+                ++i;
+            }
+        }
+        return out;
+    }
 
     bool listEndsHere(Level level) override
     {
@@ -399,8 +456,12 @@ private:
             return nodeItem(parseLoop(parent, lead, ModeFor, w == "async" ? after + 3 : p + 3, w == "async"));
         if (w == "while")
             return nodeItem(parseLoop(parent, lead, ModeWhile, p + 5, false));
-        if (w == "try")
-            return nodeItem(parseTry(parent, lead));
+        if (w == "try") {
+            const size_t start = p;
+            if (const pugi::xml_node t = parseTry(parent, lead))
+                return nodeItem(t);
+            return simpleTo(start, p); // kept as written
+        }
         if (w == "with" || (w == "async" && w2 == "with"))
             return nodeItem(parseWith(parent, lead, w == "async" ? after + 4 : p + 4));
         if (w == "match" && isMatchHead(p))
@@ -752,17 +813,22 @@ private:
         return sw;
     }
 
-    // Every further handler wraps the TRY before it in one of its own, as in the other readers.
-    static pugi::xml_node wrap(pugi::xml_node parent, pugi::xml_node top)
+    // True when control can leave a block at its end (it does not end with return, raise,
+    // break or continue).
+    static bool endsNormally(pugi::xml_node part)
     {
-        pugi::xml_node outer = parent.insert_child_after("TRY", top);
-        setAttrInt(outer, "Mode", ModeTry);
-        setAttr(outer, "Caption", std::string_view("Try"));
-        setAttr(outer, "Source", std::string_view());
-        setAttr(outer, "Comment", std::string_view());
-        pugi::xml_node body = addNode(outer, "EXCEPT", ModeCircleSet, "", "");
-        body.append_move(top);
-        return outer;
+        const pugi::xml_node last = part.last_child();
+        if (!last)
+            return true;
+        const int mode = modeOf(last);
+        if (mode == ModeReturn || mode == ModeBreak || mode == ModeContinue)
+            return false;
+        if (mode != ModeCode)
+            return true;
+        const std::string_view src = trimmed(attrTextOrEmpty(last, "Source"));
+        const size_t lastLine = src.rfind('\n');
+        const std::string_view line = trimmed(src.substr(lastLine == npos ? 0 : lastLine + 1));
+        return !(line.starts_with("raise") || line.starts_with("return"));
     }
 
     pugi::xml_node parseTry(pugi::xml_node parent, const Lead& lead)
@@ -778,6 +844,7 @@ private:
         int handlers = 0;
         bool final = false;
         pugi::xml_node elseNode;
+        std::vector<pugi::xml_node> handlerParts;
         for (;;) {
             std::vector<std::string_view> comments;
             const size_t q = clauseAt(col, {"except", "else", "finally"}, comments);
@@ -794,7 +861,7 @@ private:
                 fail(q, "'except' after the 'else' of 'try'");
             const size_t c = headerColon(q, q + w.size(), w);
             if (handlers > 0 || elseNode) {
-                top = wrap(parent, top);
+                top = wrapInTry(parent, top);
                 if (elseNode)
                     top.first_child().append_move(elseNode);
             }
@@ -812,9 +879,21 @@ private:
             pugi::xml_node part = addNode(top, "EXCEPT", ModeCatch, caption, clause);
             parseBlock(part, Markers{"Except", caption}, top, q, "except");
             ++handlers;
+            handlerParts.push_back(part);
         }
         if (handlers == 0 && !final)
             fail(start, "expected 'except' or 'finally' after the body of 'try'");
+        bool handledRunsOn = false; // a handler but the last can end normally
+        for (size_t i = 0; i + 1 < handlerParts.size(); ++i)
+            handledRunsOn = handledRunsOn || endsNormally(handlerParts[i]);
+        if (elseNode && handledRunsOn) {
+            // Nested, the else would run after that handler: the statement stays text, as
+            // written.
+            if (elseNode.parent() == parent)
+                parent.remove_child(elseNode);
+            parent.remove_child(top);
+            return {};
+        }
         applyLead(top, lead);
         return top;
     }
@@ -823,11 +902,43 @@ private:
 
     // The generator writes the Root's caption and comment lines first, then its Source up to an
     // empty line. Read so when the file starts with comment lines followed by simple statements.
+    // A "#!" line first and an encoding declaration on line 1 or 2, read past. The text is
+    // saved as UTF-8, so a declaration of another encoding is made to name UTF-8.
+    std::string readDirectives()
+    {
+        std::string out;
+        for (int line = 0; line < 2 && p < s.size(); ++line) {
+            const size_t e = lineEnd(p);
+            std::string l(s.substr(p, e - p));
+            const size_t at = std::min(l.find("coding:"), l.find("coding="));
+            const bool cookie = trimmed(l).substr(0, 1) == "#" && at != std::string::npos;
+            if (!(line == 0 && l.substr(0, 2) == "#!") && !cookie)
+                break;
+            if (cookie) {
+                size_t b = at + 7;
+                while (b < l.size() && isBlank(l[b]))
+                    ++b;
+                size_t n = b;
+                while (n < l.size() && (isIdentChar(l[n]) || l[n] == '-' || l[n] == '.'))
+                    ++n;
+                std::string name = l.substr(b, n - b);
+                for (char& c : name)
+                    c = char(std::tolower((unsigned char)c));
+                if (name != "utf-8" && name != "utf8" && name.substr(0, 6) != "utf-8-" &&
+                    name.substr(0, 5) != "utf8-")
+                    l.replace(b, n - b, "utf-8");
+            }
+            out += (out.empty() ? "" : "\n") + l;
+            p = std::min(e + 1, s.size());
+        }
+        return out;
+    }
+
     bool readOwnHead(pugi::xml_node root)
     {
-        if (s.empty() || s[0] != '#' || s.substr(0, 2) == "#!")
+        if (p >= s.size() || s[p] != '#' || s.substr(p, 2) == "#!")
             return false;
-        size_t q = 0;
+        size_t q = p;
         std::vector<std::string_view> comments;
         while (q < s.size() && s[q] == '#') {
             const size_t e = lineEnd(q);

@@ -70,7 +70,47 @@ size_t StatementReader::skipSpace(size_t q) const
 
 std::string StatementReader::textFrom(size_t b, size_t e) const
 {
-    return dedent(trimmed(s.substr(b, e - b)), columnOf(b));
+    const std::string_view t = trimmed(s.substr(b, e - b));
+    if (t.find('\n') == std::string_view::npos)
+        return dedent(t, columnOf(b));
+    const auto literals = multiLineLiterals(b, e);
+    if (literals.empty())
+        return dedent(t, columnOf(b));
+    auto inside = [&](size_t q) {
+        for (const auto& [lb, le] : literals) {
+            if (q > lb && q < le)
+                return true;
+        }
+        return false;
+    };
+    const size_t column = columnOf(b);
+    const size_t base = size_t(t.data() - s.data());
+    std::string out;
+    out.reserve(t.size());
+    for (size_t i = 0; i <= t.size();) {
+        size_t end = t.find('\n', i);
+        if (end == std::string_view::npos)
+            end = t.size();
+        std::string_view line = t.substr(i, end - i);
+        if (i > 0) {
+            out += '\n';
+            if (!inside(base + i)) {
+                size_t k = 0;
+                while (k < line.size() && k < column && isBlank(line[k]))
+                    ++k;
+                line.remove_prefix(k);
+            }
+        }
+        if (!inside(base + end)) {
+            while (!line.empty() && isBlank(line.back()))
+                line.remove_suffix(1);
+        }
+        out += line;
+        if (end == t.size())
+            break;
+        i = end + 1;
+    }
+    return out;
 }
 
 void StatementReader::enter()
@@ -87,10 +127,41 @@ void StatementReader::applyLead(pugi::xml_node node, const Lead& lead)
         appendComment(node, lead.comment);
 }
 
+pugi::xml_node StatementReader::wrapInTry(pugi::xml_node parent, pugi::xml_node top)
+{
+    pugi::xml_node outer = parent.insert_child_after("TRY", top);
+    setAttrInt(outer, "Mode", ModeTry);
+    setAttr(outer, "Caption", std::string_view("Try"));
+    setAttr(outer, "Source", std::string_view());
+    setAttr(outer, "Comment", std::string_view());
+    pugi::xml_node body = addNode(outer, "EXCEPT", ModeCircleSet, "", "");
+    body.append_move(top);
+    return outer;
+}
+
 void StatementReader::addComments(pugi::xml_node node, const std::vector<std::string_view>& comments)
 {
     for (std::string_view c : comments)
         appendComment(node, c);
+}
+
+Lead StatementReader::leadFrom(const std::vector<std::pair<size_t, size_t>>& comments) const
+{
+    Lead lead;
+    bool firstComment = true;
+    for (size_t i = 0; i < comments.size(); ++i) {
+        const auto [b, e] = comments[i];
+        const bool block = !isLineComment(b);
+        const std::string_view t = block ? s.substr(b, e - b) : lineCommentText(s.substr(b, e - b));
+        if (i == 0 && !block && !isDocLine(t)) {
+            lead.has = true;
+            lead.caption = std::string(trimmed(t));
+            continue;
+        }
+        lead.comment += (firstComment ? "" : "\n") + (block ? textFrom(b, e) : std::string(t));
+        firstComment = false;
+    }
+    return lead;
 }
 
 void StatementReader::gap(std::vector<std::string_view>& comments)
@@ -104,6 +175,70 @@ void StatementReader::gap(std::vector<std::string_view>& comments)
             continue;
         }
         return;
+    }
+}
+
+void StatementReader::readBody(pugi::xml_node part, Markers markers, pugi::xml_node owner)
+{
+    enter();
+    for (;;) {
+        p = skipBlanks(p);
+        if (p < s.size() && commentAt(p) && commentEnd(p) <= lineEnd(p)) {
+            const size_t e = commentEnd(p);
+            appendComment(owner, s.substr(p, e - p));
+            p = e;
+            continue;
+        }
+        break;
+    }
+    std::vector<std::string_view> comments;
+    gap(comments);
+    if (p >= s.size())
+        fail(p, "a statement is missing at the end of the file");
+    if (!readBlock(part, markers, owner, comments))
+        readLoneStatement(part, comments, owner);
+    leave();
+}
+
+void StatementReader::readLoneStatement(pugi::xml_node part, std::vector<std::string_view>& comments,
+                                        pugi::xml_node owner)
+{
+    Lead lead;
+    if (!comments.empty() && isLineComment(size_t(comments.front().data() - s.data()))) {
+        lead.has = true;
+        lead.caption = std::string(trimmed(lineCommentText(comments.front())));
+        comments.erase(comments.begin());
+    }
+    addComments(owner, comments);
+    int wrappers = 0;
+    const Item it = statement(part, Level::Body, lead, wrappers);
+    if (it.simple) {
+        const std::string src = textFrom(it.start, it.end);
+        pugi::xml_node n = addNode(part, "CODE", ModeCode, captionFrom(firstLine(src)), src);
+        applyLead(n, lead);
+    }
+}
+
+void StatementReader::readElse(const IfParts& ip)
+{
+    const size_t save = p;
+    std::vector<std::string_view> comments;
+    gap(comments);
+    if (!keywordAt(p, "else")) {
+        p = save;
+        return;
+    }
+    addComments(ip.node, comments);
+    p += 4;
+    comments.clear();
+    const size_t keep = p;
+    gap(comments);
+    if (keywordAt(p, "if")) {
+        addComments(ip.no, comments);
+        readIf(ip.no);
+    } else {
+        p = keep;
+        readBody(ip.no, {"NO", {}}, ip.node);
     }
 }
 
@@ -158,7 +293,10 @@ void StatementReader::parseList(pugi::xml_node parent, Level level, size_t openA
 
     auto codeNode = [&](size_t b, size_t e, const Lead& lead) {
         const std::string src = textFrom(b, e);
-        pugi::xml_node n = addNode(parent, "CODE", ModeCode, captionFrom(firstLine(src)), src);
+        // A comment's or docstring's marks never reach the caption.
+        const bool remark = commentAt(b) || isDocString(b);
+        pugi::xml_node n = addNode(parent, "CODE", ModeCode,
+                                   remark ? captionOfComment(src) : captionFrom(firstLine(src)), src);
         applyLead(n, lead);
         return n;
     };
@@ -173,22 +311,24 @@ void StatementReader::parseList(pugi::xml_node parent, Level level, size_t openA
         if (pending.empty())
             return;
         closeRun();
-        lastNode = codeNode(pending.front().first, pending.back().second, {});
+        // The generator writes such a CODE's caption on a line of its own above its comment lines.
+        Lead lead;
+        if (pending.size() > 1) {
+            const auto [b, e] = pending.front();
+            const std::string_view first = trimmed(lineCommentText(s.substr(b, e - b)));
+            if (isLineComment(b) && !first.empty() &&
+                first == captionOfComment(textFrom(pending[1].first, pending.back().second))) {
+                lead.has = true;
+                lead.caption = std::string(first);
+                pending.erase(pending.begin());
+            }
+        }
+        lastNode = codeNode(pending.front().first, pending.back().second, lead);
         lastIsRun = false;
         pending.clear();
     };
     auto leadOf = [&] {
-        Lead lead;
-        for (size_t i = 0; i < pending.size(); ++i) {
-            const std::string_view t =
-                lineCommentText(s.substr(pending[i].first, pending[i].second - pending[i].first));
-            if (i == 0) {
-                lead.has = true;
-                lead.caption = std::string(trimmed(t));
-            } else {
-                lead.comment += (i > 1 ? "\n" : "") + std::string(t);
-            }
-        }
+        Lead lead = leadFrom(pending);
         pending.clear();
         return lead;
     };
@@ -272,6 +412,20 @@ void StatementReader::parseList(pugi::xml_node parent, Level level, size_t openA
                 p = e;
                 continue;
             }
+            // A doc comment right above a statement is that statement's Comment.
+            if (isDocBlock(text)) {
+                size_t k = skipBlanks(e);
+                if (at(k, '\n')) {
+                    k = skipBlanks(k + 1);
+                    if (k < s.size() && s[k] != '\n' && s[k] != '}' && !commentAt(k)) {
+                        pending.push_back({p, e});
+                        lastNode = {};
+                        lastIsRun = false;
+                        p = e;
+                        continue;
+                    }
+                }
+            }
             // A block comment on lines of its own is a CODE node of its own.
             closeRun();
             lastNode = codeNode(p, e, leadOf());
@@ -284,6 +438,19 @@ void StatementReader::parseList(pugi::xml_node parent, Level level, size_t openA
         const bool hadLead = !pending.empty();
         Lead lead = leadOf();
         const Item it = statement(parent, wrappers > 0 ? Level::Class : level, lead, wrappers);
+        if (!it.simple && !it.node) {
+            // An empty statement: it stays in the run of code it ends, and after a node it is the
+            // separator the generator writes anyway.
+            if (lastIsRun && runStart != npos) {
+                runEnd = p;
+            } else if (lead.has) {
+                const pugi::xml_node target = lastNode ? lastNode : parent;
+                appendComment(target, lead.caption);
+                if (!lead.comment.empty())
+                    appendComment(target, lead.comment);
+            }
+            continue;
+        }
         if (it.simple) {
             addSimple(it.start, it.end, hadLead, std::move(lead));
         } else {

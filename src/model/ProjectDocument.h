@@ -1,15 +1,12 @@
 #pragma once
 
+#include "model/NestingLimits.h"
 #include "model/Result.h"
 
 #include <QString>
 #include <pugixml.hpp>
 
 namespace ostrel {
-
-// The deepest nesting below `Root` that a project may have. Every walk over the tree may rely
-// on it, so files that nest deeper are refused when they are loaded.
-inline constexpr int MaxNestingDepth = 4000;
 
 // The edited program: one XML document whose document element `Root` holds the node tree, with
 // the file name it came from or was last saved to and the modified flag.

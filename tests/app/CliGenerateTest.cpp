@@ -30,6 +30,15 @@ const QByteArray kCpp =
     crlf({"//New file", "Newfile.c", "", "//NewFunction", "void NewFunction();", "{", "     //TRUE",
           "     if (TRUE)", "     {", "          //YES", "     }", "     else", "     {", "          //NO",
           "     };  //end of IF [TRUE]", "};", ""});
+// Java closes its blocks with a brace alone, CSharp its functions.
+const QByteArray kJava =
+    crlf({"//New file", "Newfile.c", "", "//NewFunction", "void NewFunction();", "{", "     //TRUE",
+          "     if (TRUE)", "     {", "          //YES", "     }", "     else", "     {", "          //NO",
+          "     }  //end of IF [TRUE]", "};", ""});
+const QByteArray kCSharp =
+    crlf({"//New file", "Newfile.c", "", "//NewFunction", "void NewFunction();", "{", "     //TRUE",
+          "     if (TRUE)", "     {", "          //YES", "     }", "     else", "     {", "          //NO",
+          "     };  //end of IF [TRUE]", "}", ""});
 const QByteArray kDelphi =
     crlf({"//New file", "Newfile.c", "", "//NewFunction", "void NewFunction();", "begin", "     //TRUE",
           "     if TRUE then begin", "          //YES", "     end else begin", "          //NO",
@@ -60,10 +69,10 @@ TEST_F(CliGenerate, PrintsTheCodeOfAProjectInTheChosenLanguage)
     const std::pair<const char*, QByteArray> cases[] = {
         {"C/Cpp", kCpp},
         {"cpp", kCpp},
-        {"CSharp", kCpp},
-        {"cs", kCpp},
-        {"Java", kCpp},
-        {"java", kCpp},
+        {"CSharp", kCSharp},
+        {"cs", kCSharp},
+        {"Java", kJava},
+        {"java", kJava},
         {"Delphi", kDelphi},
         {"pascal", kDelphi},
         {"DELPHI", kDelphi},
@@ -84,7 +93,7 @@ TEST_F(CliGenerate, WithoutLanguageTheProjectsOwnLanguageDecidesElseCpp)
 {
     const QByteArray project = readFile(fixturePath("function-with-if.xml"));
     const std::pair<const char*, QByteArray> cases[] = {
-        {"Delphi", kDelphi}, {"Pascal", kCpp}, {"delphi", kCpp}, {"Java", kCpp}};
+        {"Delphi", kDelphi}, {"Pascal", kCpp}, {"delphi", kCpp}, {"Java", kJava}};
     for (const auto& [language, expected] : cases) {
         SCOPED_TRACE(language);
         QByteArray text = project;

@@ -67,6 +67,7 @@ inline const char* kFunctionWithIf =
     "</IF></FUNCTION></Root>";
 
 inline const GeneratorUnit kAllUnits[] = {GeneratorUnit::XMLJava, GeneratorUnit::XMLCpp,
-                                          GeneratorUnit::XMLPascal, GeneratorUnit::XMLJavaScript};
+                                          GeneratorUnit::XMLCSharp, GeneratorUnit::XMLPascal,
+                                          GeneratorUnit::XMLJavaScript};
 
 } // namespace ostrel::test

@@ -41,10 +41,10 @@ const ConstructCase kCases[] = {
      "<W Mode='601' Caption='c' Source='go'><B Mode='217'><C Mode='210' Source='a;'/></B></W>",
      {"while (go)", "{", "  a;", "};  //end of WHILE [c]"},
      {"while go do begin", "  a;", "end;  //end of WHILE [c]"}},
-    {"repeat ends with a semicolon in C and without one in Delphi",
+    {"repeat ends with a semicolon in both",
      "<R Mode='701' Caption='c' Source='done'><B Mode='217'><C Mode='210' Source='a;'/></B></R>",
      {"do", "{", "  a;", "} while (done);"},
-     {"repeat", "  a;", "until done"}},
+     {"repeat", "  a;", "until done;"}},
     {"switch with a case item and the default part last",
      "<S Mode='801' Caption='c' Source='k'>"
      "<I Mode='804' Caption='i' Source='1'><C Mode='210' Source='a;'/><C Mode='210' Source='b;'/></I>"
@@ -116,7 +116,7 @@ TEST(ConstructTemplates, SwitchNestingMatchesTheNewSwitchShapeInBothLanguages)
 
 TEST(ConstructTemplates, KindsWithoutTemplateGiveOnlyTheirCaptionAndCommentLines)
 {
-    for (int mode : {-1, 302, 305, 503, 602, 603, 702, 902, 906, 1002, 214, 905, 4242}) {
+    for (int mode : {-1, 302, 305, 503, 602, 603, 702, 902, 1002, 214, 905, 4242}) {
         SCOPED_TRACE(mode);
         const std::string xml =
             underRoot(("<X Mode='" + std::to_string(mode) +

@@ -68,13 +68,14 @@ TEST(CaptionLine, EndMarkersCarryTheCaptionAlsoWhenCaptionsAreOff)
                             spaces(5) + "{", spaces(5) + "};  //end of IF [cond]"}));
 }
 
-TEST(CommentLine, CommentIsWrittenAsStoredAndOnlyItsFirstLineIsAComment)
+TEST(CommentLine, EveryLineOfACommentIsACommentLineAndAFinalBreakAddsNone)
 {
-    const std::string xml =
-        inFunction("<C Mode='210' Caption='' Source='x;' Comment=' first &#13;&#10;second'/>"
-                   "<C Mode='210' Caption='' Source='y;' Comment=''/>");
-    EXPECT_EQ(generate(xml), functionText({spaces(5) + "// first ", spaces(5) + "second", spaces(5) + "x;",
-                                           spaces(5) + "y;"}));
+    const std::string xml = inFunction(
+        "<C Mode='210' Caption='' Source='x;' Comment=' first &#13;&#10;second&#13;third&#10;&#10;'/>"
+        "<C Mode='210' Caption='' Source='y;' Comment=''/>");
+    EXPECT_EQ(generate(xml),
+              functionText({spaces(5) + "// first ", spaces(5) + "//second", spaces(5) + "//third",
+                            spaces(5) + "//", spaces(5) + "x;", spaces(5) + "y;"}));
     EXPECT_EQ(generate(xml, GeneratorUnit::XMLCpp, options(5, true, false)),
               functionText({spaces(5) + "x;", spaces(5) + "y;"}));
 }

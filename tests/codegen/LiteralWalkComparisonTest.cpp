@@ -43,7 +43,11 @@ bool readsFalse(const char* v)
 class LiteralWalk
 {
 public:
-    LiteralWalk(bool pascal, TCodeGenOptions o) : m_pascal(pascal), m_o(o) {}
+    LiteralWalk(GeneratorUnit unit, TCodeGenOptions o)
+        : m_unit(unit), m_pascal(unit == GeneratorUnit::XMLPascal), m_cpp(unit == GeneratorUnit::XMLCpp),
+          m_csharp(unit == GeneratorUnit::XMLCSharp), m_o(o)
+    {
+    }
 
     std::string node(pugi::xml_node n) const
     {
@@ -78,8 +82,24 @@ public:
         if (m_o.AddCaption && !caption.empty())
             list.push_back("//" + caption);
         const std::string comment = n.attribute("Comment").value();
-        if (m_o.AddComment && !comment.empty())
-            list.push_back("//" + comment);
+        if (m_o.AddComment && !comment.empty()) {
+            // Every line of the comment gets its own mark; its line breaks stay as they are.
+            std::string marked = "//";
+            for (size_t i = 0; i < comment.size(); ++i) {
+                const size_t br = comment.compare(i, 2, "\r\n") == 0         ? 2
+                                  : comment[i] == '\r' || comment[i] == '\n' ? 1
+                                                                             : 0;
+                if (br == 0) {
+                    marked += comment[i];
+                    continue;
+                }
+                if (i + br == comment.size())
+                    break;
+                marked += comment.substr(i, br) + "//";
+                i += br - 1;
+            }
+            list.push_back(marked);
+        }
         const std::string src = n.attribute("Source").value();
         bool separator = true;
         const int mode = std::atoi(n.attribute("Mode").value());
@@ -97,8 +117,18 @@ public:
             list.push_back(src);
             break;
         case 216:
+            if (!src.empty()) {
+                list.push_back(src);
+                list.push_back(m_pascal ? "begin" : "{");
+                each(true);
+                list.push_back(m_pascal ? "end;" : "}");
+            } else {
+                each(false);
+            }
+            break;
         case 217:
         case 903:
+        case 906:
             each(false);
             break;
         case 303:
@@ -119,17 +149,22 @@ public:
                 list.push_back("{");
             }
             take(kid(1), true);
-            list.push_back((m_pascal ? "end;  //end of IF [" : "};  //end of IF [") + caption + "]");
+            list.push_back((m_pascal ? std::string("end;  //end of IF [") : close() + "  //end of IF [") +
+                           caption + "]");
             break;
         case 501:
         case 601: {
             const std::string word = mode == 501 ? "for" : "while";
             const std::string upper = mode == 501 ? "FOR" : "WHILE";
-            list.push_back(m_pascal ? word + " " + src + " do begin" : word + " (" + src + ")");
+            if (m_csharp && mode == 501 && src.find(';') == std::string::npos)
+                list.push_back("foreach (" + src + ")");
+            else
+                list.push_back(m_pascal ? word + " " + src + " do begin" : word + " (" + src + ")");
             if (!m_pascal)
                 list.push_back("{");
             take(kid(0), true);
-            list.push_back((m_pascal ? "end;  //end of " : "};  //end of ") + upper + " [" + caption + "]");
+            list.push_back((m_pascal ? std::string("end;  //end of ") : close() + "  //end of ") + upper +
+                           " [" + caption + "]");
             break;
         }
         case 701:
@@ -137,7 +172,7 @@ public:
             if (!m_pascal)
                 list.push_back("{");
             take(kid(0), true);
-            list.push_back(m_pascal ? "until " + src : "} while (" + src + ");");
+            list.push_back(m_pascal ? "until " + src + ";" : "} while (" + src + ");");
             break;
         case 801: {
             int count = 0;
@@ -149,8 +184,20 @@ public:
             for (int i = 0; i < count - 1; ++i)
                 take(kid(i), true);
             list.push_back(m_pascal ? std::string("else") : ind + "default :");
+            const size_t defaultAt = list.size();
             take(kid(count - 1), true);
-            list.push_back((m_pascal ? "end;  //end of CASE [" : "};  //end of switch [") + caption + "]");
+            if (m_cpp || m_csharp) {
+                bool statement = false;
+                for (size_t i = defaultAt; i < list.size(); ++i) {
+                    const size_t b = list[i].find_first_not_of(" \t");
+                    statement = statement || (b != std::string::npos && list[i].compare(b, 2, "//") != 0);
+                }
+                if (!statement)
+                    list.push_back(ind + ind + "break;");
+            }
+            list.push_back(
+                (m_pascal ? std::string("end;  //end of CASE [") : close() + "  //end of switch [") +
+                caption + "]");
             break;
         }
         case 804:
@@ -158,14 +205,19 @@ public:
             if (!m_pascal)
                 list.push_back("{");
             each(true);
-            list.push_back((m_pascal ? "end;  //end of CASE ITEM [" : "};  //end of CASE ITEM [") + caption +
-                           "]");
+            list.push_back(
+                (m_pascal ? std::string("end;  //end of CASE ITEM [") : close() + "  //end of CASE ITEM [") +
+                caption + "]");
             break;
         case 805:
             each(!m_pascal);
             break;
         case 901: {
-            list.push_back(m_pascal ? "try " : "TRY ");
+            const bool upper = m_cpp || m_pascal;
+            if (m_unit == GeneratorUnit::XMLJava && !src.empty())
+                list.push_back("try " + src);
+            else
+                list.push_back(m_pascal ? "try " : upper ? "TRY " : "try ");
             if (!m_pascal)
                 list.push_back("{");
             take(kid(0), true);
@@ -174,18 +226,24 @@ public:
                 list.push_back(except);
             } else {
                 list.push_back("}");
-                list.push_back("CATCH (" + except + ")");
+                if (upper)
+                    list.push_back("CATCH (" + except + ")");
+                else if (except.empty() && m_unit != GeneratorUnit::XMLJava)
+                    list.push_back("catch");
+                else
+                    list.push_back("catch (" + except + ")");
                 list.push_back("{");
             }
             take(kid(1), true);
-            list.push_back((m_pascal ? "end;  //end of TRY [" : "};  //end of TRY [") + caption + "]");
+            list.push_back((m_pascal ? std::string("end;  //end of TRY [") : close() + "  //end of TRY [") +
+                           caption + "]");
             break;
         }
         case 1201:
             list.push_back(src);
             list.push_back(m_pascal ? "begin" : "{");
             each(true);
-            list.push_back(m_pascal ? "end;" : "};");
+            list.push_back(m_pascal ? (mainBlock(n) ? "end." : "end;") : m_csharp ? "}" : "};");
             if (!list.back().empty())
                 list.push_back("");
             separator = false;
@@ -203,7 +261,25 @@ public:
     }
 
 private:
+    std::string close() const { return m_unit == GeneratorUnit::XMLJava ? "}" : "};"; }
+
+    // A program's main block: a function without a head below the Root, followed only by text.
+    static bool mainBlock(pugi::xml_node n)
+    {
+        if (*n.attribute("Source").value() || n.parent().parent().type() != pugi::node_document)
+            return false;
+        for (pugi::xml_node x = n.next_sibling(); x; x = x.next_sibling()) {
+            if (!(!x.attribute("Enabled").empty() && readsFalse(x.attribute("Enabled").value())) &&
+                std::atoi(x.attribute("Mode").value()) != 210)
+                return false;
+        }
+        return true;
+    }
+
+    GeneratorUnit m_unit;
     bool m_pascal;
+    bool m_cpp;
+    bool m_csharp;
     TCodeGenOptions m_o;
 };
 
@@ -325,8 +401,7 @@ TEST(LiteralWalkComparison, RandomProjectsGiveTheSameTextInEveryLanguage)
             std::string out;
             ASSERT_TRUE(GenerateCode(doc->document_element(), unit, o, out).ok());
             // After the generation, which has switched the document element on.
-            const std::string expected =
-                LiteralWalk(unit == GeneratorUnit::XMLPascal, o).node(doc->document_element());
+            const std::string expected = LiteralWalk(unit, o).node(doc->document_element());
             const std::string wrapped = unit == GeneratorUnit::XMLJavaScript
                                             ? "<script type=\"text/javascript\">\r" + expected + "\r</script>"
                                             : expected;

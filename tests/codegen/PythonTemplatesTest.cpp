@@ -35,6 +35,10 @@ const PythonCase kCases[] = {
      lf({"if x > 0:", "    a()", "else:", "    b()"})},
     {"an empty YES branch holds pass, an empty NO branch goes with its else",
      "<IF Mode='301' Source='ready'><Y Mode='303'/><N Mode='304'/></IF>", lf({"if ready:", "    pass"})},
+    {"a SET with a header is a block under it",
+     "<S Mode='216' Source='with open(f) as fh'><C Mode='210' Source='read(fh)'/></S><S Mode='216'>"
+     "<C Mode='210' Source='a()'/></S>",
+     lf({"with open(f) as fh:", "    read(fh)", "a()"})},
     {"for and while add the colon to the source",
      "<FOR Mode='501' Source='i in range(3)'><B Mode='217'><C Mode='210' Source='a(i)'/></B></FOR>"
      "<W Mode='601' Source='busy()'><B Mode='217'/></W>",
@@ -147,6 +151,38 @@ TEST(PythonTemplates, MissingPartsFailAsInTheOtherLanguages)
         EXPECT_TRUE(r.error().contains(QStringLiteral("path 0"))) << r.error().toStdString();
         EXPECT_TRUE(out.empty());
     }
+}
+
+TEST(PythonTemplates, AnEmptyDefaultAfterACaseThatTakesEveryValueIsLeftOut)
+{
+    // Python refuses any case after "case other:".
+    const char* body = "<S Mode='801' Source='k'><I Mode='804' Source='1'><C Mode='210' Source='a()'/></I>"
+                       "<I Mode='804' Source='other'><C Mode='210' Source='b(other)'/></I><D Mode='805'/></S>"
+                       "<S Mode='801' Source='k'><I Mode='804' Source='Color.RED'/><D Mode='805'/></S>";
+    EXPECT_EQ(python(body),
+              lf({"match k:", "    case 1:", "        a()", "    case other:", "        b(other)",
+                  "match k:", "    case Color.RED:", "        pass", "    case _:", "        pass"}));
+}
+
+TEST(PythonTemplates, LinesInsideAStringThatSpansLinesAreNotIndented)
+{
+    // The string's own lines are its text: indenting them would change it. Code after a
+    // backslash outside a string is indented as usual.
+    const char* body = "<W Mode='601' Source='x'><B Mode='217'>"
+                       "<C Mode='210' Source='q = \"\"\"SELECT a&#10;FROM t\"\"\"&#10;r = f\"a\\&#10;b\"&#10;"
+                       "y = 1 + \\&#10;    2  # \"\"\" not a string'/></B></W>";
+    EXPECT_EQ(python(body), lf({"while x:", "    q = \"\"\"SELECT a", "FROM t\"\"\"", "    r = f\"a\\", "b\"",
+                                "    y = 1 + \\", "        2  # \"\"\" not a string"}));
+}
+
+TEST(PythonTemplates, NoBranchWhoseStatementsWriteNoCodeKeepsTheirLines)
+{
+    // As in the other languages: the branch's caption and its statements' captions stay, with pass.
+    const char* body = "<IF Mode='301' Caption='c' Source='ready'><Y Mode='303' Caption='YES'/>"
+                       "<N Mode='304' Caption='NO'><C Mode='210' Caption='later' Comment='why' Source=''/>"
+                       "</N></IF>";
+    EXPECT_EQ(python(body, options(5)), lf({"# c", "if ready:", "    # YES", "    pass", "else:", "    # NO",
+                                            "    # later", "    # why", "    pass"}));
 }
 
 } // namespace

@@ -55,8 +55,14 @@ TEST(WorkedExample, DelphiTextIsFourteenExactLines)
 
 TEST(WorkedExample, JavaAndCSharpUnitsWriteTheCppTextAndJavaScriptWrapsItWithSingleCRs)
 {
-    EXPECT_EQ(generate(kFunctionWithIf, findLanguageByText(QStringLiteral("Java"))->unit), kCppText);
-    EXPECT_EQ(generate(kFunctionWithIf, findLanguageByText(QStringLiteral("CSharp"))->unit), kCppText);
+    // Java closes its blocks with a brace alone: an unreachable ';' is an error there.
+    std::string java = kCppText;
+    java.replace(java.find("};  //end of IF"), 2, "}");
+    EXPECT_EQ(generate(kFunctionWithIf, findLanguageByText(QStringLiteral("Java"))->unit), java);
+    // CSharp closes a method with a plain brace: "};" after a method is refused inside a class.
+    std::string csharp = kCppText;
+    csharp.replace(csharp.rfind("};\r\n"), 4, "}\r\n");
+    EXPECT_EQ(generate(kFunctionWithIf, findLanguageByText(QStringLiteral("CSharp"))->unit), csharp);
     EXPECT_EQ(generate(kFunctionWithIf, GeneratorUnit::XMLJavaScript),
               "<script type=\"text/javascript\">\r" + kCppText + "\r</script>");
 }

@@ -45,7 +45,7 @@ const std::vector<Fixture>& fixtures()
          {{ModeFunction, 1}, {ModeTry, 2}, {ModeCatch, 2}, {ModeIf, 1}, {ModeWhile, 1}}},
         {"FileReader.java",
          "Java",
-         {{ModeFunction, 1}, {ModeTry, 4}, {ModeCatch, 4}, {ModeWhile, 1}, {ModeIf, 1}}},
+         {{ModeFunction, 1}, {ModeTry, 4}, {ModeCatch, 3}, {ModeFinally, 1}, {ModeWhile, 1}, {ModeIf, 1}}},
         {"module.mjs",
          "JavaScript",
          {{ModeFunction, 3}, {ModeIf, 2}, {ModeFor, 1}, {ModeTry, 1}, {ModeReturn, 4}, {ModeContinue, 1}}},
@@ -163,7 +163,7 @@ TEST(ImportFixtures, CaptionsCommentsAndMappingsAsDocumented)
     pugi::xml_document reader;
     importFixture(fixtures()[4], reader); // FileReader.java
     const std::string t = treeText(reader.document_element());
-    EXPECT_NE(t.find("903 [finally] {finally}"), std::string::npos) << t;
+    EXPECT_NE(t.find("906 [finally] {}"), std::string::npos) << t;
     EXPECT_LT(t.find("903 [FileNotFoundException e]"), t.find("903 [IOException e]")) << t;
 
     // A fall-through of labels is one CASE item; the default part is last.
@@ -181,7 +181,7 @@ TEST(ImportFixtures, CaptionsCommentsAndMappingsAsDocumented)
     importFixture(fixtures()[8], inventory); // inventory.py
     const std::string py = treeText(inventory.document_element());
     const char* expected[] = {
-        "210 [#!/usr/bin/env python3] {#!/usr/bin/env python3} ()",
+        "0 [base] {#!/usr/bin/env python3} ()",
         "1201 [class Item] {@dataclass\\nclass Item:} ()\n    210 [name: str] {name: str\\ncount: int = 0} "
         "()\n"
         "    1201 [restock(self, amount)] {def restock(self, amount):} ()",

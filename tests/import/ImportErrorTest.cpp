@@ -26,6 +26,9 @@ TEST(ImportErrors, UnstructurableCodeNamesLineAndColumn)
         {"JavaScript", "const t = `a ${b}\n", "1:11: unterminated template literal"},
         {"JavaScript", "const r = /abc\n", "1:11: unterminated regular expression"},
         {"Java", "void f() {\n  do { x(); }\n}\n", "3:1: expected 'while' after the body of 'do'"},
+        // The keyword is quoted whole, whatever stands between it and the fault.
+        {"Java", "void f() {\n  for x;\n}\n", "2:7: expected '(' after 'for'"},
+        {"C/Cpp", "void f() {\n  while  x;\n}\n", "2:10: expected '(' after 'while'"},
         {"Delphi", "begin\n  X := 1;\n", "1:1: unbalanced begin/end: this block is never closed"},
         {"Delphi", "X := 'it''s;\n", "1:6: unterminated string"},
         {"Delphi", "{ no end\nX := 1;\n", "1:1: unterminated comment"},

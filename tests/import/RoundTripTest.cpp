@@ -214,7 +214,11 @@ private:
         case 6: {
             pugi::xml_node n = node(parent, "TRY", ModeTry, caption(), "");
             statements(part(n, "EXCEPT", ModeCircleSet, "", ""), depth + 1);
-            statements(part(n, "EXCEPT", ModeCatch, "Except", any(m_d.handlers).c_str()), depth + 1);
+            // Delphi's "finally" is a FINALLY part; every other handler an EXCEPT part.
+            const std::string& handler = any(m_d.handlers);
+            statements(handler == "finally" ? part(n, "FINALLY", ModeFinally, "finally", "finally")
+                                            : part(n, "EXCEPT", ModeCatch, "Except", handler.c_str()),
+                       depth + 1);
             break;
         }
         case 7: {
@@ -278,6 +282,7 @@ TEST(ImportRoundTrip, NothingOfTheGeneratedCodeIsLost)
             // are the generator's own.
             std::string input;
             bool repeatTest = false;
+            bool afterDefault = false;
             for (QString line :
                  QString::fromStdString(code).split(QRegularExpression(QStringLiteral("[\r\n]")))) {
                 const QString t = line.trimmed();
@@ -295,7 +300,14 @@ TEST(ImportRoundTrip, NothingOfTheGeneratedCodeIsLost)
                     continue;
                 if (t.startsWith(QLatin1String("match ")))
                     line = t.mid(6);
+                // C/Cpp and CSharp write a break into an empty default part.
+                const bool generatedBreak = afterDefault && t == QLatin1String("break;");
+                if (!t.isEmpty())
+                    afterDefault = t == QLatin1String("default :");
+                if (generatedBreak)
+                    continue;
                 if (t.startsWith(QLatin1String("};  //end of")) ||
+                    t.startsWith(QLatin1String("}  //end of")) ||
                     t.startsWith(QLatin1String("end;  //end of")) || t.startsWith(QLatin1String("<script")) ||
                     t == QLatin1String("</script>") || t == QLatin1String("default :") ||
                     t == QLatin1String("TRY") || t.startsWith(QLatin1String("CATCH (")))

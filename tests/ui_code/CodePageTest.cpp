@@ -96,17 +96,20 @@ TEST_F(CodePageTest, GenerateFillsTheEditorWithTheLanguagesCodeAndTheSettingsCod
     }
 }
 
-TEST_F(CodePageTest, CSharpGivesExactlyTheTextOfCCppWithTheSameHighlighting)
+TEST_F(CodePageTest, CSharpGivesItsOwnTextWithTheHighlightingOfCCpp)
 {
     const TVornConfig settings;
     page.setLanguage(language("C/Cpp"));
     ASSERT_TRUE(page.generate(document.root(), language("C/Cpp"), settings).ok());
-    const QByteArray cpp = editorBytes(page);
     const QString cppLexer = QString::fromLatin1(page.editor()->lexer()->language());
 
     page.setLanguage(language("CSharp"));
     ASSERT_TRUE(page.generate(document.root(), language("CSharp"), settings).ok());
-    EXPECT_EQ(editorBytes(page), cpp);
+    TCodeGenOptions options;
+    options.AddCaption = settings.AddCaption;
+    options.AddComment = settings.AddComment;
+    options.Indent = settings.Indent;
+    EXPECT_EQ(editorBytes(page), reference(language("CSharp"), options));
     EXPECT_EQ(QString::fromLatin1(page.editor()->lexer()->language()), cppLexer);
 }
 
