@@ -20,7 +20,22 @@ namespace ostrel {
 
 QString ExportActions::bitmapFilter()
 {
-    return QStringLiteral("Bitmaps (*.bmp);;PNG images (*.png)");
+    QStringList filters;
+    for (const ExportFormat& format : exportFormats()) {
+        if (format.picture)
+            filters << format.filter;
+    }
+    return filters.join(QStringLiteral(";;"));
+}
+
+void ExportActions::exportAs(const ExportFormat& format)
+{
+    if (format.picture)
+        SaveToBitmap();
+    else if (format.paperSizes)
+        SaveToPdf();
+    else
+        SaveToFormat(format.id);
 }
 
 void ExportActions::reportError(const QString& message) const
@@ -44,8 +59,7 @@ Result ExportActions::write(const ExportFormat& format, const QString& path) con
     const ChartDrawing& drawing = m_context.drawing();
     // A chart drawn at its zoom has no whole picture in memory: its picture is drawn band by band
     // from the positions on the screen, as large as it is shown.
-    const bool picture = format.id == QLatin1String("bmp") || format.id == QLatin1String("png");
-    if (picture && drawing.viewport && format.writeFullSize) {
+    if (format.picture && drawing.viewport && format.writeFullSize) {
         FullSizeChart chart{m_context.chartRoot(), m_context.settings(), {}};
         chart.settings.Zoom = drawing.scale;
         chart.layout.scale = drawing.scale;
@@ -167,9 +181,16 @@ void ExportActions::SaveToBitmap()
         m_context.prompts().saveFileName(m_context.parent, bitmapFilter(), QStringLiteral("bmp"));
     if (path.isEmpty())
         return;
-    const bool png = QFileInfo(path).suffix().compare(QLatin1String("png"), Qt::CaseInsensitive) == 0;
-    const ExportFormat& format = *findExportFormat(png ? QStringLiteral("png") : QStringLiteral("bmp"));
-    if (Result r = *fullSize ? writeFullSize(path, format) : write(format, path); !r)
+    // The file's extension chooses among the picture formats; any other name gets the first.
+    const ExportFormat* format = findExportFormat(path);
+    if (!format || !format->picture) {
+        format = nullptr;
+        for (const ExportFormat& f : exportFormats()) {
+            if (f.picture && !format)
+                format = &f;
+        }
+    }
+    if (Result r = *fullSize ? writeFullSize(path, *format) : write(*format, path); !r)
         reportError(r.error());
 }
 

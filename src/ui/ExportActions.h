@@ -31,11 +31,17 @@ struct ExportContext
     std::function<void()> redraw;
 };
 
-// The chart exports of the tool bar: the picture as shown, SVG, Word and Visio.
+// The chart exports of the Export menu and the tool bar: the picture as shown, the vector and
+// office formats, PDF on a paper size, the text diagrams, and printing.
 class ExportActions
 {
 public:
     explicit ExportActions(ExportContext context) : m_context(std::move(context)) {}
+
+    // What the format's entry does, by what the format can do: the picture formats share one
+    // dialog, a format with paper sizes asks for one, the others write the chart as it is laid
+    // out (at full size on request where the format has one).
+    void exportAs(const ExportFormat& format);
 
     // The picture on the screen, selection frame included, as a Windows bitmap or PNG.
     void SaveToBitmap();
@@ -52,6 +58,7 @@ public:
     // Writes the current chart to `path` in `format`; the result says what failed.
     Result write(const ExportFormat& format, const QString& path) const;
 
+    // The file dialog's filter of the picture formats, all of them offered at once.
     static QString bitmapFilter();
     // Whether the chart on the screen is drawn smaller than its zoom, to fit the largest picture.
     bool chartIsShrunk() const;

@@ -8,10 +8,10 @@
 #include "model/NodeTree.h"
 #include "model/XmlAttributes.h"
 #include "settings/LanguageSetting.h"
-#include "ui/AboutDialog.h"
 #include "ui/ChartHitTest.h"
 #include "ui/ChartView.h"
 #include "ui/CodePage.h"
+#include "ui/CommandAction.h"
 #include "ui/DocumentActions.h"
 #include "ui/ExportActions.h"
 #include "ui/HelpDialog.h"
@@ -22,6 +22,7 @@
 #include "ui/ProductInfo.h"
 #include "ui/ProjectTreeModel.h"
 #include "ui/SourceExport.h"
+#include "ui/TForm_About.h"
 #include "ui/TForm_Options.h"
 #include "ui/WindowMemory.h"
 #include "ui/WindowPrompts.h"
@@ -39,7 +40,6 @@
 #include <QProgressDialog>
 #include <QScreen>
 #include <QScrollArea>
-#include <QShortcut>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTabBar>
@@ -89,7 +89,7 @@ TMainForm::TMainForm(QString settingsPath, QWidget* parent)
     exports.parent = this;
     exports.redraw = [this] { UpdateChart(); };
     m_exportActions = std::make_unique<ExportActions>(std::move(exports));
-    m_actions.build(this);
+    m_actions.build(this, m_session.undoStack());
     buildLayout();
     connectActions();
     m_options = new TForm_Options(m_settings, m_settingsPath, this);
@@ -97,9 +97,8 @@ TMainForm::TMainForm(QString settingsPath, QWidget* parent)
         statusBar()->showMessage(
             QStringLiteral("%1; the default settings are used.").arg(settingsStatus.error()));
 
-    ShowNodeInInspector(m_tree->topIndex());
+    showCurrent();
     UpdateChart();
-    UpdateMoveButtons();
     updatePasteAction();
     updateTitle();
 }
@@ -288,22 +287,12 @@ void TMainForm::connectActions()
     connect(a.ToolButton_Help, &QAction::triggered, this, &TMainForm::showHelp);
     connect(a.ToolButton_ZoomIn, &QAction::triggered, this, &TMainForm::ZoomIn);
     connect(a.ToolButton_ZoomOut, &QAction::triggered, this, &TMainForm::ZoomOut);
-    connect(a.ToolButton_SaveToBmp, &QAction::triggered, this, [exp] { exp->SaveToBitmap(); });
-    connect(a.ToolButton_SaveToSVG, &QAction::triggered, this,
-            [exp] { exp->SaveToFormat(QStringLiteral("svg")); });
-    connect(a.ToolButton_SaveToWord, &QAction::triggered, this,
-            [exp] { exp->SaveToFormat(QStringLiteral("docx")); });
-    connect(a.ToolButton_SaveToVisio, &QAction::triggered, this,
-            [exp] { exp->SaveToFormat(QStringLiteral("vsdx")); });
+    for (const auto& [action, format] : a.chartExports)
+        connect(action, &QAction::triggered, this, [exp, format = format] { exp->exportAs(*format); });
     connect(a.menuExit, &QAction::triggered, this, &QWidget::close);
-    connect(a.ToolButton_SaveToPdf, &QAction::triggered, this, [exp] { exp->SaveToPdf(); });
     connect(a.menuPrint, &QAction::triggered, this, [exp] { exp->Print(); });
     connect(a.menuHomePage, &QAction::triggered, this, &TMainForm::openHomePage);
     connect(a.menuImportSource, &QAction::triggered, this, &TMainForm::ImportSource);
-    connect(a.menuExportMermaid, &QAction::triggered, this,
-            [exp] { exp->SaveToFormat(QStringLiteral("mermaid")); });
-    connect(a.menuExportPlantUml, &QAction::triggered, this,
-            [exp] { exp->SaveToFormat(QStringLiteral("plantuml")); });
     connect(a.menuPasteCode, &QAction::triggered, this, &TMainForm::PasteCode);
     connect(a.menuAbout, &QAction::triggered, this, &TMainForm::showAbout);
     connect(a.popSetAsChartRoot, &QAction::triggered, this, &TMainForm::SetAsChartRoot);
@@ -312,71 +301,40 @@ void TMainForm::connectActions()
     connect(a.ToolButton_Down, &QAction::triggered, this, [this] { m_editing.moveDown(); });
     TreeEditing* ed = &m_editing;
     const auto keys = [] { return QGuiApplication::queryKeyboardModifiers(); };
-    connect(a.popCopy, &QAction::triggered, this, [this, ed] {
-        ed->copy();
-        updatePasteAction();
+    connect(a.editCopy, &QAction::triggered, this, [ed] { ed->copy(); });
+    connect(a.editCut, &QAction::triggered, this, [ed] { ed->cut(); });
+    connect(a.editPaste, &QAction::triggered, this, [this, ed, keys] {
+        // Ctrl+V pastes plainly; chosen from a menu, the keys held steer where the node goes.
+        const Qt::KeyboardModifiers held =
+            m_actions.editPaste->triggeredByShortcut() ? Qt::NoModifier : keys();
+        ed->paste(held & Qt::ControlModifier, held & Qt::ShiftModifier);
     });
-    connect(a.popCut, &QAction::triggered, this, [this, ed] {
-        ed->cut();
-        updatePasteAction();
+    connect(a.editDelete, &QAction::triggered, this, [ed] { ed->deleteCurrent(); });
+    connect(a.editCaption, &QAction::triggered, this, [this] {
+        if (!m_session.currentNode())
+            return;
+        m_inspector->captionEditor()->setFocus(Qt::ShortcutFocusReason);
+        m_inspector->captionEditor()->selectAll();
     });
-    connect(a.popPaste, &QAction::triggered, this,
-            [ed, keys] { ed->paste(keys() & Qt::ControlModifier, keys() & Qt::ShiftModifier); });
-    connect(a.popDelete, &QAction::triggered, this, [ed] { ed->deleteCurrent(); });
+    // The commands on the tree's node answer their keys while the tree has the focus.
+    m_tree->addActions({a.editCopy, a.editCut, a.editPaste, a.editDelete, a.editCaption});
     connect(a.popNewCase, &QAction::triggered, this, [this] { m_editing.newCase(selectedPath()); });
     for (const auto& [action, kind] : a.insertions)
         connect(action, &QAction::triggered, this,
                 [this, kind = kind] { m_editing.insert(kind, selectedPath()); });
-    // The context menu disables what cannot apply to its node; the Edit menu's entries, which are
-    // the same actions, are always there and say why when they cannot act.
-    connect(a.PopupMenu_TreeView, &QMenu::aboutToHide, this, [this] {
-        for (QAction* action : {m_actions.popDelete, m_actions.popCut})
-            action->setEnabled(true);
-        updatePasteAction();
-    });
-    QUndoStack& stack = m_session.undoStack();
-    connect(a.ToolButton_Undo, &QAction::triggered, &stack, &QUndoStack::undo);
-    connect(&stack, &QUndoStack::canUndoChanged, a.ToolButton_Undo, &QAction::setEnabled);
-    a.ToolButton_Undo->setEnabled(false);
-    connect(a.ToolButton_Redo, &QAction::triggered, &stack, &QUndoStack::redo);
-    connect(&stack, &QUndoStack::canRedoChanged, a.ToolButton_Redo, &QAction::setEnabled);
-    a.ToolButton_Redo->setEnabled(false);
     connect(&m_session, &ProjectSession::modifiedChanged, this, [this] {
         updateTitle();
         updateStatus();
     });
-    connect(&m_session, &ProjectSession::changed, this, &TMainForm::documentChanged);
+    connect(&m_session, &ProjectSession::changed, this, &TMainForm::sessionChanged);
     // Whatever an edit, its undo or its redo did to the tree, the move buttons follow it.
-    connect(&stack, &QUndoStack::indexChanged, this, &TMainForm::UpdateMoveButtons);
-    connect(&m_session, &ProjectSession::selectionRestored, this, &TMainForm::selectionRestored);
-    connect(&m_session, &ProjectSession::attributeTyped, this, &TMainForm::attributeTyped);
+    connect(&m_session.undoStack(), &QUndoStack::indexChanged, this, &TMainForm::UpdateMoveButtons);
     connect(
         m_tree, &NodeTreeView::dropRequested, this,
         [this, keys](const QModelIndex& dragged, const QModelIndex& target) {
             if (!m_model->dropOn(dragged, target, keys() & Qt::ControlModifier, keys() & Qt::ShiftModifier))
                 UpdateChart();
         });
-    // Keys of the tree: the clipboard, Delete, and F2 to edit the caption.
-    const auto treeKey = [this](QKeySequence keys, auto slot) {
-        auto* shortcut = new QShortcut(keys, m_tree, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
-        connect(shortcut, &QShortcut::activated, this, slot);
-    };
-    treeKey(QKeySequence::Copy, [this, ed] {
-        ed->copy();
-        updatePasteAction();
-    });
-    treeKey(QKeySequence::Cut, [this, ed] {
-        ed->cut();
-        updatePasteAction();
-    });
-    treeKey(QKeySequence::Paste, [ed] { ed->paste(false, false); });
-    treeKey(QKeySequence(Qt::Key_Delete), [ed] { ed->deleteCurrent(); });
-    treeKey(QKeySequence(Qt::Key_F2), [this] {
-        if (!m_inspected)
-            return;
-        m_inspector->captionEditor()->setFocus(Qt::ShortcutFocusReason);
-        m_inspector->captionEditor()->selectAll();
-    });
 
     connect(m_tree, &NodeTreeView::mouseReleased, this, &TMainForm::TreeViewClick);
     // Moving through the tree with the keyboard shows each node as a click would; a held key
@@ -446,53 +404,60 @@ void TMainForm::selectIndex(const QModelIndex& index)
 pugi::xml_node TMainForm::takeCurrent(const QModelIndex& index)
 {
     const pugi::xml_node element = elementOf(index);
-    m_session.setCurrentNode(element);
-    if (!element) {
+    makeCurrent(element);
+    if (!element)
         reportError(QStringLiteral("Error because GetXMLNodeFromTreeNode return nil when TreeViewChange"));
-        clearInspector();
-    }
     return element;
+}
+
+void TMainForm::makeCurrent(pugi::xml_node node)
+{
+    // A change is announced and shown from there; the node that is current already is shown anew.
+    if (node == m_session.currentNode())
+        showCurrent();
+    else
+        m_session.setCurrentNode(node);
 }
 
 void TMainForm::ShowNodeInInspector(const QModelIndex& index)
 {
-    if (!index.isValid())
-        return;
-    const pugi::xml_node element = takeCurrent(index);
-    if (!element)
-        return;
-    NodeInspector::Values v;
-    v.nodeType = GetModeName(modeOf(element));
-    v.caption = attrQString(element, "Caption");
-    v.comment = attrQString(element, "Comment");
-    v.source = attrQString(element, "Source");
-    v.enabled = attrBool(element, "Enabled").value_or(true);
-    m_fillGuard = true;
-    m_inspector->fill(v);
-    m_fillGuard = false;
-    m_inspected = element;
-    updateStatus();
+    if (index.isValid())
+        takeCurrent(index);
 }
 
-void TMainForm::clearInspector()
+void TMainForm::showCurrent()
 {
+    const pugi::xml_node element = m_session.currentNode();
     m_fillGuard = true;
-    m_inspector->clearAndDisable();
+    if (element) {
+        NodeInspector::Values v;
+        v.nodeType = GetModeName(modeOf(element));
+        v.caption = attrQString(element, "Caption");
+        v.comment = attrQString(element, "Comment");
+        v.source = attrQString(element, "Source");
+        v.enabled = attrBool(element, "Enabled").value_or(true);
+        m_inspector->fill(v);
+    } else {
+        m_inspector->clearAndDisable();
+    }
     m_fillGuard = false;
-    m_inspected = pugi::xml_node();
+    // The tree's row follows; without a current node it stays where new statements go.
+    if (element)
+        selectIndex(indexOf(element));
     updateStatus();
 }
 
 void TMainForm::NextInspectorChange(const QString& row, const QString& value)
 {
-    // Edits go to the node the inspector shows, and to no other.
-    if (m_fillGuard || !m_inspected)
+    // Edits go to the node the inspector shows, the current one, and to no other.
+    const pugi::xml_node element = m_session.currentNode();
+    if (m_fillGuard || !element)
         return;
     const QByteArray name = row.toUtf8();
-    if (hasAttr(m_inspected, name.constData()) && attrQString(m_inspected, name.constData()) == value)
+    if (hasAttr(element, name.constData()) && attrQString(element, name.constData()) == value)
         return;
     m_session.undoStack().push(
-        new AttributeCommand(m_session, m_inspected, name.toStdString(), value.toStdString()));
+        new AttributeCommand(m_session, element, name.toStdString(), value.toStdString()));
 }
 
 bool TMainForm::drawReporting(const std::function<Result(const ChartReporter&)>& draw)
@@ -541,8 +506,29 @@ TVornConfig TMainForm::screenSettings() const
     return settings;
 }
 
+void TMainForm::requestChart()
+{
+    // An edit draws once it is done, a command of the window once it has made all its changes.
+    if (m_session.isEditing() || m_chartHold > 0)
+        m_chartPending = true;
+    else
+        UpdateChart();
+}
+
+TMainForm::ChartBatch::ChartBatch(TMainForm& window) : m_window(window)
+{
+    ++m_window.m_chartHold;
+}
+
+TMainForm::ChartBatch::~ChartBatch()
+{
+    if (--m_window.m_chartHold == 0 && m_window.m_chartPending)
+        m_window.UpdateChart();
+}
+
 void TMainForm::UpdateChart()
 {
+    m_chartPending = false;
     const pugi::xml_node chartRoot = m_session.chartRoot();
     const pugi::xml_node current = m_session.currentNode();
     if (!chartRoot)
@@ -556,8 +542,6 @@ void TMainForm::UpdateChart()
             removeSingleLetterAttrs(n, "XYEWH");
         return;
     }
-    if (current && current != chartRoot && isInSubtree(current, chartRoot))
-        selectIndex(indexOf(current));
     updateStatus();
 }
 
@@ -571,9 +555,9 @@ void TMainForm::redrawChart()
 
 void TMainForm::updatePasteAction()
 {
-    m_actions.popPaste->setEnabled(m_session.clipboardHoldsNode());
-    // A cut greys its node in the tree.
-    m_tree->viewport()->update();
+    const bool holdsNode = m_session.clipboardHoldsNode();
+    m_actions.editPaste->setEnabled(holdsNode);
+    m_actions.popPaste->setEnabled(holdsNode);
 }
 
 void TMainForm::UpdateMoveButtons()
@@ -582,42 +566,39 @@ void TMainForm::UpdateMoveButtons()
     m_actions.ToolButton_Down->setEnabled(m_editing.canMoveDown());
 }
 
-void TMainForm::documentChanged(const ChangeEvent& event)
+void TMainForm::sessionChanged(const ChangeEvent& event)
 {
+    using Type = ChangeEvent::Type;
     switch (event.type) {
-    case ChangeEvent::Type::AboutToRemove:
-        if (m_inspected && isInSubtree(m_inspected, event.element))
-            clearInspector();
+    case Type::CurrentChanged:
+        // An edit shows its selection once it is done (SelectionRestored).
+        if (m_session.isEditing())
+            break;
+        showCurrent();
+        requestChart();
         break;
-    case ChangeEvent::Type::AboutToReset:
-        // Every node the window held is gone; the inspector shows nothing until it is filled again.
-        m_inspected = pugi::xml_node();
+    case Type::ChartRootChanged:
+        requestChart();
+        break;
+    case Type::ClipboardChanged:
+        updatePasteAction();
+        break;
+    case Type::SelectionRestored:
+        showCurrent();
+        UpdateChart();
+        break;
+    case Type::AttributeTyped:
+        if (event.attribute == "Caption")
+            redrawChart();
+        updateStatus();
+        break;
+    case Type::Reset:
+        // A new document: its top is current.
+        showCurrent();
         break;
     default:
         break;
     }
-}
-
-void TMainForm::selectionRestored()
-{
-    const QModelIndex index = indexOf(m_session.currentNode());
-    if (index.isValid()) {
-        selectIndex(index);
-        ShowNodeInInspector(index);
-    } else {
-        clearInspector();
-    }
-    UpdateChart();
-    UpdateMoveButtons();
-    m_tree->viewport()->update();
-    updateStatus();
-}
-
-void TMainForm::attributeTyped(pugi::xml_node, const QString& name)
-{
-    if (name == QLatin1String("Caption"))
-        redrawChart();
-    updateStatus();
 }
 
 void TMainForm::showTreeMenu(QPoint globalPos)
@@ -630,7 +611,8 @@ void TMainForm::showTreeMenu(QPoint globalPos)
     const int mode = modeOf(current);
     a.popNewCase->setVisible(mode == ModeSwitch || mode == ModeCaseItem || mode == ModeCaseDefault);
     a.popPaste->setEnabled(m_session.clipboardHoldsNode());
-    // With no current node (after a click on empty chart space) there is nothing to cut or delete.
+    // With no current node (after a click on empty chart space) there is nothing to cut or delete;
+    // the Edit menu's commands stay and say why when they cannot act.
     const bool notRoot = current && current != m_session.root();
     a.popDelete->setEnabled(notRoot);
     a.popCut->setEnabled(notRoot);
@@ -642,13 +624,16 @@ void TMainForm::TreeViewClick()
     const QModelIndex index = m_tree->currentIndex();
     if (!index.isValid())
         return;
-    const pugi::xml_node element = takeCurrent(index);
-    if (!element)
-        return;
-    ShowNodeInInspector(index);
-    m_chart->resetImagePosition(QPoint(10, 10));
-    UpdateChart();
-    UpdateMoveButtons();
+    pugi::xml_node element;
+    {
+        const ChartBatch batch(*this);
+        element = takeCurrent(index);
+        if (!element)
+            return;
+        m_chart->resetImagePosition(QPoint(10, 10));
+        // A click draws the chart anew even on the row that was current.
+        requestChart();
+    }
     // Bring the framed node into view: a tree click on a node far down a big chart should show it.
     if (element != m_session.chartRoot() && isPlaced(element)) {
         const ChartBox b = readChartBox(element);
@@ -698,11 +683,8 @@ void TMainForm::ZoomOut()
 
 void TMainForm::SetAsChartRoot()
 {
-    if (!m_session.currentNode())
-        return;
-    m_session.setChartRoot(m_session.currentNode());
-    UpdateChart();
-    m_tree->viewport()->update();
+    if (m_session.currentNode())
+        m_session.setChartRoot(m_session.currentNode());
 }
 
 void TMainForm::ChartMousePress(QPoint imagePos)
@@ -733,17 +715,9 @@ void TMainForm::ChartClick()
 
 void TMainForm::selectFromChart(pugi::xml_node hit)
 {
-    if (hit) {
-        ShowNodeInInspector(indexOf(hit));
-        m_session.setCurrentNode(hit);
-        // The tree's selection is where new statements go, so it follows the chart root too.
-        selectIndex(indexOf(hit));
-    } else {
-        m_session.setCurrentNode(pugi::xml_node());
-        clearInspector();
-    }
-    UpdateChart();
-    UpdateMoveButtons();
+    const ChartBatch batch(*this);
+    makeCurrent(hit);
+    requestChart();
 }
 
 void TMainForm::ChartContextMenu(QPoint globalPos, bool onImage, QPoint imagePos)
@@ -764,6 +738,7 @@ void TMainForm::ChartDoubleClick(QPoint imagePos)
     pugi::xml_node hit = chartNodeAt(imagePos);
     if (!hit)
         return;
+    const ChartBatch batch(*this);
     if (hit.first_child()) {
         m_session.setExpanded(hit, !isExpanded(hit));
     } else if (hit != elementOf(m_tree->currentIndex()) && hit != m_session.root()) {
@@ -771,9 +746,7 @@ void TMainForm::ChartDoubleClick(QPoint imagePos)
         hit = hit.parent();
     }
     m_session.setCurrentNode(hit);
-    if (hit != m_inspected)
-        ShowNodeInInspector(indexOf(hit));
-    UpdateChart();
+    requestChart();
 }
 
 void TMainForm::updateTitle()
@@ -791,12 +764,9 @@ void TMainForm::updateTitle()
 
 void TMainForm::showNewDocument()
 {
+    // The session announced the new document's top as current; the chart follows it.
     updateTitle();
-    const QModelIndex top = m_tree->topIndex();
-    m_tree->setCurrentIndex(top);
-    ShowNodeInInspector(top);
     UpdateChart();
-    UpdateMoveButtons();
 }
 
 void TMainForm::fileOpened(const QString& path)
@@ -965,10 +935,10 @@ void TMainForm::updateStatus()
 {
     if (!m_statusPanels[0])
         return;
-    if (m_inspected) {
+    if (const pugi::xml_node current = m_session.currentNode()) {
         m_statusPanels[0]->setText(QStringLiteral("%1: %2").arg(
-            kindDisplayName(modeOf(m_inspected)),
-            attrQString(m_inspected, "Caption").replace(QLatin1Char('\n'), QLatin1Char(' ')).left(80)));
+            kindDisplayName(modeOf(current)),
+            attrQString(current, "Caption").replace(QLatin1Char('\n'), QLatin1Char(' ')).left(80)));
     } else {
         m_statusPanels[0]->setText(QStringLiteral("No node selected"));
     }

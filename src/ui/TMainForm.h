@@ -78,10 +78,10 @@ public:
         return m_drawing;
     }
 
+    // The node the inspector shows and edits, framed in the chart, whose row is the tree's current
+    // one: the session's current node.
     pugi::xml_node currentNode() const { return m_session.currentNode(); }
     pugi::xml_node chartRoot() const { return m_session.chartRoot(); }
-    // The element the inspector shows and edits; none when it is cleared.
-    pugi::xml_node inspectedNode() const { return m_inspected; }
 
     NodeTreeView* treeView() const { return m_tree; }
     ProjectTreeModel* treeModel() const { return m_model; }
@@ -105,11 +105,9 @@ public:
     QString languageText() const;
     void selectLanguage(int index);
 
-    // Makes the row's element current and shows it in the inspector.
+    // Makes the row's element current (shown anew when it was current already).
     void ShowNodeInInspector(const QModelIndex& index);
-    // Clears and disables the inspector: no node is shown.
-    void clearInspector();
-    // Redraws the chart from the chart root and frames the current node, selecting its row.
+    // Redraws the chart from the chart root and frames the current node.
     void UpdateChart();
     // Redraws the chart from the chart root without the rest of the refresh (no frame).
     void redrawChart();
@@ -177,8 +175,28 @@ private:
         TMainForm& m_window;
     };
 
-    // Makes the row's element the current node; without one, says so and clears the inspector.
+    // Makes the row's element the current node; without one, says so.
     pugi::xml_node takeCurrent(const QModelIndex& index);
+    // Makes `node` current, or shows it anew when it is current already.
+    void makeCurrent(pugi::xml_node node);
+    // The current node in the inspector, the tree's row and the status bar (an empty, disabled
+    // inspector when there is none).
+    void showCurrent();
+    // The chart is to be drawn anew: at once, or when the edit or the batch under way is done.
+    void requestChart();
+    // Holds the chart's redraws back while a command of the window makes several changes, and
+    // draws once at its end if any asked for it.
+    class ChartBatch
+    {
+    public:
+        explicit ChartBatch(TMainForm& window);
+        ~ChartBatch();
+        ChartBatch(const ChartBatch&) = delete;
+        ChartBatch& operator=(const ChartBatch&) = delete;
+
+    private:
+        TMainForm& m_window;
+    };
 
     void buildLayout();
     void connectActions();
@@ -188,10 +206,8 @@ private:
     void showTreeContextMenu(QPoint globalPos);
     // Runs a drawing with its faults shown in message boxes and shows the picture it made.
     bool drawReporting(const std::function<Result(const ChartReporter&)>& draw);
-    // The session's announcements.
-    void documentChanged(const ChangeEvent& event);
-    void selectionRestored();
-    void attributeTyped(pugi::xml_node element, const QString& name);
+    // The session's announcements: the current node, the chart root, the clipboard.
+    void sessionChanged(const ChangeEvent& event);
     // A new or opened document is shown from its top.
     void showNewDocument();
     void fileOpened(const QString& path);
@@ -213,9 +229,10 @@ private:
     ProjectSession m_session;
     EditingPrompts m_editingPrompts{*this};
     TreeEditing m_editing{m_session, m_editingPrompts};
-    pugi::xml_node m_inspected;
     std::optional<QPoint> m_lastPress;
     bool m_fillGuard = false;
+    int m_chartHold = 0;
+    bool m_chartPending = false;
     bool m_shownOnce = false;
     double m_pixelRatio = 0;
     bool m_shrinkToFit = true;

@@ -230,6 +230,104 @@ TEST_F(SessionEditing, TheChangeSignalBracketsEveryStructuralChange)
     EXPECT_FALSE(session.isModified());
 }
 
+TEST_F(SessionEditing, ADropOfThePendingCutsNodeOntoItsOwnPlaceForgetsTheCut)
+{
+    // The loop dropped before the IF after it, and the IF dropped after the loop before it: each
+    // stays where it stands.
+    struct Case
+    {
+        std::vector<int> cut;
+        std::vector<int> target;
+        bool shift;
+    };
+    for (const Case& c : {Case{kFor, kIf, true}, Case{kIf, kFor, false}}) {
+        SCOPED_TRACE(childCaptions(at(c.cut)));
+        const std::string cutCaption = at(c.cut).attribute("Caption").value();
+        select(c.cut);
+        editing.cut();
+        ASSERT_EQ(session.cutSource(), at(c.cut));
+        prompts.answers = {true};
+        editing.drop(c.cut, c.target, false, c.shift);
+        EXPECT_EQ(childCaptions(at(kMain)), "loop,cond,group,sw");
+        EXPECT_FALSE(session.cutSource());
+        // The paste copies: the node stays where it was.
+        select(kHelper);
+        editing.paste(false, false);
+        EXPECT_EQ(childCaptions(at(kMain)), "loop,cond,group,sw");
+        EXPECT_EQ(childCaptions(at(kHelper)), cutCaption);
+        while (session.undoStack().canUndo())
+            session.undoStack().undo();
+    }
+}
+
+TEST_F(SessionEditing, TheSessionAnnouncesItsCurrentNodeChartRootClipboardAndCut)
+{
+    using T = ChangeEvent::Type;
+    struct Seen
+    {
+        T type;
+        pugi::xml_node element;
+        bool editing;
+    };
+    std::vector<Seen> seen;
+    QObject::connect(&session, &ProjectSession::changed, [&](const ChangeEvent& e) {
+        if (e.type == T::CurrentChanged || e.type == T::ChartRootChanged || e.type == T::ClipboardChanged ||
+            e.type == T::CutChanged || e.type == T::SelectionRestored)
+            seen.push_back({e.type, e.element, session.isEditing()});
+    });
+    const auto types = [&] {
+        std::vector<T> t;
+        for (const Seen& s : seen)
+            t.push_back(s.type);
+        seen.clear();
+        return t;
+    };
+
+    select(kSet);
+    select(kSet);
+    session.setChartRoot(at(kMain));
+    session.setChartRoot(at(kMain));
+    ASSERT_EQ(seen.size(), 2u) << "a change is announced once, a repeat not at all";
+    EXPECT_EQ(seen[0].element, at(kSet));
+    EXPECT_EQ(seen[1].element, at(kMain));
+    EXPECT_FALSE(seen[0].editing);
+    types();
+
+    editing.cut();
+    EXPECT_EQ(types(), (std::vector<T>{T::ClipboardChanged, T::CutChanged}));
+    editing.copy();
+    EXPECT_EQ(types(), (std::vector<T>{T::ClipboardChanged, T::CutChanged})) << "a copy forgets the cut";
+    editing.cut();
+    types();
+
+    // The paste that completes the cut: every change on its way is announced while the edit runs,
+    // and the restored selection ends it.
+    select(kHelper);
+    types();
+    editing.paste(false, false);
+    ASSERT_FALSE(seen.empty());
+    for (const Seen& s : seen)
+        EXPECT_TRUE(s.editing);
+    EXPECT_EQ(seen.back().type, T::SelectionRestored);
+    EXPECT_EQ(seen.back().element, at({1, 0}));
+    const std::vector<T> paste = types();
+    EXPECT_NE(std::find(paste.begin(), paste.end(), T::CutChanged), paste.end());
+    EXPECT_FALSE(session.cutSource());
+
+    // Deleting the subtree that holds the chart root lets go of it, announced.
+    session.setChartRoot(at({1, 0, 0}));
+    select({1, 0});
+    types();
+    prompts.answers = {true};
+    editing.deleteCurrent();
+    const std::vector<T> removal = types();
+    EXPECT_NE(std::find(removal.begin(), removal.end(), T::ChartRootChanged), removal.end());
+    EXPECT_EQ(session.chartRoot(), session.root());
+    session.undoStack().undo();
+    EXPECT_EQ(types().back(), T::SelectionRestored);
+    EXPECT_EQ(session.chartRoot(), at({1, 0, 0}));
+}
+
 // Long random runs of every command on the examples: after each step the handles the session
 // keeps are nodes of the document and code can be made from it; undoing everything gives back the
 // document the run started with, byte for byte.

@@ -2,7 +2,7 @@
 
 #include "export/visio/VsdxMasters.h"
 #include "export/visio/VsdxShape.h"
-#include "export/visio/VsdxShapeStore.h"
+#include "export/visio/PackedShapes.h"
 
 #include <QByteArray>
 

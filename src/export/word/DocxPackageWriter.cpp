@@ -3,7 +3,7 @@
 #include "export/XmlStreamWriter.h"
 #include "export/ZipWriter.h"
 #include "export/word/DocxDocument.h"
-#include "export/word/DocxDrawingWriter.h"
+#include "export/word/DrawingWriter.h"
 #include "export/word/DocxPageLayout.h"
 #include "export/word/DocxRunWriter.h"
 #include "export/word/DocxXml.h"
