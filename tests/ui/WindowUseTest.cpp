@@ -11,6 +11,7 @@
 #include "model/XmlAttributes.h"
 #include "ui/ChartView.h"
 #include "ui/CodePage.h"
+#include "ui/CommandAction.h"
 #include "ui/DocumentActions.h"
 #include "ui/NodeInspector.h"
 #include "ui/NodeTreeView.h"
