@@ -9,6 +9,7 @@
 #include "editing/TreeEditing.h"
 #include "model/NodeKinds.h"
 #include "model/NodeTree.h"
+#include "model/ProjectDocument.h"
 #include "model/XmlAttributes.h"
 
 #include <QFile>
@@ -326,6 +327,65 @@ TEST_F(SessionEditing, TheSessionAnnouncesItsCurrentNodeChartRootClipboardAndCut
     session.undoStack().undo();
     EXPECT_EQ(types().back(), T::SelectionRestored);
     EXPECT_EQ(session.chartRoot(), at({1, 0, 0}));
+}
+
+// A project as deep as a file may be: a function, SETs inside each other, and a CODE at the
+// deepest level a file may have.
+TEST(SessionDepth, EditsThatWouldNestDeeperThanAFileMayAreRefusedWithAMessage)
+{
+    QByteArray xml = "<Root Mode=\"0\" Caption=\"deep\"><FUNCTION Mode=\"1201\" Caption=\"f\">";
+    for (int level = 2; level < MaxNestingDepth; ++level)
+        xml += "<SET Mode=\"216\" Caption=\"s\">";
+    xml += "<CODE Mode=\"210\" Caption=\"leaf\"/>";
+    for (int level = 2; level < MaxNestingDepth; ++level)
+        xml += "</SET>";
+    xml +=
+        "</FUNCTION><FUNCTION Mode=\"1201\" Caption=\"g\"><CODE Mode=\"210\" Caption=\"c\"/>"
+        "<SET Mode=\"216\" Caption=\"group\"><CODE Mode=\"210\" Caption=\"inner\"/></SET></FUNCTION></Root>";
+    QTemporaryDir dir;
+    ProjectSession session;
+    ScriptedEditPrompts prompts;
+    TreeEditing editing(session, prompts);
+    ASSERT_TRUE(session.open(writeFile(dir, QStringLiteral("deep.xml"), xml)).ok());
+    pugi::xml_node leaf = session.root().first_child();
+    while (leaf.first_child())
+        leaf = leaf.first_child();
+    ASSERT_EQ(pathFromRoot(leaf).size(), size_t(MaxNestingDepth));
+    const std::vector<int> leafPath = pathFromRoot(leaf);
+    const std::vector<int> code{1, 0}, group{1, 1};
+    const QByteArray start = session.document().toText();
+
+    // Beside the deepest statement: a CODE fits, an IF's branches would not.
+    editing.insert(NewStatement::Code, leafPath);
+    EXPECT_TRUE(prompts.informations.isEmpty());
+    EXPECT_EQ(session.undoStack().count(), 1);
+    editing.insert(NewStatement::If, leafPath);
+    // The same for a pasted statement and for a SET with a statement inside.
+    session.setCurrentNode(session.elementAt(code));
+    editing.copy();
+    session.setCurrentNode(session.elementAt(leafPath));
+    editing.paste(false, false);
+    EXPECT_EQ(prompts.informations.size(), 1);
+    session.setCurrentNode(session.elementAt(group));
+    editing.copy();
+    session.setCurrentNode(session.elementAt(leafPath));
+    editing.paste(false, false);
+    // Nor may a drop take the SET down there.
+    prompts.answers = {true};
+    editing.drop(group, leafPath, false, false);
+    EXPECT_EQ(session.undoStack().count(), 2) << "the CODE and the pasted CODE only";
+    ASSERT_EQ(prompts.informations.size(), 3);
+    for (const QString& message : prompts.informations)
+        EXPECT_TRUE(message.contains(QStringLiteral("%1 levels deep").arg(MaxNestingDepth)))
+            << message.toStdString();
+    EXPECT_TRUE(prompts.questions.isEmpty()) << "refused before the question";
+
+    // What the edits made is a project a file may hold.
+    ProjectDocument reread;
+    EXPECT_TRUE(reread.load(writeFile(dir, QStringLiteral("saved.xml"), session.document().toText())).ok());
+    while (session.undoStack().canUndo())
+        session.undoStack().undo();
+    EXPECT_EQ(session.document().toText(), start);
 }
 
 // Long random runs of every command on the examples: after each step the handles the session
