@@ -15,6 +15,7 @@
 #include "ui/DocumentActions.h"
 #include "ui/ExportActions.h"
 #include "ui/HelpDialog.h"
+#include "ui/ImportActions.h"
 #include "ui/KindNames.h"
 #include "ui/NodeIcons.h"
 #include "ui/NodeInspector.h"
@@ -27,17 +28,12 @@
 #include "ui/WindowMemory.h"
 #include "ui/WindowPrompts.h"
 
-#include "import/ImportSource.h"
-#include "model/InputFile.h"
-
-#include <QClipboard>
 #include <QCloseEvent>
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
-#include <QProgressDialog>
 #include <QScreen>
 #include <QScrollArea>
 #include <QSplitter>
@@ -49,9 +45,6 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <atomic>
-#include <chrono>
-#include <thread>
 #include <vector>
 
 namespace ostrel {
@@ -89,6 +82,9 @@ TMainForm::TMainForm(QString settingsPath, QWidget* parent)
     exports.parent = this;
     exports.redraw = [this] { UpdateChart(); };
     m_exportActions = std::make_unique<ExportActions>(std::move(exports));
+    m_importActions = new ImportActions(
+        m_session, m_editing, *m_documentActions, [this]() -> WindowPrompts& { return *m_prompts; },
+        [this] { return languageText(); }, this);
     m_actions.build(this, m_session.undoStack());
     buildLayout();
     connectActions();
@@ -292,8 +288,9 @@ void TMainForm::connectActions()
     connect(a.menuExit, &QAction::triggered, this, &QWidget::close);
     connect(a.menuPrint, &QAction::triggered, this, [exp] { exp->Print(); });
     connect(a.menuHomePage, &QAction::triggered, this, &TMainForm::openHomePage);
-    connect(a.menuImportSource, &QAction::triggered, this, &TMainForm::ImportSource);
-    connect(a.menuPasteCode, &QAction::triggered, this, &TMainForm::PasteCode);
+    connect(a.menuImportSource, &QAction::triggered, m_importActions, &ImportActions::ImportSource);
+    connect(a.menuPasteCode, &QAction::triggered, m_importActions, &ImportActions::PasteCode);
+    connect(m_importActions, &ImportActions::imported, this, &TMainForm::sourceImported);
     connect(a.menuAbout, &QAction::triggered, this, &TMainForm::showAbout);
     connect(a.popSetAsChartRoot, &QAction::triggered, this, &TMainForm::SetAsChartRoot);
     connect(a.ComboBox_Language, &QComboBox::currentIndexChanged, this, &TMainForm::ComboBox_LanguageChange);
@@ -825,56 +822,8 @@ void TMainForm::ExportToFile()
         reportError(outcome.message);
 }
 
-void TMainForm::ImportSource()
+void TMainForm::sourceImported()
 {
-    if (!m_documentActions->ConfirmDiscard())
-        return;
-    const QString path = m_prompts->openFileName(
-        this,
-        QStringLiteral("Source code (*.java *.c *.h *.cpp *.cc *.cxx *.hpp *.cs *.js *.mjs *.cjs *.pas *.dpr "
-                       "*.pp *.lpr *.py *.pyw);;All files (*)"));
-    if (path.isEmpty())
-        return;
-    if (Result r = importSourceFile(path); !r)
-        reportError(r.error());
-}
-
-Result TMainForm::importSourceFile(const QString& path)
-{
-    QByteArray bytes;
-    if (Result r = readInputFile(path, bytes); !r)
-        return r;
-    // The extension names the language; a file without a known one is read in the output language.
-    const LanguageItem* language = languageForFileName(path);
-    if (!language)
-        language = findLanguageByText(languageText());
-    if (!language)
-        language = &languageItems()[DefaultLanguageIndex];
-    pugi::xml_document imported;
-    QStringList warnings;
-    Result r = Result::success();
-    {
-        // A big file takes a moment: it is read on a worker thread while the window keeps painting.
-        QProgressDialog progress(QStringLiteral("Importing %1...").arg(QFileInfo(path).fileName()), QString(),
-                                 0, 0, this);
-        progress.setWindowModality(Qt::WindowModal);
-        progress.setMinimumDuration(500);
-        std::atomic<bool> done = false;
-        std::thread reader([&] {
-            r = importSourceBytes(bytes, *language, QFileInfo(path).completeBaseName(), imported, &warnings);
-            done = true;
-        });
-        while (!done) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        reader.join();
-    }
-    if (!r)
-        return Result::failure(QStringLiteral("%1:%2").arg(path, r.error()));
-    auto document = std::make_unique<ProjectDocument>();
-    document->xml().reset(imported);
-    m_session.openUnsaved(std::move(document));
     if (const LanguageItem* chosen = findLanguageByText(attrQString(m_session.root(), "Language"))) {
         QSignalBlocker block(m_actions.ComboBox_Language);
         selectLanguage(chosen->index);
@@ -883,28 +832,6 @@ Result TMainForm::importSourceFile(const QString& path)
     m_chart->resetImagePosition(QPoint(10, 10));
     showNewDocument();
     updateStatus();
-    if (!warnings.isEmpty())
-        m_prompts->information(this, warnings.join(QLatin1Char('\n')));
-    return Result::success();
-}
-
-void TMainForm::PasteCode()
-{
-    const QString text = QGuiApplication::clipboard()->text();
-    if (text.trimmed().isEmpty()) {
-        m_prompts->information(this, QStringLiteral("The clipboard holds no code to paste."));
-        return;
-    }
-    const LanguageItem* language = findLanguageByText(languageText());
-    if (!language)
-        language = &languageItems()[DefaultLanguageIndex];
-    pugi::xml_document imported;
-    if (Result r = importSource(text, *language, QStringLiteral("Pasted code"), imported); !r) {
-        reportError(QStringLiteral("The clipboard's code could not be read as %1: %2")
-                        .arg(QString::fromLatin1(language->text), r.error()));
-        return;
-    }
-    m_editing.pasteStatements(imported.document_element(), QStringLiteral("Pasted code"));
 }
 
 void TMainForm::showOptions()

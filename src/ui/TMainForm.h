@@ -5,6 +5,7 @@
 #include "editing/ProjectSession.h"
 #include "editing/TreeEditing.h"
 #include "settings/TVornConfig.h"
+#include "ui/ImportActions.h"
 #include "ui/MainActions.h"
 
 #include <QMainWindow>
@@ -146,13 +147,11 @@ public:
     Result GenerateCode();
     // Export to source code file.
     void ExportToFile();
-    // File > Import source: a source file becomes a new, unsaved project.
-    void ImportSource();
-    // Reads `path` as ImportSource does after its dialog; the result says what failed.
-    Result importSourceFile(const QString& path);
-    // Edit > Paste code as statements: the clipboard's code, read in the output language, goes in
-    // at the current node as one SET.
-    void PasteCode();
+    // File > Import source and Edit > Paste code as statements.
+    ImportActions& importActions() const { return *m_importActions; }
+    void ImportSource() { m_importActions->ImportSource(); }
+    Result importSourceFile(const QString& path) { return m_importActions->importSourceFile(path); }
+    void PasteCode() { m_importActions->PasteCode(); }
     // The context menu of the tree and the chart, adapted to the current node.
     void showTreeMenu(QPoint globalPos);
     void showOptions();
@@ -211,6 +210,8 @@ private:
     // A new or opened document is shown from its top.
     void showNewDocument();
     void fileOpened(const QString& path);
+    // A source file became the project: shown like an opened one, in its language.
+    void sourceImported();
     void selectIndex(const QModelIndex& index);
     // The figure of the chart under a point of the picture.
     pugi::xml_node chartNodeAt(QPoint imagePos) const;
@@ -253,6 +254,7 @@ private:
     QLabel* m_statusPanels[4] = {};
     DocumentActions* m_documentActions = nullptr;
     std::unique_ptr<ExportActions> m_exportActions;
+    ImportActions* m_importActions = nullptr;
     std::shared_ptr<WindowMemory> m_memory;
 };
 
