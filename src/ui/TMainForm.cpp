@@ -8,7 +8,7 @@
 #include "model/NodeTree.h"
 #include "model/XmlAttributes.h"
 #include "settings/LanguageSetting.h"
-#include "ui/ChartHitTest.h"
+#include "ui/ChartPane.h"
 #include "ui/ChartView.h"
 #include "ui/CodePage.h"
 #include "ui/CommandAction.h"
@@ -73,15 +73,11 @@ TMainForm::TMainForm(QString settingsPath, QWidget* parent)
     m_documentActions = new DocumentActions(
         m_session, [this]() -> WindowPrompts& { return *m_prompts; }, this,
         [this] { return languageText(); });
-    ExportContext exports;
-    exports.chartRoot = [this] { return chartRoot(); };
-    exports.settings = [this]() -> const TVornConfig& { return m_settings; };
-    exports.drawing = [this]() -> const ChartDrawing& { return drawing(); };
-    exports.pixelRatio = [this] { return chartPixelRatio(); };
-    exports.prompts = [this]() -> WindowPrompts& { return *m_prompts; };
-    exports.parent = this;
-    exports.redraw = [this] { UpdateChart(); };
-    m_exportActions = std::make_unique<ExportActions>(std::move(exports));
+    m_chartPane = new ChartPane(
+        m_session, m_settings, [this]() -> WindowPrompts& { return *m_prompts; }, this);
+    m_chart = m_chartPane->view();
+    m_exportActions = std::make_unique<ExportActions>(
+        m_session, *m_chartPane, [this]() -> WindowPrompts& { return *m_prompts; }, this);
     m_importActions = new ImportActions(
         m_session, m_editing, *m_documentActions, [this]() -> WindowPrompts& { return *m_prompts; },
         [this] { return languageText(); }, this);
@@ -117,11 +113,10 @@ bool TMainForm::setMemory(std::shared_ptr<WindowMemory> memory)
     if (auto* dialogs = dynamic_cast<DialogPrompts*>(m_prompts.get()))
         dialogs->setMemory(m_memory.get());
     updateRecentFilesMenu();
-    if (m_memory && m_memory->shrinkCharts() != m_shrinkToFit) {
-        m_shrinkToFit = m_memory->shrinkCharts();
+    if (m_memory && m_memory->shrinkCharts() != m_chartPane->shrinksToFit()) {
         QSignalBlocker block(m_actions.menuShrinkToFit);
-        m_actions.menuShrinkToFit->setChecked(m_shrinkToFit);
-        UpdateChart();
+        m_actions.menuShrinkToFit->setChecked(m_memory->shrinkCharts());
+        m_chartPane->setShrinkToFit(m_memory->shrinkCharts());
     }
     return m_memory && m_memory->restoreWindow(*this, *m_mainSplitter, *m_leftSplitter);
 }
@@ -135,12 +130,7 @@ void TMainForm::setShrinkToFit(bool on)
     }
     if (m_memory)
         m_memory->setShrinkCharts(on);
-    if (on == m_shrinkToFit)
-        return;
-    m_shrinkToFit = on;
-    // The chart changes its scale: it is shown from its top left again.
-    m_chart->resetImagePosition(QPoint(10, 10));
-    UpdateChart();
+    m_chartPane->setShrinkToFit(on);
 }
 
 void TMainForm::rememberFile(const QString& path)
@@ -173,26 +163,6 @@ void TMainForm::updateRecentFilesMenu()
             }
         });
     }
-}
-
-void TMainForm::zoomAt(bool in, QPoint viewportPos)
-{
-    const QPoint scroll = m_chart->scrollOffset();
-    const QPointF onImage = QPointF(viewportPos + scroll - m_chart->imagePosition());
-    const double before = double(m_drawing.scale);
-    if (in)
-        ZoomIn();
-    else
-        ZoomOut();
-    const double ratio = before > 0 ? double(m_drawing.scale) / before : 1.0;
-    m_chart->setScrollOffset(
-        (onImage * ratio + QPointF(m_chart->imagePosition()) - QPointF(viewportPos)).toPoint());
-}
-
-void TMainForm::resetZoom()
-{
-    m_settings.Zoom = 1.0f;
-    UpdateChart();
 }
 
 void TMainForm::setPrompts(std::unique_ptr<WindowPrompts> prompts)
@@ -228,7 +198,6 @@ void TMainForm::buildLayout()
         {754 - kInspectorHeight, std::max(kInspectorHeight, m_inspector->sizeHint().height())});
     m_leftSplitter->setMinimumWidth(kSplitterMinimum);
 
-    m_chart = new ChartView;
     m_code = new CodePage;
     m_code->setLanguage(languageItems()[DefaultLanguageIndex]);
 
@@ -281,8 +250,8 @@ void TMainForm::connectActions()
     connect(a.ToolButton_Collapse, &QAction::triggered, this, &TMainForm::CollapseCurrent);
     connect(a.ToolButton_Option, &QAction::triggered, this, &TMainForm::showOptions);
     connect(a.ToolButton_Help, &QAction::triggered, this, &TMainForm::showHelp);
-    connect(a.ToolButton_ZoomIn, &QAction::triggered, this, &TMainForm::ZoomIn);
-    connect(a.ToolButton_ZoomOut, &QAction::triggered, this, &TMainForm::ZoomOut);
+    connect(a.ToolButton_ZoomIn, &QAction::triggered, m_chartPane, &ChartPane::ZoomIn);
+    connect(a.ToolButton_ZoomOut, &QAction::triggered, m_chartPane, &ChartPane::ZoomOut);
     for (const auto& [action, format] : a.chartExports)
         connect(action, &QAction::triggered, this, [exp, format = format] { exp->exportAs(*format); });
     connect(a.menuExit, &QAction::triggered, this, &QWidget::close);
@@ -341,17 +310,15 @@ void TMainForm::connectActions()
     keyMove->setInterval(0);
     connect(keyMove, &QTimer::timeout, this, &TMainForm::TreeViewClick);
     connect(m_tree, &NodeTreeView::keyboardMoved, keyMove, qOverload<>(&QTimer::start));
-    connect(m_chart, &ChartView::zoomRequested, this, &TMainForm::zoomAt);
-    connect(a.menuResetZoom, &QAction::triggered, this, &TMainForm::resetZoom);
+    connect(a.menuResetZoom, &QAction::triggered, m_chartPane, &ChartPane::resetZoom);
     connect(a.menuShrinkToFit, &QAction::toggled, this, &TMainForm::setShrinkToFit);
     connect(m_tree, &QWidget::customContextMenuRequested, this,
             [this](QPoint pos) { showTreeContextMenu(m_tree->viewport()->mapToGlobal(pos)); });
-    connect(m_inspector, &NodeInspector::changed, this, &TMainForm::NextInspectorChange);
-    connect(m_chart, &ChartView::pressed, this, &TMainForm::ChartMousePress);
-    connect(m_chart, &ChartView::released, this, &TMainForm::ChartMouseRelease);
-    connect(m_chart, &ChartView::clicked, this, &TMainForm::ChartClick);
-    connect(m_chart, &ChartView::doubleClicked, this, &TMainForm::ChartDoubleClick);
-    connect(m_chart, &ChartView::contextMenuRequested, this, &TMainForm::ChartContextMenu);
+    m_inspector->bind(m_session);
+    m_chartPane->setRowNode([this] { return elementOf(m_tree->currentIndex()); });
+    connect(m_chartPane, &ChartPane::chosen, this, &TMainForm::makeCurrent);
+    connect(m_chartPane, &ChartPane::menuRequested, this, &TMainForm::showTreeMenu);
+    connect(m_chartPane, &ChartPane::drawn, this, &TMainForm::updateStatus);
 }
 
 int TMainForm::languageIndex() const
@@ -425,129 +392,11 @@ void TMainForm::ShowNodeInInspector(const QModelIndex& index)
 void TMainForm::showCurrent()
 {
     const pugi::xml_node element = m_session.currentNode();
-    m_fillGuard = true;
-    if (element) {
-        NodeInspector::Values v;
-        v.nodeType = GetModeName(modeOf(element));
-        v.caption = attrQString(element, "Caption");
-        v.comment = attrQString(element, "Comment");
-        v.source = attrQString(element, "Source");
-        v.enabled = attrBool(element, "Enabled").value_or(true);
-        m_inspector->fill(v);
-    } else {
-        m_inspector->clearAndDisable();
-    }
-    m_fillGuard = false;
+    m_inspector->showNode(element);
     // The tree's row follows; without a current node it stays where new statements go.
     if (element)
         selectIndex(indexOf(element));
     updateStatus();
-}
-
-void TMainForm::NextInspectorChange(const QString& row, const QString& value)
-{
-    // Edits go to the node the inspector shows, the current one, and to no other.
-    const pugi::xml_node element = m_session.currentNode();
-    if (m_fillGuard || !element)
-        return;
-    const QByteArray name = row.toUtf8();
-    if (hasAttr(element, name.constData()) && attrQString(element, name.constData()) == value)
-        return;
-    m_session.undoStack().push(
-        new AttributeCommand(m_session, element, name.toStdString(), value.toStdString()));
-}
-
-bool TMainForm::drawReporting(const std::function<Result(const ChartReporter&)>& draw)
-{
-    QStringList reported;
-    const ChartReporter report = [&](const QString& message) {
-        reported << message;
-        reportError(message);
-    };
-    if (Result r = draw(report); !r) {
-        // A fault the drawing reported on its way is not shown twice.
-        if (!reported.contains(r.error()))
-            reportError(r.error());
-        return false;
-    }
-    if (m_drawing.viewport) {
-        m_chart->setChartRegion(
-            m_drawing.size, chartPixelRatio(),
-            [this](const QRect& needed, const QRect& wanted, QPoint& origin) -> const QImage& {
-                static const QImage none;
-                if (!m_drawing.viewport)
-                    return none;
-                return m_drawing.viewport->region(needed, wanted, origin);
-            });
-        return true;
-    }
-    m_drawing.image.setDevicePixelRatio(chartPixelRatio());
-    m_chart->setImage(&m_drawing.image,
-                      [this](int top, int bottom) { DrawChartRows(m_drawing, top, bottom); });
-    return true;
-}
-
-double TMainForm::chartPixelRatio() const
-{
-    if (m_pixelRatio > 0)
-        return m_pixelRatio;
-    return m_chart ? std::max(1.0, m_chart->devicePixelRatioF()) : 1.0;
-}
-
-TVornConfig TMainForm::screenSettings() const
-{
-    // On a high-density screen the chart is drawn with as many pixels as the screen has, so
-    // lines and text stay sharp; the layout is the same, in device pixels.
-    TVornConfig settings = m_settings;
-    settings.Zoom = float(double(settings.Zoom) * chartPixelRatio());
-    return settings;
-}
-
-void TMainForm::requestChart()
-{
-    // An edit draws once it is done, a command of the window once it has made all its changes.
-    if (m_session.isEditing() || m_chartHold > 0)
-        m_chartPending = true;
-    else
-        UpdateChart();
-}
-
-TMainForm::ChartBatch::ChartBatch(TMainForm& window) : m_window(window)
-{
-    ++m_window.m_chartHold;
-}
-
-TMainForm::ChartBatch::~ChartBatch()
-{
-    if (--m_window.m_chartHold == 0 && m_window.m_chartPending)
-        m_window.UpdateChart();
-}
-
-void TMainForm::UpdateChart()
-{
-    m_chartPending = false;
-    const pugi::xml_node chartRoot = m_session.chartRoot();
-    const pugi::xml_node current = m_session.currentNode();
-    if (!chartRoot)
-        return;
-    // The refresh rewrites every chart attribute of the chart; a refresh that fails leaves none.
-    const bool drawn = drawReporting([&](const ChartReporter& report) {
-        return RefreshChart(chartRoot, current, screenSettings(), report, m_drawing, screenRows());
-    });
-    if (!drawn) {
-        for (pugi::xml_node n = chartRoot; n; n = nextInSubtree(n, chartRoot))
-            removeSingleLetterAttrs(n, "XYEWH");
-        return;
-    }
-    updateStatus();
-}
-
-void TMainForm::redrawChart()
-{
-    if (const pugi::xml_node chartRoot = m_session.chartRoot())
-        drawReporting([&](const ChartReporter& report) {
-            return DrawChart(chartRoot, screenSettings(), report, m_drawing, screenRows());
-        });
 }
 
 void TMainForm::updatePasteAction()
@@ -572,10 +421,10 @@ void TMainForm::sessionChanged(const ChangeEvent& event)
         if (m_session.isEditing())
             break;
         showCurrent();
-        requestChart();
+        m_chartPane->requestChart();
         break;
     case Type::ChartRootChanged:
-        requestChart();
+        m_chartPane->requestChart();
         break;
     case Type::ClipboardChanged:
         updatePasteAction();
@@ -623,20 +472,16 @@ void TMainForm::TreeViewClick()
         return;
     pugi::xml_node element;
     {
-        const ChartBatch batch(*this);
+        const ChartPane::Batch batch(*m_chartPane);
         element = takeCurrent(index);
         if (!element)
             return;
         m_chart->resetImagePosition(QPoint(10, 10));
         // A click draws the chart anew even on the row that was current.
-        requestChart();
+        m_chartPane->requestChart();
     }
     // Bring the framed node into view: a tree click on a node far down a big chart should show it.
-    if (element != m_session.chartRoot() && isPlaced(element)) {
-        const ChartBox b = readChartBox(element);
-        const double left = b.X - b.E - double(m_drawing.lengths.BW);
-        m_chart->ensureImageRectVisible(QRectF(left, b.Y, b.W + b.E, b.H));
-    }
+    m_chartPane->showFigure(element);
 }
 
 void TMainForm::showTreeContextMenu(QPoint globalPos)
@@ -666,84 +511,10 @@ void TMainForm::CollapseCurrent()
     UpdateChart();
 }
 
-void TMainForm::ZoomIn()
-{
-    if (ostrel::ZoomIn(m_settings))
-        UpdateChart();
-}
-
-void TMainForm::ZoomOut()
-{
-    ostrel::ZoomOut(m_settings);
-    UpdateChart();
-}
-
 void TMainForm::SetAsChartRoot()
 {
     if (m_session.currentNode())
         m_session.setChartRoot(m_session.currentNode());
-}
-
-void TMainForm::ChartMousePress(QPoint imagePos)
-{
-    m_lastPress = imagePos;
-}
-
-void TMainForm::ChartMouseRelease(QPoint imagePos)
-{
-    // The chart view pans while the mouse is dragged; only the position is kept here.
-    m_lastPress = imagePos;
-}
-
-pugi::xml_node TMainForm::chartNodeAt(QPoint imagePos) const
-{
-    // Hit testing uses the box width the chart was drawn with, which includes the factor that
-    // shrinks a large chart to fit.
-    const int boxWidth = int(roundHalfEven(double(m_drawing.lengths.BW)));
-    return HitTestChart(m_session.chartRoot(), imagePos, boxWidth);
-}
-
-void TMainForm::ChartClick()
-{
-    if (!m_lastPress)
-        return;
-    selectFromChart(chartNodeAt(*m_lastPress));
-}
-
-void TMainForm::selectFromChart(pugi::xml_node hit)
-{
-    const ChartBatch batch(*this);
-    makeCurrent(hit);
-    requestChart();
-}
-
-void TMainForm::ChartContextMenu(QPoint globalPos, bool onImage, QPoint imagePos)
-{
-    // The menu acts on the figure under the mouse, selected as a left click selects it; outside
-    // every figure it acts on the chart root.
-    m_lastPress = onImage ? std::optional<QPoint>(imagePos) : std::nullopt;
-    pugi::xml_node hit = onImage ? chartNodeAt(imagePos) : pugi::xml_node();
-    if (!hit)
-        hit = m_session.chartRoot();
-    selectFromChart(hit);
-    showTreeMenu(globalPos);
-}
-
-void TMainForm::ChartDoubleClick(QPoint imagePos)
-{
-    m_lastPress = imagePos;
-    pugi::xml_node hit = chartNodeAt(imagePos);
-    if (!hit)
-        return;
-    const ChartBatch batch(*this);
-    if (hit.first_child()) {
-        m_session.setExpanded(hit, !isExpanded(hit));
-    } else if (hit != elementOf(m_tree->currentIndex()) && hit != m_session.root()) {
-        m_session.setExpanded(hit.parent(), false);
-        hit = hit.parent();
-    }
-    m_session.setCurrentNode(hit);
-    requestChart();
 }
 
 void TMainForm::updateTitle()
@@ -870,8 +641,7 @@ void TMainForm::updateStatus()
         m_statusPanels[0]->setText(QStringLiteral("No node selected"));
     }
     m_statusPanels[1]->setText(QStringLiteral("Zoom %1%").arg(qRound(m_settings.Zoom * 100)));
-    const double fit =
-        m_settings.Zoom > 0 ? double(m_drawing.scale) / (double(m_settings.Zoom) * chartPixelRatio()) : 1.0;
+    const double fit = m_chartPane->fitScale();
     // A shrunk chart says so; the way out is offered only where it helps, above a function.
     QString fitText;
     if (fit < 0.995) {

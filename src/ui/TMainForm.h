@@ -5,6 +5,7 @@
 #include "editing/ProjectSession.h"
 #include "editing/TreeEditing.h"
 #include "settings/TVornConfig.h"
+#include "ui/ChartPane.h"
 #include "ui/ImportActions.h"
 #include "ui/MainActions.h"
 
@@ -56,13 +57,13 @@ public:
     // it fits; off, it is laid out at exactly its zoom and the chart page draws only what is in
     // view. The choice is remembered and the chart is drawn anew.
     void setShrinkToFit(bool on);
-    bool shrinksToFit() const { return m_shrinkToFit; }
-    // Zooms one step in or out keeping the chart point under `viewportPos` where it is.
-    void zoomAt(bool in, QPoint viewportPos);
-    void resetZoom();
-    // Device pixels per screen pixel of the chart page; a test may set it (0: the screen's own).
-    double chartPixelRatio() const;
-    void setChartPixelRatio(double ratio) { m_pixelRatio = ratio; }
+    bool shrinksToFit() const { return m_chartPane->shrinksToFit(); }
+    // The chart page: its picture, zoom and mouse.
+    ChartPane& chartPane() const { return *m_chartPane; }
+    void zoomAt(bool in, QPoint viewportPos) { m_chartPane->zoomAt(in, viewportPos); }
+    void resetZoom() { m_chartPane->resetZoom(); }
+    double chartPixelRatio() const { return m_chartPane->pixelRatio(); }
+    void setChartPixelRatio(double ratio) { m_chartPane->setPixelRatio(ratio); }
     // Replaces the dialogs and message boxes, for the tests; the window takes ownership.
     void setPrompts(std::unique_ptr<WindowPrompts> prompts);
     WindowPrompts& prompts() const { return *m_prompts; }
@@ -73,11 +74,7 @@ public:
     TVornConfig& settings() { return m_settings; }
     const QString& settingsPath() const { return m_settingsPath; }
     // The chart picture, with every row drawn.
-    const ChartDrawing& drawing()
-    {
-        FinishChart(m_drawing);
-        return m_drawing;
-    }
+    const ChartDrawing& drawing() { return m_chartPane->drawing(); }
 
     // The node the inspector shows and edits, framed in the chart, whose row is the tree's current
     // one: the session's current node.
@@ -109,9 +106,9 @@ public:
     // Makes the row's element current (shown anew when it was current already).
     void ShowNodeInInspector(const QModelIndex& index);
     // Redraws the chart from the chart root and frames the current node.
-    void UpdateChart();
+    void UpdateChart() { m_chartPane->UpdateChart(); }
     // Redraws the chart from the chart root without the rest of the refresh (no frame).
-    void redrawChart();
+    void redrawChart() { m_chartPane->redrawChart(); }
     void UpdateMoveButtons();
     // Paste is offered only while the clipboard holds a node.
     void updatePasteAction();
@@ -123,19 +120,20 @@ public:
     // Commands.
     void ExpandCurrent();
     void CollapseCurrent();
-    void ZoomIn();
-    void ZoomOut();
+    void ZoomIn() { m_chartPane->ZoomIn(); }
+    void ZoomOut() { m_chartPane->ZoomOut(); }
     void SetAsChartRoot();
-    void ChartClick();
-    void ChartDoubleClick(QPoint imagePos);
-    void ChartMousePress(QPoint imagePos);
-    void ChartMouseRelease(QPoint imagePos);
-    // A right click on the chart page: selects the figure under the mouse (the chart root when
-    // there is none) and opens the context menu on it.
-    void ChartContextMenu(QPoint globalPos, bool onImage, QPoint imagePos);
-    // Forgets the last press position, as opening a file does.
-    void forgetLastPress() { m_lastPress.reset(); }
-    std::optional<QPoint> lastPress() const { return m_lastPress; }
+    // The mouse on the chart page (see ChartPane).
+    void ChartClick() { m_chartPane->ChartClick(); }
+    void ChartDoubleClick(QPoint imagePos) { m_chartPane->ChartDoubleClick(imagePos); }
+    void ChartMousePress(QPoint imagePos) { m_chartPane->ChartMousePress(imagePos); }
+    void ChartMouseRelease(QPoint imagePos) { m_chartPane->ChartMouseRelease(imagePos); }
+    void ChartContextMenu(QPoint globalPos, bool onImage, QPoint imagePos)
+    {
+        m_chartPane->ChartContextMenu(globalPos, onImage, imagePos);
+    }
+    void forgetLastPress() { m_chartPane->forgetLastPress(); }
+    std::optional<QPoint> lastPress() const { return m_chartPane->lastPress(); }
     // Refreshes the status bar panels (node, zoom, fit scale, modified).
     void updateStatus();
     // "NAME.xml — <product>" with the modified mark; the product alone while there is no file.
@@ -181,30 +179,12 @@ private:
     // The current node in the inspector, the tree's row and the status bar (an empty, disabled
     // inspector when there is none).
     void showCurrent();
-    // The chart is to be drawn anew: at once, or when the edit or the batch under way is done.
-    void requestChart();
-    // Holds the chart's redraws back while a command of the window makes several changes, and
-    // draws once at its end if any asked for it.
-    class ChartBatch
-    {
-    public:
-        explicit ChartBatch(TMainForm& window);
-        ~ChartBatch();
-        ChartBatch(const ChartBatch&) = delete;
-        ChartBatch& operator=(const ChartBatch&) = delete;
-
-    private:
-        TMainForm& m_window;
-    };
 
     void buildLayout();
     void connectActions();
     // The language change: remembered in "Options.ini" at once, the editor's highlighting follows.
     void ComboBox_LanguageChange(int index);
-    void NextInspectorChange(const QString& row, const QString& value);
     void showTreeContextMenu(QPoint globalPos);
-    // Runs a drawing with its faults shown in message boxes and shows the picture it made.
-    bool drawReporting(const std::function<Result(const ChartReporter&)>& draw);
     // The session's announcements: the current node, the chart root, the clipboard.
     void sessionChanged(const ChangeEvent& event);
     // A new or opened document is shown from its top.
@@ -213,14 +193,6 @@ private:
     // A source file became the project: shown like an opened one, in its language.
     void sourceImported();
     void selectIndex(const QModelIndex& index);
-    // The figure of the chart under a point of the picture.
-    pugi::xml_node chartNodeAt(QPoint imagePos) const;
-    // What a chart click does with the figure it hit (none: a click on empty space).
-    void selectFromChart(pugi::xml_node hit);
-    TVornConfig screenSettings() const;
-    // How the chart page's picture is made: shrunk to fit and drawn as it comes into view, or at
-    // its zoom with only the part in view drawn.
-    ChartRows screenRows() const { return m_shrinkToFit ? ChartRows::WhenShown : ChartRows::InView; }
     void updateRecentFilesMenu();
     // Shrinks the window to the screen it is on (its panels shrink with it) and moves it inside.
     void fitToScreen();
@@ -230,14 +202,7 @@ private:
     ProjectSession m_session;
     EditingPrompts m_editingPrompts{*this};
     TreeEditing m_editing{m_session, m_editingPrompts};
-    std::optional<QPoint> m_lastPress;
-    bool m_fillGuard = false;
-    int m_chartHold = 0;
-    bool m_chartPending = false;
     bool m_shownOnce = false;
-    double m_pixelRatio = 0;
-    bool m_shrinkToFit = true;
-    ChartDrawing m_drawing;
 
     std::unique_ptr<WindowPrompts> m_prompts;
     MainActions m_actions;
@@ -245,6 +210,7 @@ private:
     NodeTreeView* m_tree = nullptr;
     NodeInspector* m_inspector = nullptr;
     QScrollArea* m_inspectorArea = nullptr;
+    ChartPane* m_chartPane = nullptr;
     ChartView* m_chart = nullptr;
     QTabWidget* m_pages = nullptr;
     CodePage* m_code = nullptr;
