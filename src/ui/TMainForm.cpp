@@ -25,6 +25,7 @@
 #include "ui/SourceExport.h"
 #include "ui/TForm_About.h"
 #include "ui/TForm_Options.h"
+#include "ui/TreePane.h"
 #include "ui/WindowMemory.h"
 #include "ui/WindowPrompts.h"
 
@@ -89,7 +90,7 @@ TMainForm::TMainForm(QString settingsPath, QWidget* parent)
         statusBar()->showMessage(
             QStringLiteral("%1; the default settings are used.").arg(settingsStatus.error()));
 
-    showCurrent();
+    m_treePane->ShowNodeInInspector(m_tree->topIndex());
     UpdateChart();
     updatePasteAction();
     updateTitle();
@@ -172,20 +173,13 @@ void TMainForm::setPrompts(std::unique_ptr<WindowPrompts> prompts)
 
 void TMainForm::buildLayout()
 {
-    m_model = new ProjectTreeModel(m_session, m_editing, this);
-    m_tree = new NodeTreeView;
-    m_tree->setMinimumHeight(kSplitterMinimum);
-    m_tree->setProjectModel(m_model);
-
-    m_inspector = new NodeInspector;
-    // On a small screen the inspector's rows scroll rather than fall off the window.
-    m_inspectorArea = new QScrollArea;
-    m_inspectorArea->setObjectName(QStringLiteral("InspectorArea"));
-    m_inspectorArea->setWidget(m_inspector);
-    m_inspectorArea->setWidgetResizable(true);
-    m_inspectorArea->setFrameShape(QFrame::NoFrame);
-    m_inspectorArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_inspectorArea->setMinimumHeight(kSplitterMinimum);
+    m_treePane = new TreePane(
+        m_session, m_editing, m_actions, *m_chartPane, [this]() -> WindowPrompts& { return *m_prompts; },
+        this);
+    m_model = m_treePane->model();
+    m_tree = m_treePane->view();
+    m_inspector = m_treePane->inspector();
+    m_inspectorArea = m_treePane->inspectorArea();
 
     m_leftSplitter = new QSplitter(Qt::Vertical);
     m_leftSplitter->setObjectName(QStringLiteral("LeftPanel"));
@@ -246,8 +240,6 @@ void TMainForm::connectActions()
             reportError(r.error());
     });
     connect(a.ToolButton_ExportToFile, &QAction::triggered, this, &TMainForm::ExportToFile);
-    connect(a.ToolButton_Expand, &QAction::triggered, this, &TMainForm::ExpandCurrent);
-    connect(a.ToolButton_Collapse, &QAction::triggered, this, &TMainForm::CollapseCurrent);
     connect(a.ToolButton_Option, &QAction::triggered, this, &TMainForm::showOptions);
     connect(a.ToolButton_Help, &QAction::triggered, this, &TMainForm::showHelp);
     connect(a.ToolButton_ZoomIn, &QAction::triggered, m_chartPane, &ChartPane::ZoomIn);
@@ -261,63 +253,14 @@ void TMainForm::connectActions()
     connect(a.menuPasteCode, &QAction::triggered, m_importActions, &ImportActions::PasteCode);
     connect(m_importActions, &ImportActions::imported, this, &TMainForm::sourceImported);
     connect(a.menuAbout, &QAction::triggered, this, &TMainForm::showAbout);
-    connect(a.popSetAsChartRoot, &QAction::triggered, this, &TMainForm::SetAsChartRoot);
     connect(a.ComboBox_Language, &QComboBox::currentIndexChanged, this, &TMainForm::ComboBox_LanguageChange);
-    connect(a.ToolButton_Up, &QAction::triggered, this, [this] { m_editing.moveUp(); });
-    connect(a.ToolButton_Down, &QAction::triggered, this, [this] { m_editing.moveDown(); });
-    TreeEditing* ed = &m_editing;
-    const auto keys = [] { return QGuiApplication::queryKeyboardModifiers(); };
-    connect(a.editCopy, &QAction::triggered, this, [ed] { ed->copy(); });
-    connect(a.editCut, &QAction::triggered, this, [ed] { ed->cut(); });
-    connect(a.editPaste, &QAction::triggered, this, [this, ed, keys] {
-        // Ctrl+V pastes plainly; chosen from a menu, the keys held steer where the node goes.
-        const Qt::KeyboardModifiers held =
-            m_actions.editPaste->triggeredByShortcut() ? Qt::NoModifier : keys();
-        ed->paste(held & Qt::ControlModifier, held & Qt::ShiftModifier);
-    });
-    connect(a.editDelete, &QAction::triggered, this, [ed] { ed->deleteCurrent(); });
-    connect(a.editCaption, &QAction::triggered, this, [this] {
-        if (!m_session.currentNode())
-            return;
-        m_inspector->captionEditor()->setFocus(Qt::ShortcutFocusReason);
-        m_inspector->captionEditor()->selectAll();
-    });
-    // The commands on the tree's node answer their keys while the tree has the focus.
-    m_tree->addActions({a.editCopy, a.editCut, a.editPaste, a.editDelete, a.editCaption});
-    connect(a.popNewCase, &QAction::triggered, this, [this] { m_editing.newCase(selectedPath()); });
-    for (const auto& [action, kind] : a.insertions)
-        connect(action, &QAction::triggered, this,
-                [this, kind = kind] { m_editing.insert(kind, selectedPath()); });
     connect(&m_session, &ProjectSession::modifiedChanged, this, [this] {
         updateTitle();
         updateStatus();
     });
-    connect(&m_session, &ProjectSession::changed, this, &TMainForm::sessionChanged);
-    // Whatever an edit, its undo or its redo did to the tree, the move buttons follow it.
-    connect(&m_session.undoStack(), &QUndoStack::indexChanged, this, &TMainForm::UpdateMoveButtons);
-    connect(
-        m_tree, &NodeTreeView::dropRequested, this,
-        [this, keys](const QModelIndex& dragged, const QModelIndex& target) {
-            if (!m_model->dropOn(dragged, target, keys() & Qt::ControlModifier, keys() & Qt::ShiftModifier))
-                UpdateChart();
-        });
-
-    connect(m_tree, &NodeTreeView::mouseReleased, this, &TMainForm::TreeViewClick);
-    // Moving through the tree with the keyboard shows each node as a click would; a held key
-    // draws once when it is let go of, not once per step.
-    auto* keyMove = new QTimer(this);
-    keyMove->setSingleShot(true);
-    keyMove->setInterval(0);
-    connect(keyMove, &QTimer::timeout, this, &TMainForm::TreeViewClick);
-    connect(m_tree, &NodeTreeView::keyboardMoved, keyMove, qOverload<>(&QTimer::start));
     connect(a.menuResetZoom, &QAction::triggered, m_chartPane, &ChartPane::resetZoom);
     connect(a.menuShrinkToFit, &QAction::toggled, this, &TMainForm::setShrinkToFit);
-    connect(m_tree, &QWidget::customContextMenuRequested, this,
-            [this](QPoint pos) { showTreeContextMenu(m_tree->viewport()->mapToGlobal(pos)); });
-    m_inspector->bind(m_session);
-    m_chartPane->setRowNode([this] { return elementOf(m_tree->currentIndex()); });
-    connect(m_chartPane, &ChartPane::chosen, this, &TMainForm::makeCurrent);
-    connect(m_chartPane, &ChartPane::menuRequested, this, &TMainForm::showTreeMenu);
+    connect(m_treePane, &TreePane::currentShown, this, &TMainForm::updateStatus);
     connect(m_chartPane, &ChartPane::drawn, this, &TMainForm::updateStatus);
 }
 
@@ -336,185 +279,9 @@ void TMainForm::selectLanguage(int index)
     m_actions.ComboBox_Language->setCurrentIndex(index);
 }
 
-pugi::xml_node TMainForm::elementOf(const QModelIndex& index) const
-{
-    return m_model->elementOf(index);
-}
-
-QModelIndex TMainForm::indexOf(pugi::xml_node element) const
-{
-    return m_model->indexOf(element);
-}
-
-std::vector<int> TMainForm::selectedPath() const
-{
-    // The insertion commands act on the tree's selection, which a click on empty chart space
-    // leaves in place.
-    const QModelIndex current = m_tree->currentIndex();
-    return current.isValid() ? m_model->pathOf(current) : std::vector<int>();
-}
-
 void TMainForm::reportError(const QString& message)
 {
     m_prompts->error(this, message);
-}
-
-void TMainForm::selectIndex(const QModelIndex& index)
-{
-    m_tree->setCurrentIndex(index);
-    m_tree->scrollTo(index);
-}
-
-pugi::xml_node TMainForm::takeCurrent(const QModelIndex& index)
-{
-    const pugi::xml_node element = elementOf(index);
-    makeCurrent(element);
-    if (!element)
-        reportError(QStringLiteral("Error because GetXMLNodeFromTreeNode return nil when TreeViewChange"));
-    return element;
-}
-
-void TMainForm::makeCurrent(pugi::xml_node node)
-{
-    // A change is announced and shown from there; the node that is current already is shown anew.
-    if (node == m_session.currentNode())
-        showCurrent();
-    else
-        m_session.setCurrentNode(node);
-}
-
-void TMainForm::ShowNodeInInspector(const QModelIndex& index)
-{
-    if (index.isValid())
-        takeCurrent(index);
-}
-
-void TMainForm::showCurrent()
-{
-    const pugi::xml_node element = m_session.currentNode();
-    m_inspector->showNode(element);
-    // The tree's row follows; without a current node it stays where new statements go.
-    if (element)
-        selectIndex(indexOf(element));
-    updateStatus();
-}
-
-void TMainForm::updatePasteAction()
-{
-    const bool holdsNode = m_session.clipboardHoldsNode();
-    m_actions.editPaste->setEnabled(holdsNode);
-    m_actions.popPaste->setEnabled(holdsNode);
-}
-
-void TMainForm::UpdateMoveButtons()
-{
-    m_actions.ToolButton_Up->setEnabled(m_editing.canMoveUp());
-    m_actions.ToolButton_Down->setEnabled(m_editing.canMoveDown());
-}
-
-void TMainForm::sessionChanged(const ChangeEvent& event)
-{
-    using Type = ChangeEvent::Type;
-    switch (event.type) {
-    case Type::CurrentChanged:
-        // An edit shows its selection once it is done (SelectionRestored).
-        if (m_session.isEditing())
-            break;
-        showCurrent();
-        m_chartPane->requestChart();
-        break;
-    case Type::ChartRootChanged:
-        m_chartPane->requestChart();
-        break;
-    case Type::ClipboardChanged:
-        updatePasteAction();
-        break;
-    case Type::SelectionRestored:
-        showCurrent();
-        UpdateChart();
-        break;
-    case Type::AttributeTyped:
-        if (event.attribute == "Caption")
-            redrawChart();
-        updateStatus();
-        break;
-    case Type::Reset:
-        // A new document: its top is current.
-        showCurrent();
-        break;
-    default:
-        break;
-    }
-}
-
-void TMainForm::showTreeMenu(QPoint globalPos)
-{
-    // The insertion commands act on the tree's selection, so there always is one.
-    if (!m_tree->currentIndex().isValid())
-        m_tree->setCurrentIndex(m_tree->topIndex());
-    MainActions& a = m_actions;
-    const pugi::xml_node current = m_session.currentNode();
-    const int mode = modeOf(current);
-    a.popNewCase->setVisible(mode == ModeSwitch || mode == ModeCaseItem || mode == ModeCaseDefault);
-    a.popPaste->setEnabled(m_session.clipboardHoldsNode());
-    // With no current node (after a click on empty chart space) there is nothing to cut or delete;
-    // the Edit menu's commands stay and say why when they cannot act.
-    const bool notRoot = current && current != m_session.root();
-    a.popDelete->setEnabled(notRoot);
-    a.popCut->setEnabled(notRoot);
-    a.PopupMenu_TreeView->popup(globalPos);
-}
-
-void TMainForm::TreeViewClick()
-{
-    const QModelIndex index = m_tree->currentIndex();
-    if (!index.isValid())
-        return;
-    pugi::xml_node element;
-    {
-        const ChartPane::Batch batch(*m_chartPane);
-        element = takeCurrent(index);
-        if (!element)
-            return;
-        m_chart->resetImagePosition(QPoint(10, 10));
-        // A click draws the chart anew even on the row that was current.
-        m_chartPane->requestChart();
-    }
-    // Bring the framed node into view: a tree click on a node far down a big chart should show it.
-    m_chartPane->showFigure(element);
-}
-
-void TMainForm::showTreeContextMenu(QPoint globalPos)
-{
-    // The menu acts on the node under the mouse, which the press has just selected.
-    if (elementOf(m_tree->currentIndex()) != m_session.currentNode())
-        TreeViewClick();
-    showTreeMenu(globalPos);
-}
-
-void TMainForm::ExpandCurrent()
-{
-    const QModelIndex index = m_tree->currentIndex();
-    if (!index.isValid())
-        return;
-    m_session.setSubtreeExpanded(elementOf(index), true);
-    m_tree->scrollTo(index);
-    UpdateChart();
-}
-
-void TMainForm::CollapseCurrent()
-{
-    const QModelIndex index = m_tree->currentIndex();
-    if (!index.isValid())
-        return;
-    m_session.setSubtreeExpanded(elementOf(index), false);
-    UpdateChart();
-}
-
-void TMainForm::SetAsChartRoot()
-{
-    if (m_session.currentNode())
-        m_session.setChartRoot(m_session.currentNode());
 }
 
 void TMainForm::updateTitle()

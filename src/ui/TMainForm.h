@@ -8,6 +8,7 @@
 #include "ui/ChartPane.h"
 #include "ui/ImportActions.h"
 #include "ui/MainActions.h"
+#include "ui/TreePane.h"
 
 #include <QMainWindow>
 #include <QModelIndex>
@@ -92,37 +93,34 @@ public:
     DocumentActions& documentActions() const { return *m_documentActions; }
     ExportActions& exportActions() const { return *m_exportActions; }
 
-    // The element of a row of the tree, and back.
-    pugi::xml_node elementOf(const QModelIndex& index) const;
-    QModelIndex indexOf(pugi::xml_node element) const;
-    // The path of the tree's current row (where new statements go).
-    std::vector<int> selectedPath() const;
+    // The tree with the inspector, and the editing commands on the current node (see TreePane).
+    TreePane& treePane() const { return *m_treePane; }
+    pugi::xml_node elementOf(const QModelIndex& index) const { return m_treePane->elementOf(index); }
+    QModelIndex indexOf(pugi::xml_node element) const { return m_treePane->indexOf(element); }
+    std::vector<int> selectedPath() const { return m_treePane->selectedPath(); }
 
     // The selected output language's item index.
     int languageIndex() const;
     QString languageText() const;
     void selectLanguage(int index);
 
-    // Makes the row's element current (shown anew when it was current already).
-    void ShowNodeInInspector(const QModelIndex& index);
+    void ShowNodeInInspector(const QModelIndex& index) { m_treePane->ShowNodeInInspector(index); }
     // Redraws the chart from the chart root and frames the current node.
     void UpdateChart() { m_chartPane->UpdateChart(); }
     // Redraws the chart from the chart root without the rest of the refresh (no frame).
     void redrawChart() { m_chartPane->redrawChart(); }
-    void UpdateMoveButtons();
-    // Paste is offered only while the clipboard holds a node.
-    void updatePasteAction();
-    // What a tree click runs: the selected row becomes current, shown and drawn.
-    void TreeViewClick();
+    void UpdateMoveButtons() { m_treePane->UpdateMoveButtons(); }
+    void updatePasteAction() { m_treePane->updatePasteAction(); }
+    void TreeViewClick() { m_treePane->TreeViewClick(); }
     // Shows an error of the chart or a command in a message box.
     void reportError(const QString& message);
 
     // Commands.
-    void ExpandCurrent();
-    void CollapseCurrent();
+    void ExpandCurrent() { m_treePane->ExpandCurrent(); }
+    void CollapseCurrent() { m_treePane->CollapseCurrent(); }
     void ZoomIn() { m_chartPane->ZoomIn(); }
     void ZoomOut() { m_chartPane->ZoomOut(); }
-    void SetAsChartRoot();
+    void SetAsChartRoot() { m_treePane->SetAsChartRoot(); }
     // The mouse on the chart page (see ChartPane).
     void ChartClick() { m_chartPane->ChartClick(); }
     void ChartDoubleClick(QPoint imagePos) { m_chartPane->ChartDoubleClick(imagePos); }
@@ -150,8 +148,7 @@ public:
     void ImportSource() { m_importActions->ImportSource(); }
     Result importSourceFile(const QString& path) { return m_importActions->importSourceFile(path); }
     void PasteCode() { m_importActions->PasteCode(); }
-    // The context menu of the tree and the chart, adapted to the current node.
-    void showTreeMenu(QPoint globalPos);
+    void showTreeMenu(QPoint globalPos) { m_treePane->showTreeMenu(globalPos); }
     void showOptions();
     void setVisible(bool visible) override;
 
@@ -172,27 +169,15 @@ private:
         TMainForm& m_window;
     };
 
-    // Makes the row's element the current node; without one, says so.
-    pugi::xml_node takeCurrent(const QModelIndex& index);
-    // Makes `node` current, or shows it anew when it is current already.
-    void makeCurrent(pugi::xml_node node);
-    // The current node in the inspector, the tree's row and the status bar (an empty, disabled
-    // inspector when there is none).
-    void showCurrent();
-
     void buildLayout();
     void connectActions();
     // The language change: remembered in "Options.ini" at once, the editor's highlighting follows.
     void ComboBox_LanguageChange(int index);
-    void showTreeContextMenu(QPoint globalPos);
-    // The session's announcements: the current node, the chart root, the clipboard.
-    void sessionChanged(const ChangeEvent& event);
     // A new or opened document is shown from its top.
     void showNewDocument();
     void fileOpened(const QString& path);
     // A source file became the project: shown like an opened one, in its language.
     void sourceImported();
-    void selectIndex(const QModelIndex& index);
     void updateRecentFilesMenu();
     // Shrinks the window to the screen it is on (its panels shrink with it) and moves it inside.
     void fitToScreen();
@@ -211,6 +196,7 @@ private:
     NodeInspector* m_inspector = nullptr;
     QScrollArea* m_inspectorArea = nullptr;
     ChartPane* m_chartPane = nullptr;
+    TreePane* m_treePane = nullptr;
     ChartView* m_chart = nullptr;
     QTabWidget* m_pages = nullptr;
     CodePage* m_code = nullptr;
