@@ -3,6 +3,7 @@
 #include "editing/ProjectSession.h"
 #include "editing/TreeEditing.h"
 #include "model/NodeKinds.h"
+#include "model/XmlAttributes.h"
 #include "ui/ChartPane.h"
 #include "ui/ChartView.h"
 #include "ui/CommandAction.h"
