@@ -11,7 +11,6 @@
 #include "ui/ChartPane.h"
 #include "ui/ChartView.h"
 #include "ui/CodePage.h"
-#include "ui/CommandAction.h"
 #include "ui/DocumentActions.h"
 #include "ui/ExportActions.h"
 #include "ui/HelpDialog.h"
@@ -34,14 +33,12 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
-#include <QPlainTextEdit>
 #include <QScreen>
 #include <QScrollArea>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
-#include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
 
