@@ -208,10 +208,13 @@ TEST_F(SessionEditing, DropsAskAndMoveButACaseItemOnItsOwnSwitchStaysWithoutAQue
 
 TEST_F(SessionEditing, TheChangeSignalBracketsEveryStructuralChange)
 {
-    std::vector<ChangeEvent::Type> seen;
-    QObject::connect(&session, &ProjectSession::changed,
-                     [&](const ChangeEvent& e) { seen.push_back(e.type); });
     using T = ChangeEvent::Type;
+    // The document's own changes; the selection, clipboard and cut events come in between.
+    std::vector<ChangeEvent::Type> seen;
+    QObject::connect(&session, &ProjectSession::changed, [&](const ChangeEvent& e) {
+        if (e.type <= T::Reset)
+            seen.push_back(e.type);
+    });
     editing.insert(NewStatement::Code, kHelper);
     select(kSet);
     editing.moveUp();
