@@ -357,9 +357,14 @@ TEST_F(WindowUseTest, TheFileMenuOffersEveryExportAndEditHasPreferences)
         QAction* action = a.exportAction(format.id);
         ASSERT_TRUE(action) << format.id.toStdString();
         EXPECT_TRUE(exports->actions().contains(action)) << format.id.toStdString();
-        // The tool bar has the formats that have a button, with their hints.
-        EXPECT_EQ(a.toolBar->actions().contains(action), !format.toolIcon.isEmpty())
-            << format.id.toStdString();
+    }
+    // The tool bar has the entries whose formats have a button, with their hints.
+    for (const auto& [action, format] : a.chartExports) {
+        EXPECT_EQ(a.toolBar->actions().contains(action), !format->toolIcon.isEmpty())
+            << format->id.toStdString();
+        if (!format->toolIcon.isEmpty()) {
+            EXPECT_EQ(action->toolTip(), format->toolHint);
+        }
     }
     EXPECT_EQ(a.exportAction(QStringLiteral("png")), a.exportAction(QStringLiteral("bmp")));
     EXPECT_TRUE(file->actions().contains(a.menuSaveAs));
