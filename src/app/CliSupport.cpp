@@ -1,7 +1,7 @@
 #include "app/CliSupport.h"
 
 #include "model/InputFile.h"
-#include "model/OutputFile.h"
+#include "model/OutputStream.h"
 #include "model/RepairNode.h"
 #include "settings/IniFile.h"
 

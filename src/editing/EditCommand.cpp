@@ -62,6 +62,7 @@ EditCommand::EditCommand(ProjectSession& session, const QString& text, Action ac
 
 void EditCommand::redo()
 {
+    const ProjectSession::EditScope scope(m_session);
     if (!m_done) {
         m_done = true;
         EditRecorder recorder(m_session, m_steps);
@@ -79,6 +80,7 @@ void EditCommand::redo()
 
 void EditCommand::undo()
 {
+    const ProjectSession::EditScope scope(m_session);
     for (auto it = m_steps.rbegin(); it != m_steps.rend(); ++it)
         m_session.revert(*it);
     m_session.restoreSelection(m_before);
@@ -99,6 +101,7 @@ AttributeCommand::AttributeCommand(ProjectSession& session, pugi::xml_node eleme
 
 void AttributeCommand::redo()
 {
+    const ProjectSession::EditScope scope(m_session);
     m_session.apply(m_step);
     if (m_typed) {
         // The first run is the typing itself: the inspector already shows the value.
@@ -111,6 +114,7 @@ void AttributeCommand::redo()
 
 void AttributeCommand::undo()
 {
+    const ProjectSession::EditScope scope(m_session);
     m_session.revert(m_step);
     m_session.restoreSelection(m_selection);
 }

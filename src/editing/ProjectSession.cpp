@@ -59,11 +59,40 @@ EditSelection ProjectSession::selection() const
     return s;
 }
 
+void ProjectSession::setCurrentNode(pugi::xml_node node)
+{
+    if (node == m_current)
+        return;
+    const pugi::xml_node previous = m_current;
+    m_current = node;
+    emitSwap(ChangeEvent::Type::CurrentChanged, node, previous);
+}
+
+void ProjectSession::setChartRoot(pugi::xml_node node)
+{
+    if (!node)
+        node = root();
+    if (node == m_chartRoot)
+        return;
+    const pugi::xml_node previous = m_chartRoot;
+    m_chartRoot = node;
+    emitSwap(ChangeEvent::Type::ChartRootChanged, node, previous);
+}
+
+void ProjectSession::setCutSource(pugi::xml_node node)
+{
+    if (node == m_cutSource)
+        return;
+    const pugi::xml_node previous = m_cutSource;
+    m_cutSource = node;
+    emitSwap(ChangeEvent::Type::CutChanged, node, previous);
+}
+
 void ProjectSession::restoreSelection(const EditSelection& selection)
 {
     setChartRoot(nodeAtPath(root(), selection.chartRoot));
-    m_current = selection.current ? nodeAtPath(root(), *selection.current) : pugi::xml_node();
-    emit selectionRestored();
+    setCurrentNode(selection.current ? nodeAtPath(root(), *selection.current) : pugi::xml_node());
+    emitChange(ChangeEvent::Type::SelectionRestored, m_current, {}, 0);
 }
 
 void ProjectSession::fillClipboard(pugi::xml_node node, const char* tag)
@@ -72,6 +101,7 @@ void ProjectSession::fillClipboard(pugi::xml_node node, const char* tag)
         m_clipboard.remove_child(old);
     CopyNodeContent(node, m_clipboard.append_child(tag));
     m_copiedKind = modeOf(node);
+    emitChange(ChangeEvent::Type::ClipboardChanged, pugi::xml_node(), {}, 0);
 }
 
 void ProjectSession::replaceDocument(std::unique_ptr<ProjectDocument> document)
@@ -140,14 +170,23 @@ void ProjectSession::emitChange(ChangeEvent::Type type, pugi::xml_node element, 
     emit changed(event);
 }
 
+void ProjectSession::emitSwap(ChangeEvent::Type type, pugi::xml_node element, pugi::xml_node previous)
+{
+    ChangeEvent event;
+    event.type = type;
+    event.element = element;
+    event.previous = previous;
+    emit changed(event);
+}
+
 void ProjectSession::letGo(pugi::xml_node removed)
 {
     if (m_cutSource && isInSubtree(m_cutSource, removed))
-        m_cutSource = pugi::xml_node();
+        forgetCut();
     if (m_current && isInSubtree(m_current, removed))
-        m_current = pugi::xml_node();
+        setCurrentNode(pugi::xml_node());
     if (m_chartRoot && isInSubtree(m_chartRoot, removed))
-        m_chartRoot = root();
+        setChartRoot(root());
 }
 
 pugi::xml_node ProjectSession::insert(const std::vector<int>& path, const std::string& xml)
@@ -187,14 +226,14 @@ pugi::xml_node ProjectSession::move(const std::vector<int>& path, const std::vec
     pugi::xml_node parent = elementAt(toParent);
     if (!element || !parent || path.empty() || isInSubtree(parent, element))
         return pugi::xml_node();
+    // A move takes the node out of its place as a removal does: a pending cut inside it is
+    // forgotten, also when the node comes back to the place it had.
+    if (m_cutSource && isInSubtree(m_cutSource, element))
+        forgetCut();
     const pugi::xml_node before = childAt(parent, toRow);
     // Before itself or before its own next sibling: it stays where it is.
     if (before == element || (before && before.previous_sibling() == element))
         return element;
-    // A move takes the node out of its place as a removal does: a pending cut inside it is
-    // forgotten.
-    if (m_cutSource && isInSubtree(m_cutSource, element))
-        m_cutSource = pugi::xml_node();
     ChangeEvent event;
     event.type = ChangeEvent::Type::AboutToMove;
     event.element = element;
@@ -294,7 +333,11 @@ void ProjectSession::setSubtreeExpanded(pugi::xml_node element, bool expanded)
 
 void ProjectSession::announceTyped(pugi::xml_node element, const std::string& name)
 {
-    emit attributeTyped(element, QString::fromStdString(name));
+    ChangeEvent event;
+    event.type = ChangeEvent::Type::AttributeTyped;
+    event.element = element;
+    event.attribute = name;
+    emit changed(event);
 }
 
 } // namespace ostrel

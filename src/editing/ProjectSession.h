@@ -43,14 +43,15 @@ public:
     // Follows the undo stack: undoing back to the saved state clears it.
     bool isModified() const { return m_document->isModified(); }
 
+    // The current node, the chart root, the clipboard and the pending cut: each change of them is
+    // announced by `changed` (CurrentChanged, ChartRootChanged, ClipboardChanged, CutChanged).
     pugi::xml_node currentNode() const { return m_current; }
-    // Makes `node` current; announces nothing (the window shows it when the command is done).
-    void setCurrentNode(pugi::xml_node node) { m_current = node; }
+    void setCurrentNode(pugi::xml_node node);
     pugi::xml_node chartRoot() const { return m_chartRoot; }
     // An empty node stands for `Root`.
-    void setChartRoot(pugi::xml_node node) { m_chartRoot = node ? node : root(); }
+    void setChartRoot(pugi::xml_node node);
     EditSelection selection() const;
-    // Makes the selection's nodes current and chart root again and announces it.
+    // Makes the selection's nodes current and chart root again and announces SelectionRestored.
     void restoreSelection(const EditSelection& selection);
 
     // The private clipboard: one element named Copy or Cut holding a copied node.
@@ -61,8 +62,23 @@ public:
     void fillClipboard(pugi::xml_node node, const char* tag);
     // The node a cut takes away when its copy is first pasted; none when no cut is pending.
     pugi::xml_node cutSource() const { return m_cutSource; }
-    void setCutSource(pugi::xml_node node) { m_cutSource = node; }
-    void forgetCut() { m_cutSource = pugi::xml_node(); }
+    void setCutSource(pugi::xml_node node);
+    void forgetCut() { setCutSource(pugi::xml_node()); }
+
+    // An edit command is running: the current node and the chart root may change several times
+    // on its way, and SelectionRestored ends it. Whoever redraws on every change waits for that.
+    bool isEditing() const { return m_editing > 0; }
+    class EditScope
+    {
+    public:
+        explicit EditScope(ProjectSession& session) : m_session(session) { ++m_session.m_editing; }
+        ~EditScope() { --m_session.m_editing; }
+        EditScope(const EditScope&) = delete;
+        EditScope& operator=(const EditScope&) = delete;
+
+    private:
+        ProjectSession& m_session;
+    };
 
     // The document is replaced: by the startup document, a new one, or a project read from a
     // file. Current node and chart root become `Root`, the edits and the pending cut are
@@ -98,15 +114,11 @@ public:
     // whole subtree.
     void setSubtreeExpanded(pugi::xml_node element, bool expanded);
 
-    // An attribute typed in the inspector was applied for the first time.
+    // An attribute typed in the inspector was applied for the first time: announces AttributeTyped.
     void announceTyped(pugi::xml_node element, const std::string& name);
 
 signals:
     void changed(const ChangeEvent& event);
-    // An undo or redo put the selection back; whoever shows it shows it anew.
-    void selectionRestored();
-    // The inspector's typing reached the document: the tree text and the chart follow.
-    void attributeTyped(pugi::xml_node element, const QString& name);
     void modifiedChanged(bool modified);
 
 private:
@@ -114,6 +126,7 @@ private:
     // Lets go of whatever lies in a subtree that is about to leave the document.
     void letGo(pugi::xml_node removed);
     void emitChange(ChangeEvent::Type type, pugi::xml_node element, std::vector<int> parentPath, int row);
+    void emitSwap(ChangeEvent::Type type, pugi::xml_node element, pugi::xml_node previous);
 
     std::unique_ptr<ProjectDocument> m_document;
     QUndoStack m_undoStack;
@@ -122,6 +135,7 @@ private:
     pugi::xml_document m_clipboard;
     pugi::xml_node m_cutSource;
     int m_copiedKind = 0;
+    int m_editing = 0;
 };
 
 } // namespace ostrel

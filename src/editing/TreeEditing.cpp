@@ -5,6 +5,7 @@
 #include "model/NodeKinds.h"
 #include "model/NodeTree.h"
 #include "model/Placement.h"
+#include "model/ProjectDocument.h"
 #include "model/SubtreeXml.h"
 #include "model/XmlAttributes.h"
 
@@ -67,7 +68,59 @@ QString captionOf(pugi::xml_node element)
     return attrQString(element, "Caption");
 }
 
+// The nesting level of an element: 0 for `Root`, 1 for its children, and so on.
+int levelOf(pugi::xml_node element)
+{
+    int level = 0;
+    for (pugi::xml_node n = element.parent(); n && n.type() == pugi::node_element; n = n.parent())
+        ++level;
+    return level;
+}
+
+// How many levels a subtree reaches below its top.
+int levelsBelow(pugi::xml_node top)
+{
+    int level = 0, deepest = 0;
+    for (pugi::xml_node n = top;;) {
+        if (n.first_child()) {
+            n = n.first_child();
+            deepest = std::max(deepest, ++level);
+            continue;
+        }
+        while (n != top && !n.next_sibling()) {
+            n = n.parent();
+            --level;
+        }
+        if (n == top)
+            return deepest;
+        n = n.next_sibling();
+    }
+}
+
+// Whether a subtree may go in under `parent` and the project still be one a file may hold.
+bool fitsUnder(pugi::xml_node parent, pugi::xml_node top)
+{
+    return levelOf(parent) + 1 + levelsBelow(top) <= MaxNestingDepth;
+}
+
+QString tooDeepMessage()
+{
+    return QStringLiteral("The statement cannot go there: the project would nest more than %1 levels deep, "
+                          "more than a project file may hold.")
+        .arg(MaxNestingDepth);
+}
+
 } // namespace
+
+bool TreeEditing::refuseTooDeep(pugi::xml_node parent, const std::string& xml)
+{
+    pugi::xml_document scratch;
+    const pugi::xml_node top = parseSubtreeXml(xml, scratch);
+    if (!top || fitsUnder(parent, top))
+        return false;
+    m_prompts.information(tooDeepMessage());
+    return true;
+}
 
 void TreeEditing::push(const QString& text, EditCommand::Action action)
 {
@@ -83,9 +136,11 @@ void TreeEditing::insert(NewStatement kind, const std::vector<int>& selectedPath
         IsModeInList(modeOf(selected), ContainerModes) ? selected : selected.parent();
     if (!target || target.type() != pugi::node_element)
         return;
-    push(QStringLiteral("Insert"), [this, target, kind](EditRecorder& r) {
-        m_session.setCurrentNode(
-            r.insert(target, childCount(target), openedXml(newStatementXml(kind), true)));
+    const std::string xml = openedXml(newStatementXml(kind), true);
+    if (refuseTooDeep(target, xml))
+        return;
+    push(QStringLiteral("Insert"), [this, target, xml](EditRecorder& r) {
+        m_session.setCurrentNode(r.insert(target, childCount(target), xml));
     });
 }
 
@@ -102,10 +157,12 @@ void TreeEditing::newCase(const std::vector<int>& selectedPath)
         target = selected.parent();
     if (!target)
         return;
-    push(QStringLiteral("New CASE"), [this, target](EditRecorder& r) {
+    const std::string xml = openedXml(newStatementXml(NewStatement::Case), true);
+    if (refuseTooDeep(target, xml))
+        return;
+    push(QStringLiteral("New CASE"), [this, target, xml](EditRecorder& r) {
         const int index = std::max(0, childCount(target) - 1);
-        m_session.setCurrentNode(
-            r.insert(target, index, openedXml(newStatementXml(NewStatement::Case), true)));
+        m_session.setCurrentNode(r.insert(target, index, xml));
     });
 }
 
@@ -168,6 +225,10 @@ void TreeEditing::paste(bool ctrl, bool shift)
         setAttrInt(temp, "Mode", ModeSet);
         setAttr(temp, "Caption", std::string_view("Set"));
     }
+    if (!fitsUnder(to->parent, temp)) {
+        m_prompts.information(tooDeepMessage());
+        return;
+    }
     const std::string xml = openedXml(subtreeXml(temp), false);
     const Destination d = *to;
     push(QStringLiteral("Paste"), [this, d, xml](EditRecorder& r) {
@@ -197,6 +258,10 @@ void TreeEditing::pasteStatements(pugi::xml_node statements, const QString& capt
     setAttr(set, "Caption", caption);
     for (pugi::xml_node c = statements.first_child(); c; c = c.next_sibling())
         set.append_copy(c);
+    if (!fitsUnder(to->parent, set)) {
+        m_prompts.information(tooDeepMessage());
+        return;
+    }
     const std::string xml = subtreeXml(set);
     const Destination d = *to;
     push(QStringLiteral("Paste code"),
@@ -292,6 +357,11 @@ bool TreeEditing::drop(const std::vector<int>& draggedPath, const std::vector<in
     const std::optional<Destination> to = destinationFor(moved, target, placement);
     if (!to || !to->parent || to->parent.type() != pugi::node_element)
         return false;
+    // A move deeper down is refused as a paste there would be, before the question.
+    if (levelOf(to->parent) > levelOf(dragged.parent()) && !fitsUnder(to->parent, dragged)) {
+        m_prompts.information(tooDeepMessage());
+        return false;
+    }
     const QString a = captionOf(dragged), b = captionOf(target);
     const QString cr2 = QString(kCR) + kCR;
     QString question;

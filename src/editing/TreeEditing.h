@@ -16,7 +16,8 @@ class ProjectSession;
 // The editing commands of the tree, the chart's context menu and drag-and-drop: insertion,
 // copy, cut, paste, delete, moving up and down, dropping. Each change of the document is one
 // command on the session's undo stack; nothing else changes the tree's structure. Nodes are
-// named by their paths of child indexes from `Root`.
+// named by their paths of child indexes from `Root`. No command makes the project nest deeper
+// than a project file may.
 class TreeEditing
 {
 public:
@@ -50,6 +51,10 @@ public:
 
 private:
     void push(const QString& text, EditCommand::Action action);
+    // Says so and returns true when the subtree `xml` holds would nest the project deeper under
+    // `parent` than a project file may (the commands refuse such an edit; loading would refuse
+    // the file).
+    bool refuseTooDeep(pugi::xml_node parent, const std::string& xml);
 
     ProjectSession& m_session;
     EditPrompts& m_prompts;

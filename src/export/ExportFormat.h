@@ -50,6 +50,16 @@ struct ExportFormat
     bool paperSizes = false;
     // The format follows the tree and its layout, not a picture: nothing is drawn or shrunk for it.
     bool layoutOnly = false;
+    // The picture as shown on the screen, selection frame included (the bitmap formats), rather
+    // than a drawing of the chart's own.
+    bool picture = false;
+    // The window's Export menu: the entry's text, empty for a format offered through another's
+    // entry (PNG, in the bitmap entry's dialog), and its place among the entries.
+    QString menuText = QString();
+    int menuPlace = 0;
+    // The tool bar's button: its icon and hint; none for a format that has no button.
+    QString toolIcon = QString();
+    QString toolHint = QString();
 };
 
 const std::vector<ExportFormat>& exportFormats();

@@ -1,7 +1,7 @@
 #include "export/XmlStreamWriter.h"
 
 #include "model/XmlAttributes.h"
-#include "model/XmlCharacters.h"
+#include "model/XmlCharacterWriter.h"
 
 namespace ostrel {
 

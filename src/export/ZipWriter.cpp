@@ -1,6 +1,6 @@
 #include "export/ZipWriter.h"
 
-#include "model/OutputFile.h"
+#include "model/OutputStream.h"
 
 #include <QBuffer>
 

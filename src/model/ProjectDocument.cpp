@@ -1,7 +1,7 @@
 #include "model/ProjectDocument.h"
 
 #include "model/InputFile.h"
-#include "model/OutputFile.h"
+#include "model/OutputStream.h"
 #include "model/ProjectXmlWriter.h"
 #include "model/XmlAttributes.h"
 #include "model/XmlMiscellany.h"

@@ -1,6 +1,6 @@
 #include "model/ProjectXmlWriter.h"
 
-#include "model/XmlCharacters.h"
+#include "model/XmlCharacterWriter.h"
 #include "model/XmlMiscellany.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "model/XmlMiscellany.h"
 
-#include "model/XmlCharacters.h"
+#include "model/XmlCharacterWriter.h"
 #include "model/XmlNameCheck.h"
 
 #include <cstring>

@@ -1,6 +1,8 @@
 #include "ui/ExportActions.h"
 
 #include "chart/ChartRefresh.h"
+#include "editing/ProjectSession.h"
+#include "ui/ChartPane.h"
 #include "ui/WindowPrompts.h"
 
 #include "export/bitmap/FullSizeExport.h"
@@ -20,18 +22,33 @@ namespace ostrel {
 
 QString ExportActions::bitmapFilter()
 {
-    return QStringLiteral("Bitmaps (*.bmp);;PNG images (*.png)");
+    QStringList filters;
+    for (const ExportFormat& format : exportFormats()) {
+        if (format.picture)
+            filters << format.filter;
+    }
+    return filters.join(QStringLiteral(";;"));
+}
+
+void ExportActions::exportAs(const ExportFormat& format)
+{
+    if (format.picture)
+        SaveToBitmap();
+    else if (format.paperSizes)
+        SaveToPdf();
+    else
+        SaveToFormat(format.id);
 }
 
 void ExportActions::reportError(const QString& message) const
 {
-    m_context.prompts().error(m_context.parent, message);
+    prompts().error(m_parent, message);
 }
 
 ExportInput ExportActions::input() const
 {
-    const ChartDrawing& drawing = m_context.drawing();
-    ExportInput input{m_context.chartRoot(), m_context.settings(), drawing.image};
+    const ChartDrawing& drawing = m_chart.drawing();
+    ExportInput input{m_session.chartRoot(), m_chart.settings(), drawing.image};
     // The vector exports draw at the scale of the picture they accompany, fit factor included.
     input.settings.Zoom = drawing.scale;
     if (drawing.image.isNull())
@@ -41,12 +58,11 @@ ExportInput ExportActions::input() const
 
 Result ExportActions::write(const ExportFormat& format, const QString& path) const
 {
-    const ChartDrawing& drawing = m_context.drawing();
+    const ChartDrawing& drawing = m_chart.drawing();
     // A chart drawn at its zoom has no whole picture in memory: its picture is drawn band by band
     // from the positions on the screen, as large as it is shown.
-    const bool picture = format.id == QLatin1String("bmp") || format.id == QLatin1String("png");
-    if (picture && drawing.viewport && format.writeFullSize) {
-        FullSizeChart chart{m_context.chartRoot(), m_context.settings(), {}};
+    if (format.picture && drawing.viewport && format.writeFullSize) {
+        FullSizeChart chart{m_session.chartRoot(), m_chart.settings(), {}};
         chart.settings.Zoom = drawing.scale;
         chart.layout.scale = drawing.scale;
         chart.layout.lengths = drawing.lengths;
@@ -65,12 +81,12 @@ void ExportActions::SaveToPdf()
     QStringList sizes{chartSize};
     for (const char* name : {"A4", "A3", "A5", "Letter", "Legal", "Tabloid"})
         sizes << QString::fromLatin1(name);
-    const QString paper = m_context.prompts().chooseItem(
-        m_context.parent, QStringLiteral("Export chart as PDF"), QStringLiteral("Page size:"), sizes);
+    const QString paper = prompts().chooseItem(m_parent, QStringLiteral("Export chart as PDF"),
+                                               QStringLiteral("Page size:"), sizes);
     if (paper.isEmpty())
         return;
-    const QString path = m_context.prompts().saveFileName(
-        m_context.parent, QStringLiteral("PDF document (*.pdf)"), QStringLiteral("pdf"));
+    const QString path =
+        prompts().saveFileName(m_parent, QStringLiteral("PDF document (*.pdf)"), QStringLiteral("pdf"));
     if (path.isEmpty())
         return;
     const std::optional<QPageSize> size = paper == chartSize ? std::nullopt : paperSizeNamed(paper);
@@ -87,7 +103,7 @@ void ExportActions::Print()
     }
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(QStringLiteral("Chart"));
-    QPrintPreviewDialog preview(&printer, m_context.parent);
+    QPrintPreviewDialog preview(&printer, m_parent);
     preview.setWindowTitle(QStringLiteral("Print chart"));
     // Small charts fit one page; big ones are printed at full size over several pages unless the
     // user asks otherwise.
@@ -117,7 +133,7 @@ void ExportActions::Print()
 
 bool ExportActions::chartIsShrunk() const
 {
-    return m_context.drawing().scale < m_context.settings().Zoom * float(m_context.pixelRatio()) * 0.995f;
+    return m_chart.drawing().scale < m_chart.settings().Zoom * float(m_chart.pixelRatio()) * 0.995f;
 }
 
 std::optional<bool> ExportActions::askFullSize(const QString& title)
@@ -125,10 +141,9 @@ std::optional<bool> ExportActions::askFullSize(const QString& title)
     // Only a chart drawn smaller than its zoom has another size to offer.
     if (!chartIsShrunk())
         return false;
-    const QString shown = QStringLiteral("As shown (%1%)").arg(qRound(100.0 * m_context.drawing().scale));
-    const QString full = QStringLiteral("Full size (%1%)").arg(qRound(100.0 * m_context.settings().Zoom));
-    const QString choice =
-        m_context.prompts().chooseItem(m_context.parent, title, QStringLiteral("Size:"), {shown, full});
+    const QString shown = QStringLiteral("As shown (%1%)").arg(qRound(100.0 * m_chart.drawing().scale));
+    const QString full = QStringLiteral("Full size (%1%)").arg(qRound(100.0 * m_chart.settings().Zoom));
+    const QString choice = prompts().chooseItem(m_parent, title, QStringLiteral("Size:"), {shown, full});
     if (choice.isEmpty())
         return std::nullopt;
     return choice == full;
@@ -136,7 +151,7 @@ std::optional<bool> ExportActions::askFullSize(const QString& title)
 
 Result ExportActions::writeFullSize(const QString& path, const ExportFormat& format)
 {
-    FullSizeChart chart{m_context.chartRoot(), m_context.settings(), {}};
+    FullSizeChart chart{m_session.chartRoot(), m_chart.settings(), {}};
     // A chart too large to lay out at full size on this machine is an error to report, like a
     // picture too large to write.
     Result r = guardMemory(
@@ -144,7 +159,7 @@ Result ExportActions::writeFullSize(const QString& path, const ExportFormat& for
     if (r) {
         // A big picture takes a while: after a second the user sees how far it is and may stop.
         QProgressDialog progress(QStringLiteral("Drawing the chart at full size..."),
-                                 QStringLiteral("Cancel"), 0, 1000, m_context.parent);
+                                 QStringLiteral("Cancel"), 0, 1000, m_parent);
         progress.setWindowModality(Qt::WindowModal);
         progress.setMinimumDuration(1000);
         const ExportProgress step = [&progress](double done) {
@@ -154,7 +169,7 @@ Result ExportActions::writeFullSize(const QString& path, const ExportFormat& for
         r = format.writeFullSize(chart, path, step);
     }
     // The full-size layout replaced the screen's positions, which the clicks and the exports read.
-    m_context.redraw();
+    m_chart.UpdateChart();
     return r;
 }
 
@@ -163,13 +178,19 @@ void ExportActions::SaveToBitmap()
     const std::optional<bool> fullSize = askFullSize(QStringLiteral("Export chart to Bmp"));
     if (!fullSize)
         return;
-    const QString path =
-        m_context.prompts().saveFileName(m_context.parent, bitmapFilter(), QStringLiteral("bmp"));
+    const QString path = prompts().saveFileName(m_parent, bitmapFilter(), QStringLiteral("bmp"));
     if (path.isEmpty())
         return;
-    const bool png = QFileInfo(path).suffix().compare(QLatin1String("png"), Qt::CaseInsensitive) == 0;
-    const ExportFormat& format = *findExportFormat(png ? QStringLiteral("png") : QStringLiteral("bmp"));
-    if (Result r = *fullSize ? writeFullSize(path, format) : write(format, path); !r)
+    // The file's extension chooses among the picture formats; any other name gets the first.
+    const ExportFormat* format = findExportFormat(path);
+    if (!format || !format->picture) {
+        format = nullptr;
+        for (const ExportFormat& f : exportFormats()) {
+            if (f.picture && !format)
+                format = &f;
+        }
+    }
+    if (Result r = *fullSize ? writeFullSize(path, *format) : write(*format, path); !r)
         reportError(r.error());
 }
 
@@ -183,20 +204,19 @@ void ExportActions::SaveToFormat(const QString& formatId)
         fullSize = askFullSize(QStringLiteral("Export chart as %1").arg(format->id.toUpper()));
     if (!fullSize)
         return;
-    const QString path =
-        m_context.prompts().saveFileName(m_context.parent, format->filter, format->extension.mid(1));
+    const QString path = prompts().saveFileName(m_parent, format->filter, format->extension.mid(1));
     if (path.isEmpty())
         return;
     // Let the dialog vanish before the export runs.
-    if (m_context.parent)
-        m_context.parent->repaint();
+    if (m_parent)
+        m_parent->repaint();
     QApplication::processEvents();
     if (Result r = *fullSize ? writeFullSize(path, *format) : write(*format, path); !r) {
         reportError(r.error());
         return;
     }
     if (!format->successMessage.isEmpty())
-        m_context.prompts().information(m_context.parent, format->successMessage);
+        prompts().information(m_parent, format->successMessage);
 }
 
 } // namespace ostrel

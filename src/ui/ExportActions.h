@@ -11,31 +11,27 @@ class QWidget;
 
 namespace ostrel {
 
-struct ChartDrawing;
+class ChartPane;
+class ProjectSession;
 class WindowPrompts;
 
-// What the exports of the window need of it.
-struct ExportContext
-{
-    std::function<pugi::xml_node()> chartRoot;
-    // The settings in use, with the user's zoom.
-    std::function<const TVornConfig&()> settings;
-    // The chart picture as shown, with every row drawn.
-    std::function<const ChartDrawing&()> drawing;
-    // Device pixels per screen pixel of the chart page.
-    std::function<double()> pixelRatio;
-    std::function<WindowPrompts&()> prompts;
-    // Owns the dialogs.
-    QWidget* parent = nullptr;
-    // Draws the chart on the screen anew, after a full-size layout replaced its positions.
-    std::function<void()> redraw;
-};
-
-// The chart exports of the tool bar: the picture as shown, SVG, Word and Visio.
+// The chart exports of the Export menu and the tool bar: the picture as shown, the vector and
+// office formats, PDF on a paper size, the text diagrams, and printing.
 class ExportActions
 {
 public:
-    explicit ExportActions(ExportContext context) : m_context(std::move(context)) {}
+    // The chart comes from the session's chart root as the chart pane shows it; `parent` owns
+    // the dialogs.
+    ExportActions(ProjectSession& session, ChartPane& chart, std::function<WindowPrompts&()> prompts,
+                  QWidget* parent)
+        : m_session(session), m_chart(chart), m_prompts(std::move(prompts)), m_parent(parent)
+    {
+    }
+
+    // What the format's entry does, by what the format can do: the picture formats share one
+    // dialog, a format with paper sizes asks for one, the others write the chart as it is laid
+    // out (at full size on request where the format has one).
+    void exportAs(const ExportFormat& format);
 
     // The picture on the screen, selection frame included, as a Windows bitmap or PNG.
     void SaveToBitmap();
@@ -52,6 +48,7 @@ public:
     // Writes the current chart to `path` in `format`; the result says what failed.
     Result write(const ExportFormat& format, const QString& path) const;
 
+    // The file dialog's filter of the picture formats, all of them offered at once.
     static QString bitmapFilter();
     // Whether the chart on the screen is drawn smaller than its zoom, to fit the largest picture.
     bool chartIsShrunk() const;
@@ -65,7 +62,12 @@ private:
 
     void reportError(const QString& message) const;
 
-    ExportContext m_context;
+    WindowPrompts& prompts() const { return m_prompts(); }
+
+    ProjectSession& m_session;
+    ChartPane& m_chart;
+    std::function<WindowPrompts&()> m_prompts;
+    QWidget* m_parent;
 };
 
 } // namespace ostrel

@@ -1,10 +1,14 @@
 #include "ui/MainActions.h"
 
 #include "codegen/Languages.h"
+#include "ui/CommandAction.h"
 #include "ui/NodeIcons.h"
 
 #include <QMainWindow>
 #include <QMenuBar>
+#include <QUndoStack>
+
+#include <algorithm>
 
 namespace ostrel {
 
@@ -28,9 +32,40 @@ QAction* toolAction(QObject* parent, const QString& hint, const QString& icon, c
     return action;
 }
 
+// A context menu's entry for a command of the Edit menu: the same text, icon and shortcut, and
+// choosing it runs the command. Its shortcut is only shown: the command's own action answers it.
+QAction* contextEntry(QObject* parent, QAction* command, const QString& objectName)
+{
+    QAction* entry = makeAction(parent, command->text(), QString(), objectName);
+    entry->setIcon(command->icon());
+    entry->setShortcuts(command->shortcuts());
+    entry->setShortcutContext(Qt::WidgetShortcut);
+    QObject::connect(entry, &QAction::triggered, command, &QAction::trigger);
+    return entry;
+}
+
+// A command that acts on the tree's current node: its shortcut works while the tree has the
+// focus, so that the same keys still copy and paste text in the editors of the window.
+void treeShortcut(QAction* action, const QKeySequence& keys)
+{
+    action->setShortcut(keys);
+    action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+}
+
 } // namespace
 
-void MainActions::build(QMainWindow* window)
+QAction* MainActions::exportAction(const QString& formatId) const
+{
+    const ExportFormat* wanted = findExportFormat(formatId);
+    for (const auto& [action, format] : chartExports) {
+        // A picture format without an entry of its own is offered by the picture entry's dialog.
+        if (format == wanted || (wanted && wanted->picture && wanted->menuText.isEmpty() && format->picture))
+            return action;
+    }
+    return nullptr;
+}
+
+void MainActions::build(QMainWindow* window, QUndoStack& undoStack)
 {
     ToolButton_NewProject = toolAction(window, QStringLiteral("New a file"), QStringLiteral("new-file"),
                                        QStringLiteral("ToolButton_NewProject"));
@@ -38,10 +73,14 @@ void MainActions::build(QMainWindow* window)
                                  QStringLiteral("ToolButton_Open"));
     ToolButton_Save = toolAction(window, QStringLiteral("Save the Current File"), QStringLiteral("save-file"),
                                  QStringLiteral("ToolButton_Save"));
-    ToolButton_Undo =
-        toolAction(window, QStringLiteral("Undo"), QStringLiteral("undo"), QStringLiteral("ToolButton_Undo"));
-    ToolButton_Redo =
-        toolAction(window, QStringLiteral("Redo"), QStringLiteral("redo"), QStringLiteral("ToolButton_Redo"));
+    ToolButton_Undo = undoStack.createUndoAction(window, QStringLiteral("&Undo"));
+    ToolButton_Undo->setObjectName(QStringLiteral("ToolButton_Undo"));
+    ToolButton_Undo->setIcon(actionIcon(QStringLiteral("undo")));
+    ToolButton_Undo->setStatusTip(QStringLiteral("Undo"));
+    ToolButton_Redo = undoStack.createRedoAction(window, QStringLiteral("&Redo"));
+    ToolButton_Redo->setObjectName(QStringLiteral("ToolButton_Redo"));
+    ToolButton_Redo->setIcon(actionIcon(QStringLiteral("redo")));
+    ToolButton_Redo->setStatusTip(QStringLiteral("Redo"));
     ToolButton_GenerateCode =
         toolAction(window, QStringLiteral("Generate Code"), QStringLiteral("generate-code"),
                    QStringLiteral("ToolButton_GenerateCode"));
@@ -60,19 +99,26 @@ void MainActions::build(QMainWindow* window)
     ToolButton_ExportToFile =
         toolAction(window, QStringLiteral("Export to source code file"), QStringLiteral("export-source"),
                    QStringLiteral("ToolButton_ExportToFile"));
-    ToolButton_SaveToWord =
-        toolAction(window, QStringLiteral("Export chart as Word"), QStringLiteral("export-word"),
-                   QStringLiteral("ToolButton_SaveToWord"));
-    ToolButton_SaveToVisio =
-        toolAction(window, QStringLiteral("Export chart as Visio"), QStringLiteral("export-visio"),
-                   QStringLiteral("ToolButton_SaveToVisio"));
-    ToolButton_SaveToSVG = toolAction(window, QStringLiteral("Export chart as SVG"),
-                                      QStringLiteral("export-svg"), QStringLiteral("ToolButton_SaveToSVG"));
-    ToolButton_SaveToBmp =
-        toolAction(window, QStringLiteral("Export chart to Bmp"), QStringLiteral("export-bitmap"),
-                   QStringLiteral("ToolButton_SaveToBmp"));
-    ToolButton_SaveToPdf = toolAction(window, QStringLiteral("Export chart as PDF"),
-                                      QStringLiteral("export-pdf"), QStringLiteral("ToolButton_SaveToPdf"));
+    // The chart's formats from the table, in the order of their menu places; the menus show them
+    // under their menu texts, the tool bar with their hints as tooltips.
+    std::vector<const ExportFormat*> offered;
+    for (const ExportFormat& format : exportFormats()) {
+        if (!format.menuText.isEmpty())
+            offered.push_back(&format);
+    }
+    std::stable_sort(offered.begin(), offered.end(), [](const ExportFormat* a, const ExportFormat* b) {
+        return a->menuPlace < b->menuPlace;
+    });
+    QList<QAction*> chartTools;
+    for (const ExportFormat* format : offered) {
+        const QString name = QStringLiteral("ExportChart_%1").arg(format->id);
+        QAction* action = format->toolIcon.isEmpty()
+                              ? makeAction(window, format->menuText, QString(), name)
+                              : toolAction(window, format->toolHint, format->toolIcon, name);
+        if (!format->toolIcon.isEmpty())
+            chartTools << action;
+        chartExports.emplace_back(action, format);
+    }
     ToolButton_Option = toolAction(window, QStringLiteral("Options"), QStringLiteral("options"),
                                    QStringLiteral("ToolButton_Option"));
     ToolButton_Help =
@@ -99,8 +145,8 @@ void MainActions::build(QMainWindow* window)
     toolBar->addActions({ToolButton_Expand, ToolButton_Collapse, ToolButton_ZoomIn, ToolButton_ZoomOut,
                          ToolButton_Up, ToolButton_Down});
     toolBar->addSeparator();
-    toolBar->addActions({ToolButton_ExportToFile, ToolButton_SaveToWord, ToolButton_SaveToVisio,
-                         ToolButton_SaveToSVG, ToolButton_SaveToBmp, ToolButton_SaveToPdf});
+    toolBar->addAction(ToolButton_ExportToFile);
+    toolBar->addActions(chartTools);
     toolBar->addSeparator();
     toolBar->addAction(ToolButton_Option);
     toolBar->addSeparator();
@@ -129,9 +175,7 @@ void MainActions::build(QMainWindow* window)
     menuPasteCode->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_V));
     menuPasteCode->setStatusTip(QStringLiteral(
         "Read the clipboard's code in the output language and insert it at the selected node"));
-    ToolButton_Undo->setText(QStringLiteral("&Undo"));
     ToolButton_Undo->setShortcut(QKeySequence::Undo);
-    ToolButton_Redo->setText(QStringLiteral("&Redo"));
     ToolButton_Redo->setShortcuts(
         {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
     ToolButton_Expand->setText(QStringLiteral("&Expand all"));
@@ -187,13 +231,24 @@ void MainActions::build(QMainWindow* window)
         insertion("New CONTINUE", "node-continue", "PopMenu_NewContinue", NewStatement::Continue));
     other->addAction(insertion("New EXIT", "node-return", "PopMenu_NewExit", NewStatement::Exit));
     PopupMenu_TreeView->addSeparator();
-    popCopy =
-        makeAction(window, QStringLiteral("&Copy"), QStringLiteral("copy"), QStringLiteral("PopMenu_Copy"));
-    popCut = makeAction(window, QStringLiteral("Cut"), QStringLiteral("cut"), QStringLiteral("PopMenu_Cut"));
-    popPaste = makeAction(window, QStringLiteral("&Paste"), QStringLiteral("paste"),
-                          QStringLiteral("PopMenu_Paste"));
-    popDelete = makeAction(window, QStringLiteral("&Delete"), QStringLiteral("delete"),
-                           QStringLiteral("PopMenu_Delete"));
+    editCopy = makeAction(window, QStringLiteral("&Copy"), QStringLiteral("copy"), QStringLiteral("Copy1"));
+    treeShortcut(editCopy, QKeySequence::Copy);
+    editCut = makeAction(window, QStringLiteral("Cu&t"), QStringLiteral("cut"), QStringLiteral("Cut1"));
+    treeShortcut(editCut, QKeySequence::Cut);
+    editPaste = new CommandAction(QStringLiteral("&Paste"), window);
+    editPaste->setObjectName(QStringLiteral("Paste1"));
+    editPaste->setIcon(actionIcon(QStringLiteral("paste")));
+    treeShortcut(editPaste, QKeySequence::Paste);
+    editDelete =
+        makeAction(window, QStringLiteral("&Delete"), QStringLiteral("delete"), QStringLiteral("Delete1"));
+    treeShortcut(editDelete, QKeySequence(Qt::Key_Delete));
+    editCaption =
+        makeAction(window, QStringLiteral("Edit c&aption"), QString(), QStringLiteral("EditCaption1"));
+    treeShortcut(editCaption, QKeySequence(Qt::Key_F2));
+    popCopy = contextEntry(window, editCopy, QStringLiteral("PopMenu_Copy"));
+    popCut = contextEntry(window, editCut, QStringLiteral("PopMenu_Cut"));
+    popPaste = contextEntry(window, editPaste, QStringLiteral("PopMenu_Paste"));
+    popDelete = contextEntry(window, editDelete, QStringLiteral("PopMenu_Delete"));
     PopupMenu_TreeView->addActions({popCopy, popCut, popPaste, popDelete});
 
     QMenuBar* bar = window->menuBar();
@@ -211,18 +266,11 @@ void MainActions::build(QMainWindow* window)
     menuExport = file->addMenu(QStringLiteral("Expor&t"));
     menuExport->setObjectName(QStringLiteral("ExportMenu"));
     ToolButton_ExportToFile->setText(QStringLiteral("&Source code file..."));
-    ToolButton_SaveToWord->setText(QStringLiteral("&Word document (.docx)..."));
-    ToolButton_SaveToVisio->setText(QStringLiteral("&Visio drawing (.vsdx)..."));
-    ToolButton_SaveToSVG->setText(QStringLiteral("S&VG picture..."));
-    ToolButton_SaveToBmp->setText(QStringLiteral("&Bitmap picture (PNG, BMP)..."));
-    ToolButton_SaveToPdf->setText(QStringLiteral("&PDF document..."));
-    menuExport->addActions({ToolButton_ExportToFile, ToolButton_SaveToWord, ToolButton_SaveToVisio,
-                            ToolButton_SaveToSVG, ToolButton_SaveToBmp, ToolButton_SaveToPdf});
-    menuExportMermaid = makeAction(window, QStringLiteral("&Mermaid flowchart (.mmd)..."), QString(),
-                                   QStringLiteral("ExportMermaid1"));
-    menuExportPlantUml = makeAction(window, QStringLiteral("Plant&UML activity diagram (.puml)..."),
-                                    QString(), QStringLiteral("ExportPlantUml1"));
-    menuExport->addActions({menuExportMermaid, menuExportPlantUml});
+    menuExport->addAction(ToolButton_ExportToFile);
+    for (const auto& [action, format] : chartExports) {
+        action->setText(format->menuText);
+        menuExport->addAction(action);
+    }
     menuExport->addSeparator();
     menuExport->addAction(menuPrint);
     file->addSeparator();
@@ -232,7 +280,7 @@ void MainActions::build(QMainWindow* window)
     QMenu* edit = bar->addMenu(QStringLiteral("&Edit"));
     edit->addActions({ToolButton_Undo, ToolButton_Redo});
     edit->addSeparator();
-    edit->addActions({popCopy, popCut, popPaste, menuPasteCode, popDelete});
+    edit->addActions({editCopy, editCut, editPaste, menuPasteCode, editDelete, editCaption});
     edit->addSeparator();
     edit->addActions({ToolButton_Expand, ToolButton_Collapse});
     // Where desktop programs keep their settings; the Help menu's entry and the tool button stay.

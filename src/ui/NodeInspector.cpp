@@ -1,5 +1,10 @@
 #include "ui/NodeInspector.h"
 
+#include "editing/EditCommand.h"
+#include "editing/ProjectSession.h"
+#include "model/NodeKinds.h"
+#include "model/XmlAttributes.h"
+
 #include <QComboBox>
 #include <QGridLayout>
 #include <QKeyEvent>
@@ -80,6 +85,42 @@ NodeInspector::NodeInspector(QWidget* parent) : QWidget(parent)
         "QLabel#inspectorCaption { background: palette(window); border-right: 1px solid palette(mid);"
         " border-bottom: 1px solid palette(mid); padding-left: 4px; padding-right: 6px; }"
         "QPlainTextEdit, QLineEdit { border: none; border-bottom: 1px solid palette(mid); }"));
+}
+
+void NodeInspector::bind(ProjectSession& session)
+{
+    m_session = &session;
+    connect(this, &NodeInspector::changed, this, &NodeInspector::typed);
+}
+
+void NodeInspector::showNode(pugi::xml_node element)
+{
+    m_filling = true;
+    if (element) {
+        Values v;
+        v.nodeType = GetModeName(modeOf(element));
+        v.caption = attrQString(element, "Caption");
+        v.comment = attrQString(element, "Comment");
+        v.source = attrQString(element, "Source");
+        v.enabled = attrBool(element, "Enabled").value_or(true);
+        fill(v);
+    } else {
+        clearAndDisable();
+    }
+    m_filling = false;
+}
+
+void NodeInspector::typed(const QString& row, const QString& value)
+{
+    // Edits go to the node the inspector shows, the current one, and to no other.
+    const pugi::xml_node element = m_session ? m_session->currentNode() : pugi::xml_node();
+    if (m_filling || !element)
+        return;
+    const QByteArray name = row.toUtf8();
+    if (hasAttr(element, name.constData()) && attrQString(element, name.constData()) == value)
+        return;
+    m_session->undoStack().push(
+        new AttributeCommand(*m_session, element, name.toStdString(), value.toStdString()));
 }
 
 void NodeInspector::addRow(const QString& caption, QWidget* editor, int height)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QWidget>
+#include <pugixml.hpp>
 
 class QComboBox;
 class QLabel;
@@ -8,6 +9,8 @@ class QLineEdit;
 class QPlainTextEdit;
 
 namespace ostrel {
+
+class ProjectSession;
 
 // The property inspector under the tree: five rows, each captioned with the attribute it shows
 // and edits. "NodeType" is kept hidden. Every change of a row is announced as it is typed (or,
@@ -27,6 +30,13 @@ public:
     };
 
     explicit NodeInspector(QWidget* parent = nullptr);
+
+    // Binds the inspector to the session: what is typed into a row goes to the session's current
+    // node, one undoable step per row and node however long the typing.
+    void bind(ProjectSession& session);
+    // Shows the element's values, or, with none, empties and disables the rows. What filling the
+    // rows announces is not typing: nothing goes to the document.
+    void showNode(pugi::xml_node element);
 
     // Shows a node's values and enables the rows.
     void fill(const Values& values);
@@ -51,6 +61,7 @@ protected:
 private:
     void addRow(const QString& caption, QWidget* editor, int height);
     void markEnabledDefault();
+    void typed(const QString& row, const QString& value);
 
     QLineEdit* m_nodeType;
     QPlainTextEdit* m_caption;
@@ -59,6 +70,8 @@ private:
     QLineEdit* m_comment;
     QList<QWidget*> m_rows;
     int m_rowCount = 0;
+    ProjectSession* m_session = nullptr;
+    bool m_filling = false;
 };
 
 } // namespace ostrel

@@ -344,6 +344,43 @@ void ProjectTreeModel::onChange(const ChangeEvent& event)
         forgetAll();
         endResetModel();
         break;
+    case Type::ChartRootChanged:
+        // The mark of the chart root moves from one row to the other.
+        for (const pugi::xml_node element : {event.previous, event.element}) {
+            if (const QModelIndex index = indexOf(element); index.isValid())
+                emit dataChanged(index, index, {ChartRootRole});
+        }
+        break;
+    case Type::CutChanged:
+        // A pending cut greys its whole subtree.
+        markSubtreeChanged(event.previous);
+        markSubtreeChanged(event.element);
+        break;
+    case Type::CurrentChanged:
+    case Type::ClipboardChanged:
+    case Type::SelectionRestored:
+    case Type::AttributeTyped:
+        break;
+    }
+}
+
+void ProjectTreeModel::markSubtreeChanged(pugi::xml_node element)
+{
+    const QModelIndex top = indexOf(element);
+    if (!top.isValid())
+        return;
+    emit dataChanged(top, top, {Qt::ForegroundRole});
+    // Rows the views never asked for have nothing to repaint.
+    std::vector<Item*> pending{itemOf(top)};
+    while (!pending.empty()) {
+        Item* item = pending.back();
+        pending.pop_back();
+        if (!item->childrenKnown || item->children.empty())
+            continue;
+        emit dataChanged(createIndex(0, 0, item->children.front()),
+                         createIndex(int(item->children.size()) - 1, 0, item->children.back()),
+                         {Qt::ForegroundRole});
+        pending.insert(pending.end(), item->children.begin(), item->children.end());
     }
 }
 

@@ -15,9 +15,9 @@ struct ChangeEvent;
 
 // The tree of the left panel as an item model over the session's document: one row per element,
 // the rows of an element being its children in order, so an index and its element stand at the
-// same path. Everything shown is read from the document (Caption, the kind's image, Enabled, the
-// chart-root mark); the model follows the session's change signal and changes nothing itself:
-// renames and drops go to the editing commands.
+// same path. Everything shown is read from the document and the session (Caption, the kind's
+// image, Enabled, the chart-root mark, the grey of a pending cut); the model follows the session's change
+// signal and changes nothing itself: renames and drops go to the editing commands.
 class ProjectTreeModel : public QAbstractItemModel
 {
     Q_OBJECT
@@ -73,6 +73,8 @@ private:
     };
 
     void onChange(const ChangeEvent& event);
+    // The rows of the element's subtree that the views know are to be shown anew.
+    void markSubtreeChanged(pugi::xml_node element);
     Item* itemOf(const QModelIndex& index) const;
     // The item of an element below the root, made (with its ancestors') when first asked for.
     Item* itemFor(pugi::xml_node element) const;

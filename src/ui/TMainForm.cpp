@@ -8,13 +8,13 @@
 #include "model/NodeTree.h"
 #include "model/XmlAttributes.h"
 #include "settings/LanguageSetting.h"
-#include "ui/AboutDialog.h"
-#include "ui/ChartHitTest.h"
+#include "ui/ChartPane.h"
 #include "ui/ChartView.h"
 #include "ui/CodePage.h"
 #include "ui/DocumentActions.h"
 #include "ui/ExportActions.h"
 #include "ui/HelpDialog.h"
+#include "ui/ImportActions.h"
 #include "ui/KindNames.h"
 #include "ui/NodeIcons.h"
 #include "ui/NodeInspector.h"
@@ -22,36 +22,27 @@
 #include "ui/ProductInfo.h"
 #include "ui/ProjectTreeModel.h"
 #include "ui/SourceExport.h"
+#include "ui/TForm_About.h"
 #include "ui/TForm_Options.h"
+#include "ui/TreePane.h"
 #include "ui/WindowMemory.h"
 #include "ui/WindowPrompts.h"
 
-#include "import/ImportSource.h"
-#include "model/InputFile.h"
-
-#include <QClipboard>
 #include <QCloseEvent>
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
-#include <QPlainTextEdit>
-#include <QProgressDialog>
 #include <QScreen>
 #include <QScrollArea>
-#include <QShortcut>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
-#include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <atomic>
-#include <chrono>
-#include <thread>
 #include <vector>
 
 namespace ostrel {
@@ -80,16 +71,15 @@ TMainForm::TMainForm(QString settingsPath, QWidget* parent)
     m_documentActions = new DocumentActions(
         m_session, [this]() -> WindowPrompts& { return *m_prompts; }, this,
         [this] { return languageText(); });
-    ExportContext exports;
-    exports.chartRoot = [this] { return chartRoot(); };
-    exports.settings = [this]() -> const TVornConfig& { return m_settings; };
-    exports.drawing = [this]() -> const ChartDrawing& { return drawing(); };
-    exports.pixelRatio = [this] { return chartPixelRatio(); };
-    exports.prompts = [this]() -> WindowPrompts& { return *m_prompts; };
-    exports.parent = this;
-    exports.redraw = [this] { UpdateChart(); };
-    m_exportActions = std::make_unique<ExportActions>(std::move(exports));
-    m_actions.build(this);
+    m_chartPane = new ChartPane(
+        m_session, m_settings, [this]() -> WindowPrompts& { return *m_prompts; }, this);
+    m_chart = m_chartPane->view();
+    m_exportActions = std::make_unique<ExportActions>(
+        m_session, *m_chartPane, [this]() -> WindowPrompts& { return *m_prompts; }, this);
+    m_importActions = new ImportActions(
+        m_session, m_editing, *m_documentActions, [this]() -> WindowPrompts& { return *m_prompts; },
+        [this] { return languageText(); }, this);
+    m_actions.build(this, m_session.undoStack());
     buildLayout();
     connectActions();
     m_options = new TForm_Options(m_settings, m_settingsPath, this);
@@ -97,9 +87,8 @@ TMainForm::TMainForm(QString settingsPath, QWidget* parent)
         statusBar()->showMessage(
             QStringLiteral("%1; the default settings are used.").arg(settingsStatus.error()));
 
-    ShowNodeInInspector(m_tree->topIndex());
+    m_treePane->ShowNodeInInspector(m_tree->topIndex());
     UpdateChart();
-    UpdateMoveButtons();
     updatePasteAction();
     updateTitle();
 }
@@ -122,11 +111,10 @@ bool TMainForm::setMemory(std::shared_ptr<WindowMemory> memory)
     if (auto* dialogs = dynamic_cast<DialogPrompts*>(m_prompts.get()))
         dialogs->setMemory(m_memory.get());
     updateRecentFilesMenu();
-    if (m_memory && m_memory->shrinkCharts() != m_shrinkToFit) {
-        m_shrinkToFit = m_memory->shrinkCharts();
+    if (m_memory && m_memory->shrinkCharts() != m_chartPane->shrinksToFit()) {
         QSignalBlocker block(m_actions.menuShrinkToFit);
-        m_actions.menuShrinkToFit->setChecked(m_shrinkToFit);
-        UpdateChart();
+        m_actions.menuShrinkToFit->setChecked(m_memory->shrinkCharts());
+        m_chartPane->setShrinkToFit(m_memory->shrinkCharts());
     }
     return m_memory && m_memory->restoreWindow(*this, *m_mainSplitter, *m_leftSplitter);
 }
@@ -140,12 +128,7 @@ void TMainForm::setShrinkToFit(bool on)
     }
     if (m_memory)
         m_memory->setShrinkCharts(on);
-    if (on == m_shrinkToFit)
-        return;
-    m_shrinkToFit = on;
-    // The chart changes its scale: it is shown from its top left again.
-    m_chart->resetImagePosition(QPoint(10, 10));
-    UpdateChart();
+    m_chartPane->setShrinkToFit(on);
 }
 
 void TMainForm::rememberFile(const QString& path)
@@ -180,26 +163,6 @@ void TMainForm::updateRecentFilesMenu()
     }
 }
 
-void TMainForm::zoomAt(bool in, QPoint viewportPos)
-{
-    const QPoint scroll = m_chart->scrollOffset();
-    const QPointF onImage = QPointF(viewportPos + scroll - m_chart->imagePosition());
-    const double before = double(m_drawing.scale);
-    if (in)
-        ZoomIn();
-    else
-        ZoomOut();
-    const double ratio = before > 0 ? double(m_drawing.scale) / before : 1.0;
-    m_chart->setScrollOffset(
-        (onImage * ratio + QPointF(m_chart->imagePosition()) - QPointF(viewportPos)).toPoint());
-}
-
-void TMainForm::resetZoom()
-{
-    m_settings.Zoom = 1.0f;
-    UpdateChart();
-}
-
 void TMainForm::setPrompts(std::unique_ptr<WindowPrompts> prompts)
 {
     m_prompts = std::move(prompts);
@@ -207,20 +170,13 @@ void TMainForm::setPrompts(std::unique_ptr<WindowPrompts> prompts)
 
 void TMainForm::buildLayout()
 {
-    m_model = new ProjectTreeModel(m_session, m_editing, this);
-    m_tree = new NodeTreeView;
-    m_tree->setMinimumHeight(kSplitterMinimum);
-    m_tree->setProjectModel(m_model);
-
-    m_inspector = new NodeInspector;
-    // On a small screen the inspector's rows scroll rather than fall off the window.
-    m_inspectorArea = new QScrollArea;
-    m_inspectorArea->setObjectName(QStringLiteral("InspectorArea"));
-    m_inspectorArea->setWidget(m_inspector);
-    m_inspectorArea->setWidgetResizable(true);
-    m_inspectorArea->setFrameShape(QFrame::NoFrame);
-    m_inspectorArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_inspectorArea->setMinimumHeight(kSplitterMinimum);
+    m_treePane = new TreePane(
+        m_session, m_editing, m_actions, *m_chartPane, [this]() -> WindowPrompts& { return *m_prompts; },
+        this);
+    m_model = m_treePane->model();
+    m_tree = m_treePane->view();
+    m_inspector = m_treePane->inspector();
+    m_inspectorArea = m_treePane->inspectorArea();
 
     m_leftSplitter = new QSplitter(Qt::Vertical);
     m_leftSplitter->setObjectName(QStringLiteral("LeftPanel"));
@@ -233,7 +189,6 @@ void TMainForm::buildLayout()
         {754 - kInspectorHeight, std::max(kInspectorHeight, m_inspector->sizeHint().height())});
     m_leftSplitter->setMinimumWidth(kSplitterMinimum);
 
-    m_chart = new ChartView;
     m_code = new CodePage;
     m_code->setLanguage(languageItems()[DefaultLanguageIndex]);
 
@@ -282,121 +237,28 @@ void TMainForm::connectActions()
             reportError(r.error());
     });
     connect(a.ToolButton_ExportToFile, &QAction::triggered, this, &TMainForm::ExportToFile);
-    connect(a.ToolButton_Expand, &QAction::triggered, this, &TMainForm::ExpandCurrent);
-    connect(a.ToolButton_Collapse, &QAction::triggered, this, &TMainForm::CollapseCurrent);
     connect(a.ToolButton_Option, &QAction::triggered, this, &TMainForm::showOptions);
     connect(a.ToolButton_Help, &QAction::triggered, this, &TMainForm::showHelp);
-    connect(a.ToolButton_ZoomIn, &QAction::triggered, this, &TMainForm::ZoomIn);
-    connect(a.ToolButton_ZoomOut, &QAction::triggered, this, &TMainForm::ZoomOut);
-    connect(a.ToolButton_SaveToBmp, &QAction::triggered, this, [exp] { exp->SaveToBitmap(); });
-    connect(a.ToolButton_SaveToSVG, &QAction::triggered, this,
-            [exp] { exp->SaveToFormat(QStringLiteral("svg")); });
-    connect(a.ToolButton_SaveToWord, &QAction::triggered, this,
-            [exp] { exp->SaveToFormat(QStringLiteral("docx")); });
-    connect(a.ToolButton_SaveToVisio, &QAction::triggered, this,
-            [exp] { exp->SaveToFormat(QStringLiteral("vsdx")); });
+    connect(a.ToolButton_ZoomIn, &QAction::triggered, m_chartPane, &ChartPane::ZoomIn);
+    connect(a.ToolButton_ZoomOut, &QAction::triggered, m_chartPane, &ChartPane::ZoomOut);
+    for (const auto& [action, format] : a.chartExports)
+        connect(action, &QAction::triggered, this, [exp, format = format] { exp->exportAs(*format); });
     connect(a.menuExit, &QAction::triggered, this, &QWidget::close);
-    connect(a.ToolButton_SaveToPdf, &QAction::triggered, this, [exp] { exp->SaveToPdf(); });
     connect(a.menuPrint, &QAction::triggered, this, [exp] { exp->Print(); });
     connect(a.menuHomePage, &QAction::triggered, this, &TMainForm::openHomePage);
-    connect(a.menuImportSource, &QAction::triggered, this, &TMainForm::ImportSource);
-    connect(a.menuExportMermaid, &QAction::triggered, this,
-            [exp] { exp->SaveToFormat(QStringLiteral("mermaid")); });
-    connect(a.menuExportPlantUml, &QAction::triggered, this,
-            [exp] { exp->SaveToFormat(QStringLiteral("plantuml")); });
-    connect(a.menuPasteCode, &QAction::triggered, this, &TMainForm::PasteCode);
+    connect(a.menuImportSource, &QAction::triggered, m_importActions, &ImportActions::ImportSource);
+    connect(a.menuPasteCode, &QAction::triggered, m_importActions, &ImportActions::PasteCode);
+    connect(m_importActions, &ImportActions::imported, this, &TMainForm::sourceImported);
     connect(a.menuAbout, &QAction::triggered, this, &TMainForm::showAbout);
-    connect(a.popSetAsChartRoot, &QAction::triggered, this, &TMainForm::SetAsChartRoot);
     connect(a.ComboBox_Language, &QComboBox::currentIndexChanged, this, &TMainForm::ComboBox_LanguageChange);
-    connect(a.ToolButton_Up, &QAction::triggered, this, [this] { m_editing.moveUp(); });
-    connect(a.ToolButton_Down, &QAction::triggered, this, [this] { m_editing.moveDown(); });
-    TreeEditing* ed = &m_editing;
-    const auto keys = [] { return QGuiApplication::queryKeyboardModifiers(); };
-    connect(a.popCopy, &QAction::triggered, this, [this, ed] {
-        ed->copy();
-        updatePasteAction();
-    });
-    connect(a.popCut, &QAction::triggered, this, [this, ed] {
-        ed->cut();
-        updatePasteAction();
-    });
-    connect(a.popPaste, &QAction::triggered, this,
-            [ed, keys] { ed->paste(keys() & Qt::ControlModifier, keys() & Qt::ShiftModifier); });
-    connect(a.popDelete, &QAction::triggered, this, [ed] { ed->deleteCurrent(); });
-    connect(a.popNewCase, &QAction::triggered, this, [this] { m_editing.newCase(selectedPath()); });
-    for (const auto& [action, kind] : a.insertions)
-        connect(action, &QAction::triggered, this,
-                [this, kind = kind] { m_editing.insert(kind, selectedPath()); });
-    // The context menu disables what cannot apply to its node; the Edit menu's entries, which are
-    // the same actions, are always there and say why when they cannot act.
-    connect(a.PopupMenu_TreeView, &QMenu::aboutToHide, this, [this] {
-        for (QAction* action : {m_actions.popDelete, m_actions.popCut})
-            action->setEnabled(true);
-        updatePasteAction();
-    });
-    QUndoStack& stack = m_session.undoStack();
-    connect(a.ToolButton_Undo, &QAction::triggered, &stack, &QUndoStack::undo);
-    connect(&stack, &QUndoStack::canUndoChanged, a.ToolButton_Undo, &QAction::setEnabled);
-    a.ToolButton_Undo->setEnabled(false);
-    connect(a.ToolButton_Redo, &QAction::triggered, &stack, &QUndoStack::redo);
-    connect(&stack, &QUndoStack::canRedoChanged, a.ToolButton_Redo, &QAction::setEnabled);
-    a.ToolButton_Redo->setEnabled(false);
     connect(&m_session, &ProjectSession::modifiedChanged, this, [this] {
         updateTitle();
         updateStatus();
     });
-    connect(&m_session, &ProjectSession::changed, this, &TMainForm::documentChanged);
-    // Whatever an edit, its undo or its redo did to the tree, the move buttons follow it.
-    connect(&stack, &QUndoStack::indexChanged, this, &TMainForm::UpdateMoveButtons);
-    connect(&m_session, &ProjectSession::selectionRestored, this, &TMainForm::selectionRestored);
-    connect(&m_session, &ProjectSession::attributeTyped, this, &TMainForm::attributeTyped);
-    connect(
-        m_tree, &NodeTreeView::dropRequested, this,
-        [this, keys](const QModelIndex& dragged, const QModelIndex& target) {
-            if (!m_model->dropOn(dragged, target, keys() & Qt::ControlModifier, keys() & Qt::ShiftModifier))
-                UpdateChart();
-        });
-    // Keys of the tree: the clipboard, Delete, and F2 to edit the caption.
-    const auto treeKey = [this](QKeySequence keys, auto slot) {
-        auto* shortcut = new QShortcut(keys, m_tree, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
-        connect(shortcut, &QShortcut::activated, this, slot);
-    };
-    treeKey(QKeySequence::Copy, [this, ed] {
-        ed->copy();
-        updatePasteAction();
-    });
-    treeKey(QKeySequence::Cut, [this, ed] {
-        ed->cut();
-        updatePasteAction();
-    });
-    treeKey(QKeySequence::Paste, [ed] { ed->paste(false, false); });
-    treeKey(QKeySequence(Qt::Key_Delete), [ed] { ed->deleteCurrent(); });
-    treeKey(QKeySequence(Qt::Key_F2), [this] {
-        if (!m_inspected)
-            return;
-        m_inspector->captionEditor()->setFocus(Qt::ShortcutFocusReason);
-        m_inspector->captionEditor()->selectAll();
-    });
-
-    connect(m_tree, &NodeTreeView::mouseReleased, this, &TMainForm::TreeViewClick);
-    // Moving through the tree with the keyboard shows each node as a click would; a held key
-    // draws once when it is let go of, not once per step.
-    auto* keyMove = new QTimer(this);
-    keyMove->setSingleShot(true);
-    keyMove->setInterval(0);
-    connect(keyMove, &QTimer::timeout, this, &TMainForm::TreeViewClick);
-    connect(m_tree, &NodeTreeView::keyboardMoved, keyMove, qOverload<>(&QTimer::start));
-    connect(m_chart, &ChartView::zoomRequested, this, &TMainForm::zoomAt);
-    connect(a.menuResetZoom, &QAction::triggered, this, &TMainForm::resetZoom);
+    connect(a.menuResetZoom, &QAction::triggered, m_chartPane, &ChartPane::resetZoom);
     connect(a.menuShrinkToFit, &QAction::toggled, this, &TMainForm::setShrinkToFit);
-    connect(m_tree, &QWidget::customContextMenuRequested, this,
-            [this](QPoint pos) { showTreeContextMenu(m_tree->viewport()->mapToGlobal(pos)); });
-    connect(m_inspector, &NodeInspector::changed, this, &TMainForm::NextInspectorChange);
-    connect(m_chart, &ChartView::pressed, this, &TMainForm::ChartMousePress);
-    connect(m_chart, &ChartView::released, this, &TMainForm::ChartMouseRelease);
-    connect(m_chart, &ChartView::clicked, this, &TMainForm::ChartClick);
-    connect(m_chart, &ChartView::doubleClicked, this, &TMainForm::ChartDoubleClick);
-    connect(m_chart, &ChartView::contextMenuRequested, this, &TMainForm::ChartContextMenu);
+    connect(m_treePane, &TreePane::currentShown, this, &TMainForm::updateStatus);
+    connect(m_chartPane, &ChartPane::drawn, this, &TMainForm::updateStatus);
 }
 
 int TMainForm::languageIndex() const
@@ -414,366 +276,9 @@ void TMainForm::selectLanguage(int index)
     m_actions.ComboBox_Language->setCurrentIndex(index);
 }
 
-pugi::xml_node TMainForm::elementOf(const QModelIndex& index) const
-{
-    return m_model->elementOf(index);
-}
-
-QModelIndex TMainForm::indexOf(pugi::xml_node element) const
-{
-    return m_model->indexOf(element);
-}
-
-std::vector<int> TMainForm::selectedPath() const
-{
-    // The insertion commands act on the tree's selection, which a click on empty chart space
-    // leaves in place.
-    const QModelIndex current = m_tree->currentIndex();
-    return current.isValid() ? m_model->pathOf(current) : std::vector<int>();
-}
-
 void TMainForm::reportError(const QString& message)
 {
     m_prompts->error(this, message);
-}
-
-void TMainForm::selectIndex(const QModelIndex& index)
-{
-    m_tree->setCurrentIndex(index);
-    m_tree->scrollTo(index);
-}
-
-pugi::xml_node TMainForm::takeCurrent(const QModelIndex& index)
-{
-    const pugi::xml_node element = elementOf(index);
-    m_session.setCurrentNode(element);
-    if (!element) {
-        reportError(QStringLiteral("Error because GetXMLNodeFromTreeNode return nil when TreeViewChange"));
-        clearInspector();
-    }
-    return element;
-}
-
-void TMainForm::ShowNodeInInspector(const QModelIndex& index)
-{
-    if (!index.isValid())
-        return;
-    const pugi::xml_node element = takeCurrent(index);
-    if (!element)
-        return;
-    NodeInspector::Values v;
-    v.nodeType = GetModeName(modeOf(element));
-    v.caption = attrQString(element, "Caption");
-    v.comment = attrQString(element, "Comment");
-    v.source = attrQString(element, "Source");
-    v.enabled = attrBool(element, "Enabled").value_or(true);
-    m_fillGuard = true;
-    m_inspector->fill(v);
-    m_fillGuard = false;
-    m_inspected = element;
-    updateStatus();
-}
-
-void TMainForm::clearInspector()
-{
-    m_fillGuard = true;
-    m_inspector->clearAndDisable();
-    m_fillGuard = false;
-    m_inspected = pugi::xml_node();
-    updateStatus();
-}
-
-void TMainForm::NextInspectorChange(const QString& row, const QString& value)
-{
-    // Edits go to the node the inspector shows, and to no other.
-    if (m_fillGuard || !m_inspected)
-        return;
-    const QByteArray name = row.toUtf8();
-    if (hasAttr(m_inspected, name.constData()) && attrQString(m_inspected, name.constData()) == value)
-        return;
-    m_session.undoStack().push(
-        new AttributeCommand(m_session, m_inspected, name.toStdString(), value.toStdString()));
-}
-
-bool TMainForm::drawReporting(const std::function<Result(const ChartReporter&)>& draw)
-{
-    QStringList reported;
-    const ChartReporter report = [&](const QString& message) {
-        reported << message;
-        reportError(message);
-    };
-    if (Result r = draw(report); !r) {
-        // A fault the drawing reported on its way is not shown twice.
-        if (!reported.contains(r.error()))
-            reportError(r.error());
-        return false;
-    }
-    if (m_drawing.viewport) {
-        m_chart->setChartRegion(
-            m_drawing.size, chartPixelRatio(),
-            [this](const QRect& needed, const QRect& wanted, QPoint& origin) -> const QImage& {
-                static const QImage none;
-                if (!m_drawing.viewport)
-                    return none;
-                return m_drawing.viewport->region(needed, wanted, origin);
-            });
-        return true;
-    }
-    m_drawing.image.setDevicePixelRatio(chartPixelRatio());
-    m_chart->setImage(&m_drawing.image,
-                      [this](int top, int bottom) { DrawChartRows(m_drawing, top, bottom); });
-    return true;
-}
-
-double TMainForm::chartPixelRatio() const
-{
-    if (m_pixelRatio > 0)
-        return m_pixelRatio;
-    return m_chart ? std::max(1.0, m_chart->devicePixelRatioF()) : 1.0;
-}
-
-TVornConfig TMainForm::screenSettings() const
-{
-    // On a high-density screen the chart is drawn with as many pixels as the screen has, so
-    // lines and text stay sharp; the layout is the same, in device pixels.
-    TVornConfig settings = m_settings;
-    settings.Zoom = float(double(settings.Zoom) * chartPixelRatio());
-    return settings;
-}
-
-void TMainForm::UpdateChart()
-{
-    const pugi::xml_node chartRoot = m_session.chartRoot();
-    const pugi::xml_node current = m_session.currentNode();
-    if (!chartRoot)
-        return;
-    // The refresh rewrites every chart attribute of the chart; a refresh that fails leaves none.
-    const bool drawn = drawReporting([&](const ChartReporter& report) {
-        return RefreshChart(chartRoot, current, screenSettings(), report, m_drawing, screenRows());
-    });
-    if (!drawn) {
-        for (pugi::xml_node n = chartRoot; n; n = nextInSubtree(n, chartRoot))
-            removeSingleLetterAttrs(n, "XYEWH");
-        return;
-    }
-    if (current && current != chartRoot && isInSubtree(current, chartRoot))
-        selectIndex(indexOf(current));
-    updateStatus();
-}
-
-void TMainForm::redrawChart()
-{
-    if (const pugi::xml_node chartRoot = m_session.chartRoot())
-        drawReporting([&](const ChartReporter& report) {
-            return DrawChart(chartRoot, screenSettings(), report, m_drawing, screenRows());
-        });
-}
-
-void TMainForm::updatePasteAction()
-{
-    m_actions.popPaste->setEnabled(m_session.clipboardHoldsNode());
-    // A cut greys its node in the tree.
-    m_tree->viewport()->update();
-}
-
-void TMainForm::UpdateMoveButtons()
-{
-    m_actions.ToolButton_Up->setEnabled(m_editing.canMoveUp());
-    m_actions.ToolButton_Down->setEnabled(m_editing.canMoveDown());
-}
-
-void TMainForm::documentChanged(const ChangeEvent& event)
-{
-    switch (event.type) {
-    case ChangeEvent::Type::AboutToRemove:
-        if (m_inspected && isInSubtree(m_inspected, event.element))
-            clearInspector();
-        break;
-    case ChangeEvent::Type::AboutToReset:
-        // Every node the window held is gone; the inspector shows nothing until it is filled again.
-        m_inspected = pugi::xml_node();
-        break;
-    default:
-        break;
-    }
-}
-
-void TMainForm::selectionRestored()
-{
-    const QModelIndex index = indexOf(m_session.currentNode());
-    if (index.isValid()) {
-        selectIndex(index);
-        ShowNodeInInspector(index);
-    } else {
-        clearInspector();
-    }
-    UpdateChart();
-    UpdateMoveButtons();
-    m_tree->viewport()->update();
-    updateStatus();
-}
-
-void TMainForm::attributeTyped(pugi::xml_node, const QString& name)
-{
-    if (name == QLatin1String("Caption"))
-        redrawChart();
-    updateStatus();
-}
-
-void TMainForm::showTreeMenu(QPoint globalPos)
-{
-    // The insertion commands act on the tree's selection, so there always is one.
-    if (!m_tree->currentIndex().isValid())
-        m_tree->setCurrentIndex(m_tree->topIndex());
-    MainActions& a = m_actions;
-    const pugi::xml_node current = m_session.currentNode();
-    const int mode = modeOf(current);
-    a.popNewCase->setVisible(mode == ModeSwitch || mode == ModeCaseItem || mode == ModeCaseDefault);
-    a.popPaste->setEnabled(m_session.clipboardHoldsNode());
-    // With no current node (after a click on empty chart space) there is nothing to cut or delete.
-    const bool notRoot = current && current != m_session.root();
-    a.popDelete->setEnabled(notRoot);
-    a.popCut->setEnabled(notRoot);
-    a.PopupMenu_TreeView->popup(globalPos);
-}
-
-void TMainForm::TreeViewClick()
-{
-    const QModelIndex index = m_tree->currentIndex();
-    if (!index.isValid())
-        return;
-    const pugi::xml_node element = takeCurrent(index);
-    if (!element)
-        return;
-    ShowNodeInInspector(index);
-    m_chart->resetImagePosition(QPoint(10, 10));
-    UpdateChart();
-    UpdateMoveButtons();
-    // Bring the framed node into view: a tree click on a node far down a big chart should show it.
-    if (element != m_session.chartRoot() && isPlaced(element)) {
-        const ChartBox b = readChartBox(element);
-        const double left = b.X - b.E - double(m_drawing.lengths.BW);
-        m_chart->ensureImageRectVisible(QRectF(left, b.Y, b.W + b.E, b.H));
-    }
-}
-
-void TMainForm::showTreeContextMenu(QPoint globalPos)
-{
-    // The menu acts on the node under the mouse, which the press has just selected.
-    if (elementOf(m_tree->currentIndex()) != m_session.currentNode())
-        TreeViewClick();
-    showTreeMenu(globalPos);
-}
-
-void TMainForm::ExpandCurrent()
-{
-    const QModelIndex index = m_tree->currentIndex();
-    if (!index.isValid())
-        return;
-    m_session.setSubtreeExpanded(elementOf(index), true);
-    m_tree->scrollTo(index);
-    UpdateChart();
-}
-
-void TMainForm::CollapseCurrent()
-{
-    const QModelIndex index = m_tree->currentIndex();
-    if (!index.isValid())
-        return;
-    m_session.setSubtreeExpanded(elementOf(index), false);
-    UpdateChart();
-}
-
-void TMainForm::ZoomIn()
-{
-    if (ostrel::ZoomIn(m_settings))
-        UpdateChart();
-}
-
-void TMainForm::ZoomOut()
-{
-    ostrel::ZoomOut(m_settings);
-    UpdateChart();
-}
-
-void TMainForm::SetAsChartRoot()
-{
-    if (!m_session.currentNode())
-        return;
-    m_session.setChartRoot(m_session.currentNode());
-    UpdateChart();
-    m_tree->viewport()->update();
-}
-
-void TMainForm::ChartMousePress(QPoint imagePos)
-{
-    m_lastPress = imagePos;
-}
-
-void TMainForm::ChartMouseRelease(QPoint imagePos)
-{
-    // The chart view pans while the mouse is dragged; only the position is kept here.
-    m_lastPress = imagePos;
-}
-
-pugi::xml_node TMainForm::chartNodeAt(QPoint imagePos) const
-{
-    // Hit testing uses the box width the chart was drawn with, which includes the factor that
-    // shrinks a large chart to fit.
-    const int boxWidth = int(roundHalfEven(double(m_drawing.lengths.BW)));
-    return HitTestChart(m_session.chartRoot(), imagePos, boxWidth);
-}
-
-void TMainForm::ChartClick()
-{
-    if (!m_lastPress)
-        return;
-    selectFromChart(chartNodeAt(*m_lastPress));
-}
-
-void TMainForm::selectFromChart(pugi::xml_node hit)
-{
-    if (hit) {
-        ShowNodeInInspector(indexOf(hit));
-        m_session.setCurrentNode(hit);
-        // The tree's selection is where new statements go, so it follows the chart root too.
-        selectIndex(indexOf(hit));
-    } else {
-        m_session.setCurrentNode(pugi::xml_node());
-        clearInspector();
-    }
-    UpdateChart();
-    UpdateMoveButtons();
-}
-
-void TMainForm::ChartContextMenu(QPoint globalPos, bool onImage, QPoint imagePos)
-{
-    // The menu acts on the figure under the mouse, selected as a left click selects it; outside
-    // every figure it acts on the chart root.
-    m_lastPress = onImage ? std::optional<QPoint>(imagePos) : std::nullopt;
-    pugi::xml_node hit = onImage ? chartNodeAt(imagePos) : pugi::xml_node();
-    if (!hit)
-        hit = m_session.chartRoot();
-    selectFromChart(hit);
-    showTreeMenu(globalPos);
-}
-
-void TMainForm::ChartDoubleClick(QPoint imagePos)
-{
-    m_lastPress = imagePos;
-    pugi::xml_node hit = chartNodeAt(imagePos);
-    if (!hit)
-        return;
-    if (hit.first_child()) {
-        m_session.setExpanded(hit, !isExpanded(hit));
-    } else if (hit != elementOf(m_tree->currentIndex()) && hit != m_session.root()) {
-        m_session.setExpanded(hit.parent(), false);
-        hit = hit.parent();
-    }
-    m_session.setCurrentNode(hit);
-    if (hit != m_inspected)
-        ShowNodeInInspector(indexOf(hit));
-    UpdateChart();
 }
 
 void TMainForm::updateTitle()
@@ -791,12 +296,9 @@ void TMainForm::updateTitle()
 
 void TMainForm::showNewDocument()
 {
+    // The session announced the new document's top as current; the chart follows it.
     updateTitle();
-    const QModelIndex top = m_tree->topIndex();
-    m_tree->setCurrentIndex(top);
-    ShowNodeInInspector(top);
     UpdateChart();
-    UpdateMoveButtons();
 }
 
 void TMainForm::fileOpened(const QString& path)
@@ -855,56 +357,8 @@ void TMainForm::ExportToFile()
         reportError(outcome.message);
 }
 
-void TMainForm::ImportSource()
+void TMainForm::sourceImported()
 {
-    if (!m_documentActions->ConfirmDiscard())
-        return;
-    const QString path = m_prompts->openFileName(
-        this,
-        QStringLiteral("Source code (*.java *.c *.h *.cpp *.cc *.cxx *.hpp *.cs *.js *.mjs *.cjs *.pas *.dpr "
-                       "*.pp *.lpr *.py *.pyw);;All files (*)"));
-    if (path.isEmpty())
-        return;
-    if (Result r = importSourceFile(path); !r)
-        reportError(r.error());
-}
-
-Result TMainForm::importSourceFile(const QString& path)
-{
-    QByteArray bytes;
-    if (Result r = readInputFile(path, bytes); !r)
-        return r;
-    // The extension names the language; a file without a known one is read in the output language.
-    const LanguageItem* language = languageForFileName(path);
-    if (!language)
-        language = findLanguageByText(languageText());
-    if (!language)
-        language = &languageItems()[DefaultLanguageIndex];
-    pugi::xml_document imported;
-    QStringList warnings;
-    Result r = Result::success();
-    {
-        // A big file takes a moment: it is read on a worker thread while the window keeps painting.
-        QProgressDialog progress(QStringLiteral("Importing %1...").arg(QFileInfo(path).fileName()), QString(),
-                                 0, 0, this);
-        progress.setWindowModality(Qt::WindowModal);
-        progress.setMinimumDuration(500);
-        std::atomic<bool> done = false;
-        std::thread reader([&] {
-            r = importSourceBytes(bytes, *language, QFileInfo(path).completeBaseName(), imported, &warnings);
-            done = true;
-        });
-        while (!done) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        reader.join();
-    }
-    if (!r)
-        return Result::failure(QStringLiteral("%1:%2").arg(path, r.error()));
-    auto document = std::make_unique<ProjectDocument>();
-    document->xml().reset(imported);
-    m_session.openUnsaved(std::move(document));
     if (const LanguageItem* chosen = findLanguageByText(attrQString(m_session.root(), "Language"))) {
         QSignalBlocker block(m_actions.ComboBox_Language);
         selectLanguage(chosen->index);
@@ -913,28 +367,6 @@ Result TMainForm::importSourceFile(const QString& path)
     m_chart->resetImagePosition(QPoint(10, 10));
     showNewDocument();
     updateStatus();
-    if (!warnings.isEmpty())
-        m_prompts->information(this, warnings.join(QLatin1Char('\n')));
-    return Result::success();
-}
-
-void TMainForm::PasteCode()
-{
-    const QString text = QGuiApplication::clipboard()->text();
-    if (text.trimmed().isEmpty()) {
-        m_prompts->information(this, QStringLiteral("The clipboard holds no code to paste."));
-        return;
-    }
-    const LanguageItem* language = findLanguageByText(languageText());
-    if (!language)
-        language = &languageItems()[DefaultLanguageIndex];
-    pugi::xml_document imported;
-    if (Result r = importSource(text, *language, QStringLiteral("Pasted code"), imported); !r) {
-        reportError(QStringLiteral("The clipboard's code could not be read as %1: %2")
-                        .arg(QString::fromLatin1(language->text), r.error()));
-        return;
-    }
-    m_editing.pasteStatements(imported.document_element(), QStringLiteral("Pasted code"));
 }
 
 void TMainForm::showOptions()
@@ -965,16 +397,15 @@ void TMainForm::updateStatus()
 {
     if (!m_statusPanels[0])
         return;
-    if (m_inspected) {
+    if (const pugi::xml_node current = m_session.currentNode()) {
         m_statusPanels[0]->setText(QStringLiteral("%1: %2").arg(
-            kindDisplayName(modeOf(m_inspected)),
-            attrQString(m_inspected, "Caption").replace(QLatin1Char('\n'), QLatin1Char(' ')).left(80)));
+            kindDisplayName(modeOf(current)),
+            attrQString(current, "Caption").replace(QLatin1Char('\n'), QLatin1Char(' ')).left(80)));
     } else {
         m_statusPanels[0]->setText(QStringLiteral("No node selected"));
     }
     m_statusPanels[1]->setText(QStringLiteral("Zoom %1%").arg(qRound(m_settings.Zoom * 100)));
-    const double fit =
-        m_settings.Zoom > 0 ? double(m_drawing.scale) / (double(m_settings.Zoom) * chartPixelRatio()) : 1.0;
+    const double fit = m_chartPane->fitScale();
     // A shrunk chart says so; the way out is offered only where it helps, above a function.
     QString fitText;
     if (fit < 0.995) {

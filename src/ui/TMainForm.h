@@ -5,7 +5,10 @@
 #include "editing/ProjectSession.h"
 #include "editing/TreeEditing.h"
 #include "settings/TVornConfig.h"
+#include "ui/ChartPane.h"
+#include "ui/ImportActions.h"
 #include "ui/MainActions.h"
+#include "ui/TreePane.h"
 
 #include <QMainWindow>
 #include <QModelIndex>
@@ -55,13 +58,13 @@ public:
     // it fits; off, it is laid out at exactly its zoom and the chart page draws only what is in
     // view. The choice is remembered and the chart is drawn anew.
     void setShrinkToFit(bool on);
-    bool shrinksToFit() const { return m_shrinkToFit; }
-    // Zooms one step in or out keeping the chart point under `viewportPos` where it is.
-    void zoomAt(bool in, QPoint viewportPos);
-    void resetZoom();
-    // Device pixels per screen pixel of the chart page; a test may set it (0: the screen's own).
-    double chartPixelRatio() const;
-    void setChartPixelRatio(double ratio) { m_pixelRatio = ratio; }
+    bool shrinksToFit() const { return m_chartPane->shrinksToFit(); }
+    // The chart page: its picture, zoom and mouse.
+    ChartPane& chartPane() const { return *m_chartPane; }
+    void zoomAt(bool in, QPoint viewportPos) { m_chartPane->zoomAt(in, viewportPos); }
+    void resetZoom() { m_chartPane->resetZoom(); }
+    double chartPixelRatio() const { return m_chartPane->pixelRatio(); }
+    void setChartPixelRatio(double ratio) { m_chartPane->setPixelRatio(ratio); }
     // Replaces the dialogs and message boxes, for the tests; the window takes ownership.
     void setPrompts(std::unique_ptr<WindowPrompts> prompts);
     WindowPrompts& prompts() const { return *m_prompts; }
@@ -72,16 +75,12 @@ public:
     TVornConfig& settings() { return m_settings; }
     const QString& settingsPath() const { return m_settingsPath; }
     // The chart picture, with every row drawn.
-    const ChartDrawing& drawing()
-    {
-        FinishChart(m_drawing);
-        return m_drawing;
-    }
+    const ChartDrawing& drawing() { return m_chartPane->drawing(); }
 
+    // The node the inspector shows and edits, framed in the chart, whose row is the tree's current
+    // one: the session's current node.
     pugi::xml_node currentNode() const { return m_session.currentNode(); }
     pugi::xml_node chartRoot() const { return m_session.chartRoot(); }
-    // The element the inspector shows and edits; none when it is cleared.
-    pugi::xml_node inspectedNode() const { return m_inspected; }
 
     NodeTreeView* treeView() const { return m_tree; }
     ProjectTreeModel* treeModel() const { return m_model; }
@@ -94,49 +93,45 @@ public:
     DocumentActions& documentActions() const { return *m_documentActions; }
     ExportActions& exportActions() const { return *m_exportActions; }
 
-    // The element of a row of the tree, and back.
-    pugi::xml_node elementOf(const QModelIndex& index) const;
-    QModelIndex indexOf(pugi::xml_node element) const;
-    // The path of the tree's current row (where new statements go).
-    std::vector<int> selectedPath() const;
+    // The tree with the inspector, and the editing commands on the current node (see TreePane).
+    TreePane& treePane() const { return *m_treePane; }
+    pugi::xml_node elementOf(const QModelIndex& index) const { return m_treePane->elementOf(index); }
+    QModelIndex indexOf(pugi::xml_node element) const { return m_treePane->indexOf(element); }
+    std::vector<int> selectedPath() const { return m_treePane->selectedPath(); }
 
     // The selected output language's item index.
     int languageIndex() const;
     QString languageText() const;
     void selectLanguage(int index);
 
-    // Makes the row's element current and shows it in the inspector.
-    void ShowNodeInInspector(const QModelIndex& index);
-    // Clears and disables the inspector: no node is shown.
-    void clearInspector();
-    // Redraws the chart from the chart root and frames the current node, selecting its row.
-    void UpdateChart();
+    void ShowNodeInInspector(const QModelIndex& index) { m_treePane->ShowNodeInInspector(index); }
+    // Redraws the chart from the chart root and frames the current node.
+    void UpdateChart() { m_chartPane->UpdateChart(); }
     // Redraws the chart from the chart root without the rest of the refresh (no frame).
-    void redrawChart();
-    void UpdateMoveButtons();
-    // Paste is offered only while the clipboard holds a node.
-    void updatePasteAction();
-    // What a tree click runs: the selected row becomes current, shown and drawn.
-    void TreeViewClick();
+    void redrawChart() { m_chartPane->redrawChart(); }
+    void UpdateMoveButtons() { m_treePane->UpdateMoveButtons(); }
+    void updatePasteAction() { m_treePane->updatePasteAction(); }
+    void TreeViewClick() { m_treePane->TreeViewClick(); }
     // Shows an error of the chart or a command in a message box.
     void reportError(const QString& message);
 
     // Commands.
-    void ExpandCurrent();
-    void CollapseCurrent();
-    void ZoomIn();
-    void ZoomOut();
-    void SetAsChartRoot();
-    void ChartClick();
-    void ChartDoubleClick(QPoint imagePos);
-    void ChartMousePress(QPoint imagePos);
-    void ChartMouseRelease(QPoint imagePos);
-    // A right click on the chart page: selects the figure under the mouse (the chart root when
-    // there is none) and opens the context menu on it.
-    void ChartContextMenu(QPoint globalPos, bool onImage, QPoint imagePos);
-    // Forgets the last press position, as opening a file does.
-    void forgetLastPress() { m_lastPress.reset(); }
-    std::optional<QPoint> lastPress() const { return m_lastPress; }
+    void ExpandCurrent() { m_treePane->ExpandCurrent(); }
+    void CollapseCurrent() { m_treePane->CollapseCurrent(); }
+    void ZoomIn() { m_chartPane->ZoomIn(); }
+    void ZoomOut() { m_chartPane->ZoomOut(); }
+    void SetAsChartRoot() { m_treePane->SetAsChartRoot(); }
+    // The mouse on the chart page (see ChartPane).
+    void ChartClick() { m_chartPane->ChartClick(); }
+    void ChartDoubleClick(QPoint imagePos) { m_chartPane->ChartDoubleClick(imagePos); }
+    void ChartMousePress(QPoint imagePos) { m_chartPane->ChartMousePress(imagePos); }
+    void ChartMouseRelease(QPoint imagePos) { m_chartPane->ChartMouseRelease(imagePos); }
+    void ChartContextMenu(QPoint globalPos, bool onImage, QPoint imagePos)
+    {
+        m_chartPane->ChartContextMenu(globalPos, onImage, imagePos);
+    }
+    void forgetLastPress() { m_chartPane->forgetLastPress(); }
+    std::optional<QPoint> lastPress() const { return m_chartPane->lastPress(); }
     // Refreshes the status bar panels (node, zoom, fit scale, modified).
     void updateStatus();
     // "NAME.xml — <product>" with the modified mark; the product alone while there is no file.
@@ -148,15 +143,12 @@ public:
     Result GenerateCode();
     // Export to source code file.
     void ExportToFile();
-    // File > Import source: a source file becomes a new, unsaved project.
-    void ImportSource();
-    // Reads `path` as ImportSource does after its dialog; the result says what failed.
-    Result importSourceFile(const QString& path);
-    // Edit > Paste code as statements: the clipboard's code, read in the output language, goes in
-    // at the current node as one SET.
-    void PasteCode();
-    // The context menu of the tree and the chart, adapted to the current node.
-    void showTreeMenu(QPoint globalPos);
+    // File > Import source and Edit > Paste code as statements.
+    ImportActions& importActions() const { return *m_importActions; }
+    void ImportSource() { m_importActions->ImportSource(); }
+    Result importSourceFile(const QString& path) { return m_importActions->importSourceFile(path); }
+    void PasteCode() { m_importActions->PasteCode(); }
+    void showTreeMenu(QPoint globalPos) { m_treePane->showTreeMenu(globalPos); }
     void showOptions();
     void setVisible(bool visible) override;
 
@@ -177,33 +169,15 @@ private:
         TMainForm& m_window;
     };
 
-    // Makes the row's element the current node; without one, says so and clears the inspector.
-    pugi::xml_node takeCurrent(const QModelIndex& index);
-
     void buildLayout();
     void connectActions();
     // The language change: remembered in "Options.ini" at once, the editor's highlighting follows.
     void ComboBox_LanguageChange(int index);
-    void NextInspectorChange(const QString& row, const QString& value);
-    void showTreeContextMenu(QPoint globalPos);
-    // Runs a drawing with its faults shown in message boxes and shows the picture it made.
-    bool drawReporting(const std::function<Result(const ChartReporter&)>& draw);
-    // The session's announcements.
-    void documentChanged(const ChangeEvent& event);
-    void selectionRestored();
-    void attributeTyped(pugi::xml_node element, const QString& name);
     // A new or opened document is shown from its top.
     void showNewDocument();
     void fileOpened(const QString& path);
-    void selectIndex(const QModelIndex& index);
-    // The figure of the chart under a point of the picture.
-    pugi::xml_node chartNodeAt(QPoint imagePos) const;
-    // What a chart click does with the figure it hit (none: a click on empty space).
-    void selectFromChart(pugi::xml_node hit);
-    TVornConfig screenSettings() const;
-    // How the chart page's picture is made: shrunk to fit and drawn as it comes into view, or at
-    // its zoom with only the part in view drawn.
-    ChartRows screenRows() const { return m_shrinkToFit ? ChartRows::WhenShown : ChartRows::InView; }
+    // A source file became the project: shown like an opened one, in its language.
+    void sourceImported();
     void updateRecentFilesMenu();
     // Shrinks the window to the screen it is on (its panels shrink with it) and moves it inside.
     void fitToScreen();
@@ -213,13 +187,7 @@ private:
     ProjectSession m_session;
     EditingPrompts m_editingPrompts{*this};
     TreeEditing m_editing{m_session, m_editingPrompts};
-    pugi::xml_node m_inspected;
-    std::optional<QPoint> m_lastPress;
-    bool m_fillGuard = false;
     bool m_shownOnce = false;
-    double m_pixelRatio = 0;
-    bool m_shrinkToFit = true;
-    ChartDrawing m_drawing;
 
     std::unique_ptr<WindowPrompts> m_prompts;
     MainActions m_actions;
@@ -227,6 +195,8 @@ private:
     NodeTreeView* m_tree = nullptr;
     NodeInspector* m_inspector = nullptr;
     QScrollArea* m_inspectorArea = nullptr;
+    ChartPane* m_chartPane = nullptr;
+    TreePane* m_treePane = nullptr;
     ChartView* m_chart = nullptr;
     QTabWidget* m_pages = nullptr;
     CodePage* m_code = nullptr;
@@ -236,6 +206,7 @@ private:
     QLabel* m_statusPanels[4] = {};
     DocumentActions* m_documentActions = nullptr;
     std::unique_ptr<ExportActions> m_exportActions;
+    ImportActions* m_importActions = nullptr;
     std::shared_ptr<WindowMemory> m_memory;
 };
 

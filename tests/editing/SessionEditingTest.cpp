@@ -9,6 +9,7 @@
 #include "editing/TreeEditing.h"
 #include "model/NodeKinds.h"
 #include "model/NodeTree.h"
+#include "model/ProjectDocument.h"
 #include "model/XmlAttributes.h"
 
 #include <QFile>
@@ -207,10 +208,13 @@ TEST_F(SessionEditing, DropsAskAndMoveButACaseItemOnItsOwnSwitchStaysWithoutAQue
 
 TEST_F(SessionEditing, TheChangeSignalBracketsEveryStructuralChange)
 {
-    std::vector<ChangeEvent::Type> seen;
-    QObject::connect(&session, &ProjectSession::changed,
-                     [&](const ChangeEvent& e) { seen.push_back(e.type); });
     using T = ChangeEvent::Type;
+    // The document's own changes; the selection, clipboard and cut events come in between.
+    std::vector<ChangeEvent::Type> seen;
+    QObject::connect(&session, &ProjectSession::changed, [&](const ChangeEvent& e) {
+        if (e.type <= T::Reset)
+            seen.push_back(e.type);
+    });
     editing.insert(NewStatement::Code, kHelper);
     select(kSet);
     editing.moveUp();
@@ -228,6 +232,163 @@ TEST_F(SessionEditing, TheChangeSignalBracketsEveryStructuralChange)
     EXPECT_EQ(seen.back(), T::ExpandedChanged);
     EXPECT_EQ(session.undoStack().count(), 0);
     EXPECT_FALSE(session.isModified());
+}
+
+TEST_F(SessionEditing, ADropOfThePendingCutsNodeOntoItsOwnPlaceForgetsTheCut)
+{
+    // The loop dropped before the IF after it, and the IF dropped after the loop before it: each
+    // stays where it stands.
+    struct Case
+    {
+        std::vector<int> cut;
+        std::vector<int> target;
+        bool shift;
+    };
+    for (const Case& c : {Case{kFor, kIf, true}, Case{kIf, kFor, false}}) {
+        SCOPED_TRACE(childCaptions(at(c.cut)));
+        const std::string cutCaption = at(c.cut).attribute("Caption").value();
+        select(c.cut);
+        editing.cut();
+        ASSERT_EQ(session.cutSource(), at(c.cut));
+        prompts.answers = {true};
+        editing.drop(c.cut, c.target, false, c.shift);
+        EXPECT_EQ(childCaptions(at(kMain)), "loop,cond,group,sw");
+        EXPECT_FALSE(session.cutSource());
+        // The paste copies: the node stays where it was.
+        select(kHelper);
+        editing.paste(false, false);
+        EXPECT_EQ(childCaptions(at(kMain)), "loop,cond,group,sw");
+        EXPECT_EQ(childCaptions(at(kHelper)), cutCaption);
+        while (session.undoStack().canUndo())
+            session.undoStack().undo();
+    }
+}
+
+TEST_F(SessionEditing, TheSessionAnnouncesItsCurrentNodeChartRootClipboardAndCut)
+{
+    using T = ChangeEvent::Type;
+    struct Seen
+    {
+        T type;
+        pugi::xml_node element;
+        bool editing;
+    };
+    std::vector<Seen> seen;
+    QObject::connect(&session, &ProjectSession::changed, [&](const ChangeEvent& e) {
+        if (e.type == T::CurrentChanged || e.type == T::ChartRootChanged || e.type == T::ClipboardChanged ||
+            e.type == T::CutChanged || e.type == T::SelectionRestored)
+            seen.push_back({e.type, e.element, session.isEditing()});
+    });
+    const auto types = [&] {
+        std::vector<T> t;
+        for (const Seen& s : seen)
+            t.push_back(s.type);
+        seen.clear();
+        return t;
+    };
+
+    select(kSet);
+    select(kSet);
+    session.setChartRoot(at(kMain));
+    session.setChartRoot(at(kMain));
+    ASSERT_EQ(seen.size(), 2u) << "a change is announced once, a repeat not at all";
+    EXPECT_EQ(seen[0].element, at(kSet));
+    EXPECT_EQ(seen[1].element, at(kMain));
+    EXPECT_FALSE(seen[0].editing);
+    types();
+
+    editing.cut();
+    EXPECT_EQ(types(), (std::vector<T>{T::ClipboardChanged, T::CutChanged}));
+    editing.copy();
+    EXPECT_EQ(types(), (std::vector<T>{T::ClipboardChanged, T::CutChanged})) << "a copy forgets the cut";
+    editing.cut();
+    types();
+
+    // The paste that completes the cut: every change on its way is announced while the edit runs,
+    // and the restored selection ends it.
+    select(kHelper);
+    types();
+    editing.paste(false, false);
+    ASSERT_FALSE(seen.empty());
+    for (const Seen& s : seen)
+        EXPECT_TRUE(s.editing);
+    EXPECT_EQ(seen.back().type, T::SelectionRestored);
+    EXPECT_EQ(seen.back().element, at({1, 0}));
+    const std::vector<T> paste = types();
+    EXPECT_NE(std::find(paste.begin(), paste.end(), T::CutChanged), paste.end());
+    EXPECT_FALSE(session.cutSource());
+
+    // Deleting the subtree that holds the chart root lets go of it, announced.
+    session.setChartRoot(at({1, 0, 0}));
+    select({1, 0});
+    types();
+    prompts.answers = {true};
+    editing.deleteCurrent();
+    const std::vector<T> removal = types();
+    EXPECT_NE(std::find(removal.begin(), removal.end(), T::ChartRootChanged), removal.end());
+    EXPECT_EQ(session.chartRoot(), session.root());
+    session.undoStack().undo();
+    EXPECT_EQ(types().back(), T::SelectionRestored);
+    EXPECT_EQ(session.chartRoot(), at({1, 0, 0}));
+}
+
+// A project as deep as a file may be: a function, SETs inside each other, and a CODE at the
+// deepest level a file may have.
+TEST(SessionDepth, EditsThatWouldNestDeeperThanAFileMayAreRefusedWithAMessage)
+{
+    QByteArray xml = "<Root Mode=\"0\" Caption=\"deep\"><FUNCTION Mode=\"1201\" Caption=\"f\">";
+    for (int level = 2; level < MaxNestingDepth; ++level)
+        xml += "<SET Mode=\"216\" Caption=\"s\">";
+    xml += "<CODE Mode=\"210\" Caption=\"leaf\"/>";
+    for (int level = 2; level < MaxNestingDepth; ++level)
+        xml += "</SET>";
+    xml +=
+        "</FUNCTION><FUNCTION Mode=\"1201\" Caption=\"g\"><CODE Mode=\"210\" Caption=\"c\"/>"
+        "<SET Mode=\"216\" Caption=\"group\"><CODE Mode=\"210\" Caption=\"inner\"/></SET></FUNCTION></Root>";
+    QTemporaryDir dir;
+    ProjectSession session;
+    ScriptedEditPrompts prompts;
+    TreeEditing editing(session, prompts);
+    ASSERT_TRUE(session.open(writeFile(dir, QStringLiteral("deep.xml"), xml)).ok());
+    pugi::xml_node leaf = session.root().first_child();
+    while (leaf.first_child())
+        leaf = leaf.first_child();
+    ASSERT_EQ(pathFromRoot(leaf).size(), size_t(MaxNestingDepth));
+    const std::vector<int> leafPath = pathFromRoot(leaf);
+    const std::vector<int> code{1, 0}, group{1, 1};
+    const QByteArray start = session.document().toText();
+
+    // Beside the deepest statement: a CODE fits, an IF's branches would not.
+    editing.insert(NewStatement::Code, leafPath);
+    EXPECT_TRUE(prompts.informations.isEmpty());
+    EXPECT_EQ(session.undoStack().count(), 1);
+    editing.insert(NewStatement::If, leafPath);
+    // The same for a pasted statement and for a SET with a statement inside.
+    session.setCurrentNode(session.elementAt(code));
+    editing.copy();
+    session.setCurrentNode(session.elementAt(leafPath));
+    editing.paste(false, false);
+    EXPECT_EQ(prompts.informations.size(), 1);
+    session.setCurrentNode(session.elementAt(group));
+    editing.copy();
+    session.setCurrentNode(session.elementAt(leafPath));
+    editing.paste(false, false);
+    // Nor may a drop take the SET down there.
+    prompts.answers = {true};
+    editing.drop(group, leafPath, false, false);
+    EXPECT_EQ(session.undoStack().count(), 2) << "the CODE and the pasted CODE only";
+    ASSERT_EQ(prompts.informations.size(), 3);
+    for (const QString& message : prompts.informations)
+        EXPECT_TRUE(message.contains(QStringLiteral("%1 levels deep").arg(MaxNestingDepth)))
+            << message.toStdString();
+    EXPECT_TRUE(prompts.questions.isEmpty()) << "refused before the question";
+
+    // What the edits made is a project a file may hold.
+    ProjectDocument reread;
+    EXPECT_TRUE(reread.load(writeFile(dir, QStringLiteral("saved.xml"), session.document().toText())).ok());
+    while (session.undoStack().canUndo())
+        session.undoStack().undo();
+    EXPECT_EQ(session.document().toText(), start);
 }
 
 // Long random runs of every command on the examples: after each step the handles the session

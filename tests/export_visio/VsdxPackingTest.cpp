@@ -5,9 +5,9 @@
 
 #include "export/XmlStreamWriter.h"
 #include "export/visio/ExportVisio.h"
+#include "export/visio/PackedShapes.h"
 #include "export/visio/VisioSurface.h"
 #include "export/visio/VsdxDrawing.h"
-#include "export/visio/VsdxShapeStore.h"
 #include "export/visio/VsdxShapeXml.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 
 #include "WordTestSupport.h"
 
-#include "export/word/DocxWriter.h"
+#include "export/word/DocxConnection.h"
 
 #include <QTemporaryDir>
 

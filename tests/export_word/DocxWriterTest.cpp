@@ -5,7 +5,7 @@
 #include "WordTestSupport.h"
 
 #include "export/ExportFormat.h"
-#include "export/word/DocxWriter.h"
+#include "export/word/DocxConnection.h"
 #include "export/word/ExportWord.h"
 
 #include <QDir>

@@ -7,7 +7,7 @@
 
 #include "chart/ChartRefresh.h"
 #include "chart/ChartSync.h"
-#include "export/word/DocxWriter.h"
+#include "export/word/DocxConnection.h"
 #include "export/word/ExportWord.h"
 #include "model/ProjectDocument.h"
 #include "model/RepairNode.h"

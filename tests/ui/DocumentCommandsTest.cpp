@@ -228,8 +228,8 @@ TEST_F(DocumentCommandsTest, TheTextDiagramsAreWrittenFromTheExportMenu)
         QAction* action;
         const char* name;
         const char* start;
-    } cases[] = {{w().actions().menuExportMermaid, "chart.mmd", "flowchart TD"},
-                 {w().actions().menuExportPlantUml, "chart.puml", "@startuml"}};
+    } cases[] = {{w().actions().exportAction(QStringLiteral("mermaid")), "chart.mmd", "flowchart TD"},
+                 {w().actions().exportAction(QStringLiteral("plantuml")), "chart.puml", "@startuml"}};
     for (const auto& c : cases) {
         const QString path = f.dir.filePath(QString::fromLatin1(c.name));
         f.prompts->saveNames = {path};

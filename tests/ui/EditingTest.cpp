@@ -135,8 +135,9 @@ TEST_F(EditingTest, WithoutACurrentNodeTheContextMenuOffersNoCutOrDeleteButTheEd
     EXPECT_TRUE(a.popCopy->isEnabled());
     a.PopupMenu_TreeView->close();
     // The same commands in the Edit menu stay there and explain themselves.
-    ASSERT_TRUE(a.popDelete->isEnabled());
-    a.popDelete->trigger();
+    ASSERT_TRUE(a.editDelete->isEnabled());
+    ASSERT_TRUE(a.editCut->isEnabled());
+    a.editDelete->trigger();
     EXPECT_EQ(f.prompts->informations.last(), QStringLiteral("Please selected a node at first!"));
     EXPECT_TRUE(f.prompts->questions.isEmpty());
 }

@@ -126,7 +126,10 @@ TEST_F(SelectionTest, ACollapsedChartRootIsHitWherever)
     EXPECT_EQ(w().chartRoot(), f.at(kWhile));
     for (QPoint p : {QPoint(1, 1),
                      QPoint(w().chartView()->image().width() - 2, w().chartView()->image().height() - 2)}) {
-        w().session().setCurrentNode(f.at(kYes));
+        // Another node current, outside the chart: making one inside the collapsed root current
+        // would open its row, and with it the root.
+        w().session().setCurrentNode(f.at({0}));
+        ASSERT_FALSE(w().treeView()->isExpanded(f.itemAt(kWhile)));
         f.clickChart(p);
         EXPECT_EQ(w().currentNode(), f.at(kWhile));
     }

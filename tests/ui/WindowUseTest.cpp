@@ -4,20 +4,23 @@
 #include "WindowTestSupport.h"
 
 #include "chart/ChartNumbers.h"
+#include "export/ExportFormat.h"
 #include "export/pdf/PdfExport.h"
 #include "model/NodeKinds.h"
 #include "model/NodeTree.h"
 #include "model/XmlAttributes.h"
-#include "ui/AboutDialog.h"
 #include "ui/ChartView.h"
 #include "ui/CodePage.h"
+#include "ui/CommandAction.h"
 #include "ui/DocumentActions.h"
 #include "ui/NodeInspector.h"
 #include "ui/NodeTreeView.h"
 #include "ui/ProjectTreeModel.h"
+#include "ui/TForm_About.h"
 #include "ui/TForm_Options.h"
 #include "ui/WindowMemory.h"
 
+#include <QAccessible>
 #include <QClipboard>
 #include <QFile>
 #include <QLabel>
@@ -36,6 +39,8 @@
 #include <Qsci/qsciscintilla.h>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace ostrel::test {
 namespace {
@@ -334,10 +339,34 @@ TEST_F(WindowUseTest, TheFileMenuOffersEveryExportAndEditHasPreferences)
     ASSERT_TRUE(exports);
     EXPECT_TRUE(file->actions().contains(exports->menuAction()));
     const MainActions& a = w().actions();
-    for (QAction* action : {a.ToolButton_ExportToFile, a.ToolButton_SaveToWord, a.ToolButton_SaveToVisio,
-                            a.ToolButton_SaveToSVG, a.ToolButton_SaveToBmp, a.ToolButton_SaveToPdf,
-                            a.menuExportMermaid, a.menuExportPlantUml, a.menuPrint})
-        EXPECT_TRUE(exports->actions().contains(action)) << action->objectName().toStdString();
+    // Every format of the table is offered, the picture formats through one entry, in the order
+    // the menu has always had; the source export and Print stand around them.
+    QStringList entries;
+    for (QAction* action : exports->actions()) {
+        if (!action->isSeparator())
+            entries << action->text();
+    }
+    EXPECT_EQ(
+        entries,
+        (QStringList{QStringLiteral("&Source code file..."), QStringLiteral("&Word document (.docx)..."),
+                     QStringLiteral("&Visio drawing (.vsdx)..."), QStringLiteral("S&VG picture..."),
+                     QStringLiteral("&Bitmap picture (PNG, BMP)..."), QStringLiteral("&PDF document..."),
+                     QStringLiteral("&Mermaid flowchart (.mmd)..."),
+                     QStringLiteral("Plant&UML activity diagram (.puml)..."), QStringLiteral("&Print...")}));
+    for (const ExportFormat& format : exportFormats()) {
+        QAction* action = a.exportAction(format.id);
+        ASSERT_TRUE(action) << format.id.toStdString();
+        EXPECT_TRUE(exports->actions().contains(action)) << format.id.toStdString();
+    }
+    // The tool bar has the entries whose formats have a button, with their hints.
+    for (const auto& [action, format] : a.chartExports) {
+        EXPECT_EQ(a.toolBar->actions().contains(action), !format->toolIcon.isEmpty())
+            << format->id.toStdString();
+        if (!format->toolIcon.isEmpty()) {
+            EXPECT_EQ(action->toolTip(), format->toolHint);
+        }
+    }
+    EXPECT_EQ(a.exportAction(QStringLiteral("png")), a.exportAction(QStringLiteral("bmp")));
     EXPECT_TRUE(file->actions().contains(a.menuSaveAs));
 
     QMenu* edit = menuNamed(QStringLiteral("Edit"));
@@ -353,7 +382,7 @@ TEST_F(WindowUseTest, TheFileMenuOffersEveryExportAndEditHasPreferences)
     EXPECT_TRUE(shown);
 
     // The PDF sizes are every paper the command line knows.
-    a.ToolButton_SaveToPdf->trigger();
+    a.exportAction(QStringLiteral("pdf"))->trigger();
     ASSERT_EQ(f.prompts->offered.size(), 1);
     for (const char* paper : {"A3", "A4", "A5", "Letter", "Legal", "Tabloid"})
         EXPECT_TRUE(f.prompts->offered[0].contains(QString::fromLatin1(paper))) << paper;
@@ -362,7 +391,7 @@ TEST_F(WindowUseTest, TheFileMenuOffersEveryExportAndEditHasPreferences)
 
     // The bitmap dialog offers both formats; the source export proposes the project's name with
     // the language's extension (menu-loop is a Delphi project).
-    a.ToolButton_SaveToBmp->trigger();
+    a.exportAction(QStringLiteral("bmp"))->trigger();
     ASSERT_FALSE(f.prompts->saveFilters.isEmpty());
     EXPECT_TRUE(f.prompts->saveFilters.last().contains(QStringLiteral("*.png")));
     EXPECT_TRUE(f.prompts->saveFilters.last().contains(QStringLiteral("*.bmp")));
@@ -431,6 +460,102 @@ TEST_F(WindowUseTest, ACutNodeIsGreyUntilThePaste)
     w().actions().popPaste->trigger();
     for (int row = 0; row < childCount(f.at(kBody)); ++row)
         EXPECT_FALSE(grey({0, 0, 0, row})) << row;
+}
+
+TEST_F(WindowUseTest, TheContextMenusEntriesAreItsOwnForAssistiveToolsWithTheirShortcuts)
+{
+    const MainActions& a = w().actions();
+    // A screen reader reads the menu bar's menus first; the Edit menu holds the same commands.
+    QMenu* edit = menuNamed(QStringLiteral("Edit"));
+    ASSERT_TRUE(edit);
+    QAccessibleInterface* editMenu = QAccessible::queryAccessibleInterface(edit);
+    ASSERT_TRUE(editMenu);
+    for (int i = 0; i < editMenu->childCount(); ++i)
+        ASSERT_TRUE(editMenu->child(i));
+    const std::pair<QAction*, QKeySequence> entries[] = {{a.popCopy, QKeySequence(QKeySequence::Copy)},
+                                                         {a.popCut, QKeySequence(QKeySequence::Cut)},
+                                                         {a.popPaste, QKeySequence(QKeySequence::Paste)},
+                                                         {a.popDelete, QKeySequence(Qt::Key_Delete)}};
+    // Whether the context menu's entry shows, in the menu that is open, and is enabled.
+    const auto check = [&](const char* where, std::initializer_list<QAction*> enabled) {
+        SCOPED_TRACE(where);
+        ASSERT_TRUE(popup()->isVisible());
+        QAccessibleInterface* menu = QAccessible::queryAccessibleInterface(popup());
+        ASSERT_TRUE(menu);
+        for (const auto& [entry, keys] : entries) {
+            SCOPED_TRACE(entry->objectName().toStdString());
+            const int row = int(popup()->actions().indexOf(entry));
+            ASSERT_GE(row, 0);
+            QAccessibleInterface* item = menu->child(row);
+            ASSERT_TRUE(item);
+            EXPECT_EQ(item->parent(), menu);
+            EXPECT_FALSE(item->state().invisible);
+            EXPECT_EQ(item->state().disabled,
+                      std::find(enabled.begin(), enabled.end(), entry) == enabled.end());
+            EXPECT_EQ(item->text(QAccessible::Accelerator), keys.toString());
+        }
+    };
+    f.clickTreeItem(f.itemAt(kShowMenu));
+    w().treeView()->setFocus();
+    QTest::keyClick(w().treeView(), Qt::Key_C, Qt::ControlModifier);
+    rightClick(w().chartView()->imageWidget(), f.boxCentre(f.at(kGreet)));
+    check("a statement in the chart", {a.popCopy, a.popCut, a.popPaste, a.popDelete});
+    closePopup();
+    rightClick(w().treeView()->viewport(), w().treeView()->visualRect(f.itemAt({})).center());
+    check("the top node in the tree", {a.popCopy, a.popPaste});
+    closePopup();
+
+    // The Edit menu's entries show the same shortcuts, and answer them in the tree.
+    for (QAction* command :
+         std::initializer_list<QAction*>{a.editCopy, a.editCut, a.editPaste, a.editDelete}) {
+        QAccessibleInterface* item = editMenu->child(int(edit->actions().indexOf(command)));
+        ASSERT_TRUE(item);
+        EXPECT_EQ(item->parent(), editMenu);
+        EXPECT_FALSE(item->text(QAccessible::Accelerator).isEmpty()) << command->objectName().toStdString();
+    }
+}
+
+TEST_F(WindowUseTest, CtrlVInTheTreePastesPlainly)
+{
+    // A SET takes a pasted node inside, or after it with Ctrl held.
+    f.clickTreeItem(f.itemAt(kShowMenu));
+    w().editing().insert(NewStatement::Set, w().selectedPath());
+    const std::vector<int> set{0, 0, 0, 3};
+    ASSERT_EQ(modeOf(f.at(set)), ModeSet);
+    f.clickTreeItem(f.itemAt(kShowMenu));
+    w().treeView()->setFocus();
+    QTest::keyClick(w().treeView(), Qt::Key_C, Qt::ControlModifier);
+    f.clickTreeItem(f.itemAt(set));
+    w().treeView()->setFocus();
+    const int siblings = childCount(f.at(kBody));
+    QTest::keyClick(w().treeView(), Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(childCaptions(f.at(set)), "Show the menu");
+    EXPECT_EQ(childCount(f.at(kBody)), siblings);
+}
+
+TEST_F(WindowUseTest, TheTreeHearsOfTheCutAndTheChartRootThroughItsModel)
+{
+    std::vector<std::pair<QModelIndex, QModelIndex>> changed;
+    QObject::connect(w().treeModel(), &QAbstractItemModel::dataChanged,
+                     [&](const QModelIndex& from, const QModelIndex& to) { changed.emplace_back(from, to); });
+    const auto announced = [&](const std::vector<int>& path) {
+        const QModelIndex i = f.itemAt(path);
+        return std::any_of(changed.begin(), changed.end(), [&](const auto& range) {
+            return range.first.parent() == i.parent() && range.first.row() <= i.row() &&
+                   i.row() <= range.second.row();
+        });
+    };
+    f.clickTreeItem(f.itemAt(kIf));
+    changed.clear();
+    w().actions().popCut->trigger();
+    EXPECT_TRUE(announced(kIf));
+    EXPECT_TRUE(announced({0, 0, 0, 1, 0})) << "the rows below the cut node grey too";
+    EXPECT_FALSE(announced(kShowMenu));
+    changed.clear();
+    w().actions().popSetAsChartRoot->trigger();
+    EXPECT_TRUE(announced(kIf));
+    EXPECT_TRUE(announced({})) << "the mark leaves the top row";
+    EXPECT_EQ(w().chartRoot(), f.at(kIf));
 }
 
 TEST_F(WindowUseTest, TheSourceRowShowsThreeLines)

@@ -1,6 +1,6 @@
 #include "export/bitmap/BitmapExport.h"
 
-#include "model/OutputFile.h"
+#include "model/OutputStream.h"
 
 #include <QBuffer>
 #include <QImageWriter>

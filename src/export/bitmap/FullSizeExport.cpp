@@ -5,7 +5,7 @@
 #include "chart/RecordedChart.h"
 #include "chart/ScreenSurface.h"
 #include "export/bitmap/PngStreamWriter.h"
-#include "model/OutputFile.h"
+#include "model/OutputStream.h"
 
 #include <QScopeGuard>
 

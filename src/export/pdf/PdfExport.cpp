@@ -5,7 +5,7 @@
 #include "chart/ChartRefresh.h"
 #include "chart/ScreenSurface.h"
 
-#include "model/OutputFile.h"
+#include "model/OutputStream.h"
 
 #include <QBuffer>
 #include <QFileInfo>

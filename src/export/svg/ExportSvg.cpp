@@ -3,7 +3,7 @@
 #include "chart/DrawNode.h"
 #include "export/StoredChartBox.h"
 #include "export/svg/SvgSurface.h"
-#include "model/OutputFile.h"
+#include "model/OutputStream.h"
 
 #include <QIODevice>
 

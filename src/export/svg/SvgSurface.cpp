@@ -4,7 +4,7 @@
 #include "chart/ChartFont.h"
 #include "chart/ChartText.h"
 #include "model/XmlAttributes.h"
-#include "model/XmlCharacters.h"
+#include "model/XmlCharacterWriter.h"
 
 #include <charconv>
 #include <cmath>

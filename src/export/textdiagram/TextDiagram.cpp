@@ -3,7 +3,7 @@
 #include "chart/ChartMetrics.h"
 #include "chart/ChartText.h"
 #include "model/NodeKinds.h"
-#include "model/OutputFile.h"
+#include "model/OutputStream.h"
 #include "model/XmlAttributes.h"
 
 namespace ostrel {

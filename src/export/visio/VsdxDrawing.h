@@ -1,8 +1,8 @@
 #pragma once
 
+#include "export/visio/PackedShapes.h"
 #include "export/visio/VsdxMasters.h"
 #include "export/visio/VsdxShape.h"
-#include "export/visio/VsdxShapeStore.h"
 
 #include <QByteArray>
 

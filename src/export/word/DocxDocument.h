@@ -5,7 +5,7 @@
 
 #include "export/word/DocxBodyRange.h"
 #include "export/word/DocxSelection.h"
-#include "export/word/DocxShape.h"
+#include "export/word/DocxShapeStore.h"
 #include "export/word/DocxShapes.h"
 #include "export/word/DocxText.h"
 #include "export/word/WordAutomation.h"

@@ -3,10 +3,10 @@
 #include "export/XmlStreamWriter.h"
 #include "export/ZipWriter.h"
 #include "export/word/DocxDocument.h"
-#include "export/word/DocxDrawingWriter.h"
 #include "export/word/DocxPageLayout.h"
 #include "export/word/DocxRunWriter.h"
 #include "export/word/DocxXml.h"
+#include "export/word/DrawingWriter.h"
 
 #include <algorithm>
 #include <string_view>

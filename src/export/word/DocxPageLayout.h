@@ -3,7 +3,7 @@
 // The page of the written document: A4 with one-inch margins, grown to hold the drawing up to
 // the largest page Word allows, and the scale that shrinks a drawing larger than that.
 
-#include "export/word/DocxShape.h"
+#include "export/word/DocxShapeStore.h"
 
 #include <vector>
 

@@ -4,7 +4,7 @@
 // text inside the shape.
 
 #include "export/XmlStreamWriter.h"
-#include "export/word/DocxShape.h"
+#include "export/word/DocxShapeStore.h"
 
 namespace ostrel::docx {
 

@@ -4,7 +4,7 @@
 #include "chart/ChartRefresh.h"
 #include "chart/DrawNode.h"
 #include "export/StoredChartBox.h"
-#include "export/word/DocxWriter.h"
+#include "export/word/DocxConnection.h"
 #include "export/word/WordSurface.h"
 
 namespace ostrel {

@@ -1,4 +1,4 @@
-#include "export/word/DocxWriter.h"
+#include "export/word/DocxConnection.h"
 
 #include "export/word/DocxDocument.h"
 

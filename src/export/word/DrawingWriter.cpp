@@ -1,4 +1,4 @@
-#include "export/word/DocxDrawingWriter.h"
+#include "export/word/DrawingWriter.h"
 
 #include "export/word/DocxTextBoxWriter.h"
 #include "export/word/DocxXml.h"

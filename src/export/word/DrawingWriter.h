@@ -4,7 +4,7 @@
 // anchored in its paragraph, holding a WordprocessingML shape (wps) or group (wpg).
 
 #include "export/XmlStreamWriter.h"
-#include "export/word/DocxShape.h"
+#include "export/word/DocxShapeStore.h"
 
 namespace ostrel::docx {
 

@@ -1,4 +1,4 @@
-#include "model/XmlCharacters.h"
+#include "model/XmlCharacterWriter.h"
 
 namespace ostrel {
 

@@ -1,4 +1,4 @@
-#include "ui/AboutDialog.h"
+#include "ui/TForm_About.h"
 
 #include "ui/NodeIcons.h"
 #include "ui/ProductInfo.h"

@@ -1,4 +1,4 @@
-#include "model/OutputFile.h"
+#include "model/OutputStream.h"
 
 #include <QCoreApplication>
 #include <QDir>

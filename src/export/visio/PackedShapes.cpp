@@ -1,4 +1,4 @@
-#include "export/visio/VsdxShapeStore.h"
+#include "export/visio/PackedShapes.h"
 
 #include <algorithm>
 #include <cfloat>
