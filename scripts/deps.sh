@@ -10,10 +10,11 @@ OSTREL_PACKAGES=(
 # LibreOffice, and the text of LibreOffice's PDF with poppler; the generated Python with python3,
 # the PlantUML export with plantuml, the Mermaid export with Mermaid's parser and renderer under
 # node (npm packages of scripts/node-tools.sh, the renderer driving chromium), and the Debian
-# package with dpkg-dev's dpkg-shlibdeps and appstream's validator.
+# package with dpkg-dev's dpkg-shlibdeps and appstream's validator (cpack's DEB generator also
+# runs `file` on what it packs).
 OSTREL_TEST_PACKAGES=(
   librsvg2-bin poppler-utils libreoffice-writer-nogui libreoffice-draw-nogui
-  python3 plantuml nodejs npm chromium dpkg-dev appstream
+  python3 plantuml nodejs npm chromium dpkg-dev appstream file
 )
 # The sanitizer and fuzzing build: clang with its runtimes, libFuzzer among them.
 OSTREL_SANITIZE_PACKAGES=(
