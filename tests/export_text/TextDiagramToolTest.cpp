@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -42,6 +43,14 @@ const char* const kHostile[] = {
     "emoji \xE2\x98\x83 and \xC3\xA9",
     "); stop; (",
     ":box; start",
+    // Mermaid's icons and its mending of style lines; PlantUML's Unicode form and its line ends.
+    "fa:fa-car",
+    "style s:x#y;z",
+    "classDef c:x#y;z",
+    "<U+0041> and <U+005C>",
+    "next\xC2\x85line\xE2\x80\xA8sep\xE2\x80\xA9para",
+    // Beyond the Basic Multilingual Plane: an emoji, a CJK extension B character, a Gothic letter.
+    "smile \xF0\x9F\x99\x82 \xF0\xA0\x80\x80 \xF0\x90\x8C\xB0",
 };
 
 class RandomChart
@@ -157,9 +166,34 @@ QByteArray hostileChart(QByteArray (*chart)(pugi::xml_node, const TVornConfig&))
     return chart(root, TVornConfig());
 }
 
-// Each hostile caption as an SVG text shows it: line by line, with XML's escapes.
-void expectCaptionsShown(const QByteArray& svg)
+// The SVG with its numbered character references written as the characters they stand for
+// (PlantUML writes every character beyond ASCII that way), XML's named escapes kept.
+QByteArray withCharacterReferencesRead(const QByteArray& svg)
 {
+    QString text = QString::fromUtf8(svg);
+    static const QRegularExpression reference(QStringLiteral("&#(x[0-9a-fA-F]+|[0-9]+);"));
+    QString out;
+    qsizetype from = 0;
+    for (auto it = reference.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        out += QStringView(text).sliced(from, m.capturedStart() - from);
+        const QString digits = m.captured(1);
+        const char32_t code =
+            digits.startsWith(QLatin1Char('x')) ? digits.mid(1).toUInt(nullptr, 16) : digits.toUInt();
+        if (code == '<' || code == '&' || code == '>')
+            out += m.captured(0); // stays markup-safe, as the named escapes do
+        else
+            out += QString::fromUcs4(&code, 1);
+        from = m.capturedEnd();
+    }
+    out += QStringView(text).sliced(from);
+    return out.toUtf8();
+}
+
+// Each hostile caption as an SVG text shows it: line by line, with XML's escapes.
+void expectCaptionsShown(const QByteArray& rawSvg)
+{
+    const QByteArray svg = withCharacterReferencesRead(rawSvg);
     for (const char* caption : kHostile) {
         for (const QString& line : QString::fromUtf8(caption).split(QStringLiteral("\r\n"))) {
             const QByteArray shown =
