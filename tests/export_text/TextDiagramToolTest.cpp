@@ -5,6 +5,8 @@
 #include "../common/MissingTool.h"
 #include "../common/ToolRun.h"
 
+#include "codegen/CodeGenerator.h"
+#include "codegen/Languages.h"
 #include "export/textdiagram/TextDiagram.h"
 #include "model/NodeKinds.h"
 
@@ -268,6 +270,135 @@ TEST(TextDiagramTools, MermaidRendererShowsHostileCaptionsAsTheyStand)
         mmdc, {QStringLiteral("-p"), config, QStringLiteral("-i"), input, QStringLiteral("-o"), svg}, 300000);
     ASSERT_EQ(r.status, 0) << r.out.toStdString() << r.err.toStdString();
     expectCaptionsShown(readFile(svg));
+}
+
+// Text from all over Unicode: letters with combining marks, right-to-left words, CJK and
+// characters beyond the Basic Multilingual Plane, the line and paragraph separators, and the
+// syntax characters of both diagram languages.
+QString randomUnicodeText(std::mt19937& random)
+{
+    static const char32_t singles[] = {
+        U'a',          U'Z',      U'7',          U' ',          U'\u00e9',     U'\u00df',     U'\u4e2d',
+        U'\u6587',     U'\u05e9', U'\u05dc',     U'\u0627',     U'\u0644',     U'\u200f',     U'\u0085',
+        U'\u2028',     U'\u2029', U'\U0001F642', U'\U0001F680', U'\U00020000', U'\U0002A6D6', U'\U00010330',
+        U'\U0001D11E', U'<',      U'>',          U'&',          U'#',          U';',          U':',
+        U'"',          U'\'',     U'\\',         U'$',          U'[',          U']',          U'(',
+        U')',          U'{',      U'}',          U'|',          U'*',          U'_',          U'~',
+        U'%',          U'@',      U'`',          U'\uFFFD'};
+    const auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); };
+    QString text = QStringLiteral("u");
+    for (int i = 1 + pick(12); i > 0; --i) {
+        const char32_t c = singles[pick(int(std::size(singles)))];
+        text += QString::fromUcs4(&c, 1);
+        if (pick(4) == 0)
+            text += QChar(0x0301); // a combining acute accent on what came before
+    }
+    return text + QLatin1Char('z');
+}
+
+// Random Unicode captions in one chart of boxes; the lines each shows.
+QByteArray unicodeChart(QByteArray (*chart)(pugi::xml_node, const TVornConfig&), unsigned seed,
+                        QStringList& shownLines)
+{
+    std::mt19937 random(seed);
+    pugi::xml_document doc;
+    pugi::xml_node root = doc.append_child("Root");
+    root.append_attribute("Mode") = ModeFile;
+    root.append_attribute("Expanded") = "True";
+    for (int i = 0; i < 40; ++i) {
+        pugi::xml_node c = root.append_child("C");
+        c.append_attribute("Mode") = ModeCode;
+        c.append_attribute("ShowDetailCode") = 2;
+        const QString caption = randomUnicodeText(random);
+        c.append_attribute("Caption") = caption.toUtf8().constData();
+        shownLines << figureLines(c, TVornConfig());
+    }
+    return chart(root, TVornConfig());
+}
+
+void expectLinesShown(const QByteArray& rawSvg, const QStringList& lines)
+{
+    const QByteArray svg = withCharacterReferencesRead(rawSvg);
+    for (const QString& line : lines) {
+        const QByteArray shown =
+            line.toHtmlEscaped().replace(QStringLiteral("&quot;"), QStringLiteral("\"")).toUtf8();
+        EXPECT_TRUE(svg.contains(shown) || svg.contains(line.toHtmlEscaped().toUtf8()))
+            << shown.toStdString();
+    }
+}
+
+TEST(TextDiagramTools, PlantUmlShowsRandomUnicodeCaptionsWithNothingReplaced)
+{
+    if (!haveTool(QStringLiteral("plantuml")))
+        OSTREL_SKIP_WITHOUT_TOOL("plantuml is not installed");
+    QTemporaryDir dir;
+    std::vector<QStringList> lines(4);
+    QStringList files;
+    for (unsigned seed = 0; seed < lines.size(); ++seed)
+        files << writeFile(dir, QStringLiteral("u%1.puml").arg(seed),
+                           unicodeChart(plantUmlChart, seed, lines[seed]));
+    const ToolResult r = runTool(
+        QStringLiteral("plantuml"),
+        QStringList{QStringLiteral("-tsvg"), QStringLiteral("-charset"), QStringLiteral("UTF-8")} + files,
+        300000);
+    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    for (unsigned seed = 0; seed < lines.size(); ++seed) {
+        SCOPED_TRACE(seed);
+        const QByteArray svg = readFile(dir.filePath(QStringLiteral("u%1.svg").arg(seed)));
+        EXPECT_FALSE(svg.contains("Syntax Error"));
+        expectLinesShown(svg, lines[seed]);
+    }
+}
+
+TEST(TextDiagramTools, MermaidShowsRandomUnicodeCaptionsWithNothingReplaced)
+{
+    const QString mmdc = kNodeTools + QStringLiteral("/node_modules/.bin/mmdc");
+    if (!haveTool(QStringLiteral("node")) || !QFileInfo::exists(mmdc) ||
+        !QFileInfo::exists(QStringLiteral("/usr/bin/chromium")))
+        OSTREL_SKIP_WITHOUT_TOOL("mermaid-cli (scripts/node-tools.sh) and Debian's chromium are needed");
+    QTemporaryDir dir;
+    QStringList lines;
+    const QString input = writeFile(dir, QStringLiteral("u.mmd"), unicodeChart(mermaidChart, 7, lines));
+    const QString config =
+        writeFile(dir, QStringLiteral("puppeteer.json"),
+                  "{\"executablePath\": \"/usr/bin/chromium\", \"args\": [\"--no-sandbox\"]}");
+    const QString svg = dir.filePath(QStringLiteral("u.svg"));
+    const ToolResult r = runTool(
+        mmdc, {QStringLiteral("-p"), config, QStringLiteral("-i"), input, QStringLiteral("-o"), svg}, 300000);
+    ASSERT_EQ(r.status, 0) << r.out.toStdString() << r.err.toStdString();
+    expectLinesShown(readFile(svg), lines);
+}
+
+TEST(TextDiagramTools, GeneratedCodeHoldsRandomUnicodeSourcesAsWritten)
+{
+    std::mt19937 random(11);
+    pugi::xml_document doc;
+    pugi::xml_node root = doc.append_child("Root");
+    root.append_attribute("Mode") = ModeFile;
+    pugi::xml_node function = root.append_child("FUNCTION");
+    function.append_attribute("Mode") = ModeFunction;
+    function.append_attribute("Caption") = "f";
+    function.append_attribute("Source") = "void f()";
+    QStringList sources;
+    for (int i = 0; i < 40; ++i) {
+        pugi::xml_node c = function.append_child("CODE");
+        c.append_attribute("Mode") = ModeCode;
+        // Line breaks are the generator's to write; the rest of the text must come out as it is.
+        QString text = randomUnicodeText(random);
+        for (const QChar separator : {QChar(0x85), QChar(0x2028), QChar(0x2029)})
+            text.replace(separator, QLatin1Char('.'));
+        sources << QStringLiteral("x = \"%1\";").arg(text);
+        c.append_attribute("Source") = sources.last().toUtf8().constData();
+        c.append_attribute("Caption") = text.toUtf8().constData();
+    }
+    for (int i = 0; i < LanguageCount; ++i) {
+        SCOPED_TRACE(languageItems()[i].text);
+        std::string code;
+        ASSERT_TRUE(GenerateCode(root, languageItems()[i].unit, TCodeGenOptions(), code).ok());
+        const QString generated = QString::fromStdString(code);
+        for (const QString& source : sources)
+            EXPECT_TRUE(generated.contains(source)) << source.toStdString();
+    }
 }
 
 } // namespace
