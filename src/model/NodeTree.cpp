@@ -21,6 +21,8 @@ int GetChildIndex(pugi::xml_node element)
 
 void CopyNodeContent(pugi::xml_node source, pugi::xml_node destination)
 {
+    if (!source || !destination)
+        return;
     // Walks without recursion: a copied subtree may be as deep as any project.
     struct Pending
     {
