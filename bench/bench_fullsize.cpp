@@ -109,6 +109,53 @@ void BM_FullSizePng(benchmark::State& state)
 
 BENCHMARK(BM_FullSizePng)->Arg(1000)->Arg(10000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// A decision whose caption has as many lines as the argument, grown to hold them all
+// (GrowDecisions), drawn at full size: the picture is as tall as the caption, and each band must
+// draw only the lines that reach into it, so that the time grows with the lines, not with their
+// square. `ms_per_thousand_lines` stays about the same from one size to the next.
+void BM_FullSizeTallCaption(benchmark::State& state)
+{
+    const int lines = int(state.range(0));
+    QStringList text;
+    for (int i = 0; i < lines; ++i)
+        text << QStringLiteral("line %1 of a long caption").arg(i);
+    pugi::xml_document doc;
+    pugi::xml_node root = doc.append_child("Root");
+    root.append_attribute("Mode") = 0;
+    pugi::xml_node decision = root.append_child("IF");
+    decision.append_attribute("Mode") = 301;
+    decision.append_attribute("Caption") = text.join(QLatin1Char('\n')).toUtf8().constData();
+    decision.append_child("YES").append_attribute("Mode") = 303;
+    decision.append_child("ELSE").append_attribute("Mode") = 304;
+    TVornConfig settings;
+    settings.GrowDecisions = true;
+    Timing draw;
+    QSize size;
+    for (auto _ : state) {
+        SyncSubtreeExpandedAll(root);
+        FullSizeChart chart{root, settings, {}};
+        if (!LayOutChartFullSize(root, settings, {}, chart.layout).ok())
+            state.SkipWithError("layout failed");
+        size = chart.layout.size;
+        draw = timed([&] {
+            const Result r = drawChartBands(chart, FullSizeBandHeight, false,
+                                            [](const QImage&, int, int) { return true; });
+            if (!r)
+                state.SkipWithError("drawing failed");
+        });
+    }
+    state.counters["height"] = size.height();
+    state.counters["draw_ms"] = draw.cpu * 1e3;
+    state.counters["ms_per_thousand_lines"] = draw.cpu * 1e6 / lines;
+}
+
+BENCHMARK(BM_FullSizeTallCaption)
+    ->Arg(2000)
+    ->Arg(4000)
+    ->Arg(8000)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char** argv)

@@ -10,13 +10,13 @@ OSTREL_PACKAGES=(
 # LibreOffice, and the text of LibreOffice's PDF with poppler; the generated Python with python3,
 # the PlantUML export with plantuml, the Mermaid export with Mermaid's parser and renderer under
 # node (npm packages of scripts/node-tools.sh, the renderer driving chromium), and the Debian
-# package with dpkg-dev's dpkg-shlibdeps and appstream's validator. Imported code, generated
-# again, is checked by each language's own compiler (javac, mcs and fpc besides g++, node and
-# python3), and `ostrel run` compiles and runs Java, CSharp and Delphi programs with the same
-# tools and mono's runtime.
+# package with dpkg-dev's dpkg-shlibdeps and appstream's validator (cpack's DEB generator also
+# runs `file` on what it packs). Imported code, generated again, is checked by each language's own
+# compiler (javac, mcs and fpc besides g++, node and python3), and `ostrel run` compiles and runs
+# Java, CSharp and Delphi programs with the same tools and mono's runtime.
 OSTREL_TEST_PACKAGES=(
   librsvg2-bin poppler-utils libreoffice-writer-nogui libreoffice-draw-nogui
-  python3 plantuml nodejs npm chromium dpkg-dev appstream
+  python3 plantuml nodejs npm chromium dpkg-dev appstream file
   default-jdk-headless mono-mcs mono-runtime fpc
 )
 # The sanitizer and fuzzing build: clang with its runtimes, libFuzzer among them.

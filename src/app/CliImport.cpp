@@ -8,21 +8,40 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace ostrel {
 
 namespace {
 
-// Standard input, read to its end (or to the limit every input file has).
+// Standard input, read to its end (or to the limit every input file has). A closed standard
+// input, a folder or a read that fails is an error: an empty project in its place would pass for
+// the import of an empty file.
 bool readStandardInput(QByteArray& bytes)
 {
+    struct stat st;
+    if (::fstat(STDIN_FILENO, &st) != 0) {
+        printError(QStringLiteral("standard input: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
+        return false;
+    }
+    if (S_ISDIR(st.st_mode)) {
+        printError(QStringLiteral("standard input: is a folder, not a file"));
+        return false;
+    }
     QFile in;
-    if (!in.open(stdin, QIODevice::ReadOnly)) {
+    if (!in.open(STDIN_FILENO, QIODevice::ReadOnly)) {
         printError(QStringLiteral("standard input: %1").arg(in.errorString()));
         return false;
     }
     bytes = in.read(MaxInputFileSize + 1);
+    if (in.error() != QFileDevice::NoError) {
+        printError(QStringLiteral("standard input: %1").arg(in.errorString()));
+        return false;
+    }
     if (bytes.size() > MaxInputFileSize) {
         printError(QStringLiteral("standard input: more than 1 GiB; refused"));
         return false;

@@ -11,7 +11,9 @@
 #include <QTextLayout>
 #include <QTextOption>
 
+#include <algorithm>
 #include <cmath>
+#include <tuple>
 
 namespace ostrel {
 
@@ -50,11 +52,36 @@ size_t qHash(const LayoutKey& k, size_t seed = 0)
     return qHashMulti(seed, k.font, k.text, k.width, k.flags);
 }
 
-// A text laid out at the reference size: its glyphs with their positions (on the baselines,
-// from the layout's top left) and the size of the layout.
+// The vertical place of each line of a laid-out text, so that a drawing that covers only part of
+// it (a band of a tall picture) draws only the lines that reach into it.
+struct LineSpans
+{
+    QList<double> tops;    // from the layout's top, rising
+    QList<double> bottoms; // tops plus heights
+
+    void add(const QTextLine& line)
+    {
+        tops << line.position().y();
+        bottoms << line.position().y() + line.height();
+    }
+
+    // The lines from `first` to before `last` that reach into the rows from `top` to `bottom`
+    // (reference pixels from the layout's top). Glyphs stand out of their line a little (accents,
+    // descenders, italic overhang), so a line more is taken on either side.
+    std::pair<qsizetype, qsizetype> within(double top, double bottom) const
+    {
+        const auto begin = std::lower_bound(bottoms.begin(), bottoms.end(), top) - bottoms.begin();
+        const auto end = std::upper_bound(tops.begin(), tops.end(), bottom) - tops.begin();
+        return {std::max<qsizetype>(0, begin - 1), std::min<qsizetype>(tops.size(), end + 1)};
+    }
+};
+
+// A text laid out at the reference size: its glyphs line by line, with their positions (on the
+// baselines, from the layout's top left), and the size of the layout.
 struct Layout
 {
-    QList<QGlyphRun> runs;
+    QList<QList<QGlyphRun>> runs;
+    LineSpans spans;
     QSizeF size;
 };
 
@@ -77,7 +104,14 @@ Layout layOut(const QString& text, const QFont& font, double width, int flags)
         height += line.height();
     }
     layout.endLayout();
-    return {layout.glyphRuns(), layout.boundingRect().size()};
+    Layout laidOut;
+    for (int i = 0; i < layout.lineCount(); ++i) {
+        const QTextLine line = layout.lineAt(i);
+        laidOut.runs << line.glyphRuns();
+        laidOut.spans.add(line);
+    }
+    laidOut.size = layout.boundingRect().size();
+    return laidOut;
 }
 
 // A text laid out once, without a width: its lines left-aligned, each with its glyphs (on the
@@ -88,6 +122,7 @@ Layout layOut(const QString& text, const QFont& font, double width, int flags)
 struct Lines
 {
     QList<QList<QGlyphRun>> runs;
+    LineSpans spans;
     QList<double> advances;
     double widest = 0;
     double height = 0;
@@ -115,6 +150,7 @@ Lines layOutLines(const QString& text, const QFont& font)
     for (int i = 0; i < layout.lineCount(); ++i) {
         const QTextLine line = layout.lineAt(i);
         lines.runs << line.glyphRuns();
+        lines.spans.add(line);
         lines.advances << line.horizontalAdvance();
         lines.widest = std::max(lines.widest, line.horizontalAdvance());
     }
@@ -281,6 +317,15 @@ void ChartFont::draw(QPainter& painter, const QRectF& rect, int flags, const QSt
     const QRect deviceRect(0, 0, painter.device()->width(), painter.device()->height());
     const QRect clipRect = clip ? placed.mapRect(rect).toRect() & deviceRect : deviceRect;
 
+    // Only the lines that reach into the part of the device drawn on: a tall picture drawn in
+    // bands would otherwise go through every glyph of a long text for every band.
+    const LineSpans& spans = fits ? lines->spans : wrapped->spans;
+    auto [firstLine, endLine] = std::pair<qsizetype, qsizetype>(0, spans.tops.size());
+    if (placed.type() <= QTransform::TxTranslate)
+        std::tie(firstLine, endLine) =
+            spans.within((clipRect.top() - placed.dy()) / m_factor - at.y(),
+                         (clipRect.bottom() + 1 - placed.dy()) / m_factor - at.y());
+
     QImage* image =
         painter.device()->devType() == QInternal::Image ? static_cast<QImage*>(painter.device()) : nullptr;
     if (image && isBlendable(*image) && placed.type() <= QTransform::TxTranslate) {
@@ -288,11 +333,11 @@ void ChartFont::draw(QPainter& painter, const QRectF& rect, int flags, const QSt
         const auto originOf = [&](double shift) {
             return QPointF(placed.dx() + (at.x() + shift) * m_factor, placed.dy() + at.y() * m_factor);
         };
-        if (fits) {
-            for (qsizetype i = 0; i < lines->runs.size(); ++i)
+        for (qsizetype i = firstLine; i < endLine; ++i) {
+            if (fits)
                 TextRaster::draw(*image, lines->runs[i], m_factor, originOf(lineShift(i)), clipRect, colour);
-        } else {
-            TextRaster::draw(*image, wrapped->runs, m_factor, originOf(0), clipRect, colour);
+            else
+                TextRaster::draw(*image, wrapped->runs[i], m_factor, originOf(0), clipRect, colour);
         }
         return;
     }
@@ -302,14 +347,9 @@ void ChartFont::draw(QPainter& painter, const QRectF& rect, int flags, const QSt
         painter.save();
         painter.setClipRect(local, Qt::IntersectClip);
     }
-    if (fits) {
-        for (qsizetype i = 0; i < lines->runs.size(); ++i) {
-            for (const QGlyphRun& run : lines->runs[i])
-                painter.drawGlyphRun(at + QPointF(lineShift(i), 0), run);
-        }
-    } else {
-        for (const QGlyphRun& run : wrapped->runs)
-            painter.drawGlyphRun(at, run);
+    for (qsizetype i = firstLine; i < endLine; ++i) {
+        for (const QGlyphRun& run : fits ? lines->runs[i] : wrapped->runs[i])
+            painter.drawGlyphRun(at + QPointF(fits ? lineShift(i) : 0.0, 0), run);
     }
     if (clip)
         painter.restore();

@@ -51,8 +51,11 @@ void ShapeRaster::end()
 
 ShapeRaster::Start ShapeRaster::startShape(double left, double top, double right, double bottom)
 {
-    // Only the part over the image is resolved, but the edges are accumulated over the whole
-    // bounding box, so that the coverage inside stays right whatever lies outside.
+    // Only the part over the image is resolved. Each row's coverage comes from the edges that
+    // cross that row alone, summed from the left: the cells span the bounding box's whole width,
+    // so that the coverage inside stays right whatever lies to the left, but only the rows over
+    // the image, so that a shape far taller than a band of a tall picture costs that band only
+    // its own rows.
     if (!(left <= right) || !(top <= bottom) || !std::isfinite(left) || !std::isfinite(right) ||
         !std::isfinite(top) || !std::isfinite(bottom))
         return Start::Decline;
@@ -60,6 +63,8 @@ ShapeRaster::Start ShapeRaster::startShape(double left, double top, double right
     if (right <= 0 || bottom <= 0 || left >= m_width || top >= m_height)
         return Start::Nothing;
     const double columns = std::floor(right) - std::floor(left) + 1;
+    top = std::max(top, 0.0);
+    bottom = std::min(bottom, double(m_height - 1));
     const double rows = std::floor(bottom) - std::floor(top) + 1;
     if (columns * rows > double(kMaxCells))
         return Start::Decline;
@@ -87,19 +92,23 @@ void ShapeRaster::addEdge(QPointF a, QPointF b)
         std::swap(x0, x1);
         std::swap(y0, y1);
     }
-    // Coordinates within the bounding box are not negative, so truncation is the floor.
+    // Columns within the bounding box are not negative, so truncation is the floor; rows above
+    // the cells are, and need only be told from those in them.
     const auto ceilOf = [](double v) {
         const int i = int(v);
         return double(i) < v ? i + 1 : i;
     };
     const double dxdy = (x1 - x0) / (y1 - y0);
-    double x = x0;
     const int firstRow = std::max(0, int(y0));
     const int endRow = std::min(m_rows, ceilOf(y1));
     for (int row = firstRow; row < endRow; ++row) {
         float* line = m_cells.data() + size_t(row) * size_t(m_stride);
-        const double dy = std::min(double(row + 1), y1) - std::max(double(row), y0);
-        const double xnext = x + dxdy * dy;
+        // Where the edge enters and leaves the row, from its start: the same for a row whichever
+        // row the cells begin with, so that a band gives the pixels of the picture drawn whole.
+        const double enter = std::max(double(row), y0), leave = std::min(double(row + 1), y1);
+        const double dy = leave - enter;
+        const double x = x0 + dxdy * (enter - y0);
+        const double xnext = x0 + dxdy * (leave - y0);
         const float d = float(dy) * dir;
         const double lo = std::min(x, xnext), hi = std::max(x, xnext);
         const int base = std::max(0, int(lo));
@@ -131,7 +140,6 @@ void ShapeRaster::addEdge(QPointF a, QPointF b)
             }
             line[std::clamp(hiCell, 0, m_columns + 1)] += float(d * last);
         }
-        x = xnext;
     }
 }
 

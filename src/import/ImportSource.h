@@ -28,11 +28,14 @@ bool canImportLanguage(const LanguageItem& language);
 // with a complete project: `Root` (caption `baseName` unless the code is Ostrel's own and names
 // it, `Language` set to the language's item text) and the statements below it. On failure `out`
 // is left empty and the message reads "LINE:COLUMN: what is wrong" (lines and columns from 1).
+// Characters that a project cannot hold (control characters such as NUL or ESC) are written as
+// the language's own escapes inside literals, which adds a warning; see importSourceBytes.
 Result importSource(const QString& text, const LanguageItem& language, const QString& baseName,
-                    pugi::xml_document& out);
+                    pugi::xml_document& out, QStringList* warnings = nullptr);
 
-// The same for the bytes of a file: a DOS end-of-file byte (^Z) at the end is ignored, and bytes
-// that are not valid UTF-8 are read as Windows-1252, which adds a warning.
+// The same for the bytes of a file: a DOS end-of-file byte (^Z) at the end is ignored, a UTF-16 or
+// UTF-32 byte order mark names the encoding, and bytes that are not valid UTF-8 are read as
+// Windows-1252, which adds a warning.
 Result importSourceBytes(const QByteArray& bytes, const LanguageItem& language, const QString& baseName,
                          pugi::xml_document& out, QStringList* warnings = nullptr);
 

@@ -8,7 +8,7 @@ namespace ostrel::import {
 pugi::xml_node addNode(pugi::xml_node parent, const char* tag, int mode, std::string_view caption,
                        std::string_view source)
 {
-    pugi::xml_node n = parent.append_child(tag);
+    pugi::xml_node n = parent ? checkAllocated(parent.append_child(tag)) : pugi::xml_node();
     setAttrInt(n, "Mode", mode);
     setAttr(n, "Caption", caption);
     setAttr(n, "Source", source);

@@ -21,6 +21,8 @@ int GetChildIndex(pugi::xml_node element)
 
 void CopyNodeContent(pugi::xml_node source, pugi::xml_node destination)
 {
+    if (!source || !destination)
+        return;
     // Walks without recursion: a copied subtree may be as deep as any project.
     struct Pending
     {
@@ -34,13 +36,13 @@ void CopyNodeContent(pugi::xml_node source, pugi::xml_node destination)
         for (pugi::xml_attribute a = p.from.first_attribute(); a; a = a.next_attribute()) {
             pugi::xml_attribute target = p.to.attribute(a.name());
             if (!target)
-                target = p.to.append_attribute(a.name());
-            target.set_value(a.value());
+                target = checkAllocated(p.to.append_attribute(a.name()));
+            checkAllocated(target.set_value(a.value()));
         }
         for (pugi::xml_node c = p.from.first_child(); c; c = c.next_sibling()) {
             if (c.type() != pugi::node_element)
                 continue;
-            stack.push_back({c, p.to.append_child(c.name())});
+            stack.push_back({c, checkAllocated(p.to.append_child(c.name()))});
         }
     }
 }

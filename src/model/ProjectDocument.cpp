@@ -151,7 +151,7 @@ void ProjectDocument::CreateStartupDocument()
 {
     m_doc.reset();
     setDeclaration(m_doc);
-    pugi::xml_node root = m_doc.append_child("Root");
+    pugi::xml_node root = checkAllocated(m_doc.append_child("Root"));
     setAttrInt(root, "Mode", 0);
     setAttr(root, "Caption", std::string_view("New file"));
     setAttr(root, "Source", std::string_view("Newfile.c"));
@@ -162,7 +162,7 @@ void ProjectDocument::createNewDocument()
 {
     m_doc.reset();
     setDeclaration(m_doc);
-    pugi::xml_node root = m_doc.append_child("Root");
+    pugi::xml_node root = checkAllocated(m_doc.append_child("Root"));
     setAttrInt(root, "Mode", 0);
     setAttrInt(root, "BaseWidth", 50);
     setAttrInt(root, "BaseHeight", 24);
@@ -197,6 +197,9 @@ Result ProjectDocument::loadFromText(const QByteArray& bytes, const QString& ori
         doc.load_buffer(text.constData(), size_t(text.size()),
                         pugi::parse_default | pugi::parse_declaration | pugi::parse_comments | pugi::parse_pi,
                         pugi::encoding_utf8);
+    // pugixml says so when it runs out of memory: that is no fault of the file.
+    if (parsed.status == pugi::status_out_of_memory)
+        return Result::failure(QStringLiteral("%1: not enough memory").arg(origin));
     if (!parsed) {
         const auto [line, column] = lineAndColumn(text, parsed.offset);
         return Result::failure(QStringLiteral("%1: not well-formed XML at line %2, column %3: %4")

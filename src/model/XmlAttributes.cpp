@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <new>
 
 namespace ostrel {
 
@@ -121,12 +122,32 @@ std::optional<bool> attrBool(pugi::xml_node node, const char* name)
     return t ? parseBool(*t) : std::nullopt;
 }
 
+void checkAllocated(bool done)
+{
+    if (!done)
+        throw std::bad_alloc();
+}
+
+pugi::xml_node checkAllocated(pugi::xml_node added)
+{
+    checkAllocated(!added.empty());
+    return added;
+}
+
+pugi::xml_attribute checkAllocated(pugi::xml_attribute added)
+{
+    checkAllocated(!added.empty());
+    return added;
+}
+
 void setAttr(pugi::xml_node node, const char* name, std::string_view text)
 {
+    if (!node)
+        return;
     pugi::xml_attribute a = node.attribute(name);
     if (a.empty())
-        a = node.append_attribute(name);
-    a.set_value(text.data(), text.size());
+        a = checkAllocated(node.append_attribute(name));
+    checkAllocated(a.set_value(text.data(), text.size()));
 }
 
 void setAttr(pugi::xml_node node, const char* name, const QString& text)
@@ -150,7 +171,8 @@ void setAttrDouble(pugi::xml_node node, const char* name, double value)
 void setAttrDouble(pugi::xml_attribute attribute, double value)
 {
     char buf[64];
-    attribute.set_value(buf, formatDoubleInto(buf, value));
+    if (attribute)
+        checkAllocated(attribute.set_value(buf, formatDoubleInto(buf, value)));
 }
 
 void setAttrBool(pugi::xml_node node, const char* name, bool value)

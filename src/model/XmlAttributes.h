@@ -55,6 +55,14 @@ inline bool isExpanded(pugi::xml_node node)
 }
 
 // Writing replaces any earlier value; the attribute is appended when it is new.
+// pugixml reports a failed allocation by its result alone (an empty node or attribute, a false
+// from set_value): these make it the std::bad_alloc that the commands and the window report, so
+// that a value too large for the memory left is never dropped silently.
+void checkAllocated(bool done);
+pugi::xml_node checkAllocated(pugi::xml_node added);
+pugi::xml_attribute checkAllocated(pugi::xml_attribute added);
+
+// The setters leave a null node alone.
 void setAttr(pugi::xml_node node, const char* name, std::string_view text);
 void setAttr(pugi::xml_node node, const char* name, const QString& text);
 void setAttrInt(pugi::xml_node node, const char* name, long long value);

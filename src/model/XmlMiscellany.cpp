@@ -1,5 +1,6 @@
 #include "model/XmlMiscellany.h"
 
+#include "model/XmlAttributes.h"
 #include "model/XmlCharacterWriter.h"
 #include "model/XmlNameCheck.h"
 
@@ -73,8 +74,8 @@ void foldMiscellany(pugi::xml_node element)
             c.remove_attribute(MiscellanyBeforeAttr);
             c.remove_attribute(MiscellanyEndAttr);
             if (!pending.isEmpty()) {
-                c.append_attribute(MiscellanyBeforeAttr)
-                    .set_value(pending.constData(), size_t(pending.size()));
+                checkAllocated(checkAllocated(c.append_attribute(MiscellanyBeforeAttr))
+                                   .set_value(pending.constData(), size_t(pending.size())));
                 pending.clear();
             }
             break;
@@ -90,7 +91,8 @@ void foldMiscellany(pugi::xml_node element)
         c = next;
     }
     if (!pending.isEmpty())
-        element.append_attribute(MiscellanyEndAttr).set_value(pending.constData(), size_t(pending.size()));
+        checkAllocated(checkAllocated(element.append_attribute(MiscellanyEndAttr))
+                           .set_value(pending.constData(), size_t(pending.size())));
 }
 
 std::vector<std::string_view> miscellanyItems(std::string_view markup)

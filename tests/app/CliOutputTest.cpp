@@ -274,21 +274,38 @@ TEST(CliOutput, RunningOutOfMemoryIsAFailureThatNamesTheFileAndLeavesNothingBehi
         xml += "<CASE Mode=\"804\" Caption=\"case " + QByteArray::number(i) +
                ":\"><CODE Mode=\"210\" Caption=\"x\"/></CASE>";
     const QString project = writeFile(dir, QStringLiteral("switch.xml"), xml + "</SWITCH></FUNCTION></Root>");
-    QProcess shell;
-    shell.setWorkingDirectory(dir.path());
-    shell.start(
-        QStringLiteral("/bin/sh"),
-        {QStringLiteral("-c"), QStringLiteral("ulimit -v 300000 && exec '%1' export '%2' -o chart.docx")
-                                   .arg(QStringLiteral(OSTREL_CLI), project)});
-    ASSERT_TRUE(shell.waitForFinished(120000));
-    EXPECT_EQ(shell.exitStatus(), QProcess::NormalExit) << "the program was killed by a signal";
-    EXPECT_EQ(shell.exitCode(), 1);
-    const QString err = QString::fromLocal8Bit(shell.readAllStandardError());
-    EXPECT_TRUE(err.endsWith(QStringLiteral("Cannot write chart.docx: not enough memory\n")))
-        << err.toStdString();
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
-              QStringList{QStringLiteral("switch.xml")})
-        << "no file and no temporary file is left";
+    // 100,000 statements in a row, whose PDF page the PDF engine gathers and compresses in memory
+    // when the painting ends (about 300 MB at its peak).
+    QByteArray row = "<Root Mode=\"0\"><FUNCTION Mode=\"1201\" Caption=\"f\">";
+    for (int i = 0; i < 100000; ++i)
+        row += "<CODE Mode=\"210\" Caption=\"statement " + QByteArray::number(i) + "\"/>";
+    const QString statements = writeFile(dir, QStringLiteral("row.xml"), row + "</FUNCTION></Root>");
+    const struct
+    {
+        QString project;
+        int kilobytes;
+        const char* out;
+    } cases[] = {{project, 300000, "chart.docx"}, {statements, 250000, "chart.pdf"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.out);
+        QProcess shell;
+        shell.setWorkingDirectory(dir.path());
+        shell.start(
+            QStringLiteral("/bin/sh"),
+            {QStringLiteral("-c"), QStringLiteral("ulimit -v %1 && exec '%2' export '%3' -o %4")
+                                       .arg(c.kilobytes)
+                                       .arg(QStringLiteral(OSTREL_CLI), c.project, QLatin1String(c.out))});
+        ASSERT_TRUE(shell.waitForFinished(120000));
+        EXPECT_EQ(shell.exitStatus(), QProcess::NormalExit) << "the program was killed by a signal";
+        EXPECT_EQ(shell.exitCode(), 1);
+        const QString err = QString::fromLocal8Bit(shell.readAllStandardError());
+        EXPECT_TRUE(
+            err.endsWith(QStringLiteral("Cannot write %1: not enough memory\n").arg(QLatin1String(c.out))))
+            << err.toStdString();
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+                  (QStringList{QStringLiteral("row.xml"), QStringLiteral("switch.xml")}))
+            << "no file and no temporary file is left";
+    }
 }
 #endif
 

@@ -114,6 +114,55 @@ TEST(FullSize, BandsEqualThePictureDrawnWholePixelForPixel)
     }
 }
 
+// Counts the pixels that differ, and where the first one is.
+std::pair<int, QPoint> difference(const QImage& a, const QImage& b)
+{
+    int differ = 0;
+    QPoint first(-1, -1);
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            if (a.pixel(x, y) != b.pixel(x, y) && differ++ == 0)
+                first = QPoint(x, y);
+        }
+    }
+    return {differ, first};
+}
+
+TEST(FullSize, BandsDrawTheLinesOfTallCaptionsThatCrossThemAndNoneIsMissing)
+{
+    // A decision grown to hold a caption of 300 lines, a box whose long caption wraps and is cut
+    // by the box, and a statement after them: each band draws only the lines that reach into it,
+    // and the bands still make up the picture drawn whole.
+    QStringList lines;
+    for (int i = 0; i < 300; ++i)
+        lines << QStringLiteral("line %1 \u00e9\u0301 gypq \u05e9\u05dc\u05d5\u05dd").arg(i);
+    QStringList words;
+    for (int i = 0; i < 400; ++i)
+        words << QStringLiteral("word%1").arg(i);
+    QString xml = QStringLiteral("<Root Mode=\"0\" Caption=\"r\"><IF Mode=\"301\" Caption=\"%1\">"
+                                 "<YES Mode=\"303\"/><ELSE Mode=\"304\"/></IF>"
+                                 "<CODE Mode=\"210\" Caption=\"%2\" ShowDetailCode=\"2\"/>"
+                                 "<CODE Mode=\"210\" Caption=\"after\" ShowDetailCode=\"2\"/></Root>")
+                      .arg(lines.join(QStringLiteral("&#10;")), words.join(QLatin1Char(' ')));
+    const auto doc = test::parseChart(xml.toUtf8().constData());
+    const pugi::xml_node root = doc->document_element();
+    TVornConfig settings;
+    settings.GrowDecisions = true;
+    SyncSubtreeExpandedAll(root);
+    ChartDrawing whole;
+    ASSERT_TRUE(DrawChart(root, settings, {}, whole).ok());
+    ASSERT_EQ(whole.scale, 1.0f) << "the picture is drawn whole at its own size";
+    SyncSubtreeExpandedAll(root);
+    FullSizeChart chart{root, settings, {}};
+    ASSERT_TRUE(LayOutChartFullSize(root, settings, {}, chart.layout).ok());
+    ASSERT_EQ(chart.layout.size, whole.image.size());
+    EXPECT_GT(chart.layout.size.height(), 300 * 10) << "the decision holds every line";
+    for (const auto& [height, bottomUp] : {std::pair{1, false}, std::pair{37, false}, std::pair{64, true}}) {
+        const auto [differ, first] = difference(assembled(chart, height, bottomUp), whole.image);
+        EXPECT_EQ(differ, 0) << "bands of " << height << ", first at " << first.x() << "," << first.y();
+    }
+}
+
 TEST(FullSize, StreamedFilesHoldThePicture)
 {
     ProjectDocument doc;

@@ -5,12 +5,15 @@
 #include "../common/MissingTool.h"
 #include "../common/ToolRun.h"
 
+#include "codegen/CodeGenerator.h"
+#include "codegen/Languages.h"
 #include "export/textdiagram/TextDiagram.h"
 #include "model/NodeKinds.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -42,6 +45,14 @@ const char* const kHostile[] = {
     "emoji \xE2\x98\x83 and \xC3\xA9",
     "); stop; (",
     ":box; start",
+    // Mermaid's icons and its mending of style lines; PlantUML's Unicode form and its line ends.
+    "fa:fa-car",
+    "style s:x#y;z",
+    "classDef c:x#y;z",
+    "<U+0041> and <U+005C>",
+    "next\xC2\x85line\xE2\x80\xA8sep\xE2\x80\xA9para",
+    // Beyond the Basic Multilingual Plane: an emoji, a CJK extension B character, a Gothic letter.
+    "smile \xF0\x9F\x99\x82 \xF0\xA0\x80\x80 \xF0\x90\x8C\xB0",
 };
 
 class RandomChart
@@ -157,9 +168,34 @@ QByteArray hostileChart(QByteArray (*chart)(pugi::xml_node, const TVornConfig&))
     return chart(root, TVornConfig());
 }
 
-// Each hostile caption as an SVG text shows it: line by line, with XML's escapes.
-void expectCaptionsShown(const QByteArray& svg)
+// The SVG with its numbered character references written as the characters they stand for
+// (PlantUML writes every character beyond ASCII that way), XML's named escapes kept.
+QByteArray withCharacterReferencesRead(const QByteArray& svg)
 {
+    QString text = QString::fromUtf8(svg);
+    static const QRegularExpression reference(QStringLiteral("&#(x[0-9a-fA-F]+|[0-9]+);"));
+    QString out;
+    qsizetype from = 0;
+    for (auto it = reference.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        out += QStringView(text).sliced(from, m.capturedStart() - from);
+        const QString digits = m.captured(1);
+        const char32_t code =
+            digits.startsWith(QLatin1Char('x')) ? digits.mid(1).toUInt(nullptr, 16) : digits.toUInt();
+        if (code == '<' || code == '&' || code == '>')
+            out += m.captured(0); // stays markup-safe, as the named escapes do
+        else
+            out += QString::fromUcs4(&code, 1);
+        from = m.capturedEnd();
+    }
+    out += QStringView(text).sliced(from);
+    return out.toUtf8();
+}
+
+// Each hostile caption as an SVG text shows it: line by line, with XML's escapes.
+void expectCaptionsShown(const QByteArray& rawSvg)
+{
+    const QByteArray svg = withCharacterReferencesRead(rawSvg);
     for (const char* caption : kHostile) {
         for (const QString& line : QString::fromUtf8(caption).split(QStringLiteral("\r\n"))) {
             const QByteArray shown =
@@ -234,6 +270,135 @@ TEST(TextDiagramTools, MermaidRendererShowsHostileCaptionsAsTheyStand)
         mmdc, {QStringLiteral("-p"), config, QStringLiteral("-i"), input, QStringLiteral("-o"), svg}, 300000);
     ASSERT_EQ(r.status, 0) << r.out.toStdString() << r.err.toStdString();
     expectCaptionsShown(readFile(svg));
+}
+
+// Text from all over Unicode: letters with combining marks, right-to-left words, CJK and
+// characters beyond the Basic Multilingual Plane, the line and paragraph separators, and the
+// syntax characters of both diagram languages.
+QString randomUnicodeText(std::mt19937& random)
+{
+    static const char32_t singles[] = {
+        U'a',          U'Z',      U'7',          U' ',          U'\u00e9',     U'\u00df',     U'\u4e2d',
+        U'\u6587',     U'\u05e9', U'\u05dc',     U'\u0627',     U'\u0644',     U'\u200f',     U'\u0085',
+        U'\u2028',     U'\u2029', U'\U0001F642', U'\U0001F680', U'\U00020000', U'\U0002A6D6', U'\U00010330',
+        U'\U0001D11E', U'<',      U'>',          U'&',          U'#',          U';',          U':',
+        U'"',          U'\'',     U'\\',         U'$',          U'[',          U']',          U'(',
+        U')',          U'{',      U'}',          U'|',          U'*',          U'_',          U'~',
+        U'%',          U'@',      U'`',          U'\uFFFD'};
+    const auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); };
+    QString text = QStringLiteral("u");
+    for (int i = 1 + pick(12); i > 0; --i) {
+        const char32_t c = singles[pick(int(std::size(singles)))];
+        text += QString::fromUcs4(&c, 1);
+        if (pick(4) == 0)
+            text += QChar(0x0301); // a combining acute accent on what came before
+    }
+    return text + QLatin1Char('z');
+}
+
+// Random Unicode captions in one chart of boxes; the lines each shows.
+QByteArray unicodeChart(QByteArray (*chart)(pugi::xml_node, const TVornConfig&), unsigned seed,
+                        QStringList& shownLines)
+{
+    std::mt19937 random(seed);
+    pugi::xml_document doc;
+    pugi::xml_node root = doc.append_child("Root");
+    root.append_attribute("Mode") = ModeFile;
+    root.append_attribute("Expanded") = "True";
+    for (int i = 0; i < 40; ++i) {
+        pugi::xml_node c = root.append_child("C");
+        c.append_attribute("Mode") = ModeCode;
+        c.append_attribute("ShowDetailCode") = 2;
+        const QString caption = randomUnicodeText(random);
+        c.append_attribute("Caption") = caption.toUtf8().constData();
+        shownLines << figureLines(c, TVornConfig());
+    }
+    return chart(root, TVornConfig());
+}
+
+void expectLinesShown(const QByteArray& rawSvg, const QStringList& lines)
+{
+    const QByteArray svg = withCharacterReferencesRead(rawSvg);
+    for (const QString& line : lines) {
+        const QByteArray shown =
+            line.toHtmlEscaped().replace(QStringLiteral("&quot;"), QStringLiteral("\"")).toUtf8();
+        EXPECT_TRUE(svg.contains(shown) || svg.contains(line.toHtmlEscaped().toUtf8()))
+            << shown.toStdString();
+    }
+}
+
+TEST(TextDiagramTools, PlantUmlShowsRandomUnicodeCaptionsWithNothingReplaced)
+{
+    if (!haveTool(QStringLiteral("plantuml")))
+        OSTREL_SKIP_WITHOUT_TOOL("plantuml is not installed");
+    QTemporaryDir dir;
+    std::vector<QStringList> lines(4);
+    QStringList files;
+    for (unsigned seed = 0; seed < lines.size(); ++seed)
+        files << writeFile(dir, QStringLiteral("u%1.puml").arg(seed),
+                           unicodeChart(plantUmlChart, seed, lines[seed]));
+    const ToolResult r = runTool(
+        QStringLiteral("plantuml"),
+        QStringList{QStringLiteral("-tsvg"), QStringLiteral("-charset"), QStringLiteral("UTF-8")} + files,
+        300000);
+    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    for (unsigned seed = 0; seed < lines.size(); ++seed) {
+        SCOPED_TRACE(seed);
+        const QByteArray svg = readFile(dir.filePath(QStringLiteral("u%1.svg").arg(seed)));
+        EXPECT_FALSE(svg.contains("Syntax Error"));
+        expectLinesShown(svg, lines[seed]);
+    }
+}
+
+TEST(TextDiagramTools, MermaidShowsRandomUnicodeCaptionsWithNothingReplaced)
+{
+    const QString mmdc = kNodeTools + QStringLiteral("/node_modules/.bin/mmdc");
+    if (!haveTool(QStringLiteral("node")) || !QFileInfo::exists(mmdc) ||
+        !QFileInfo::exists(QStringLiteral("/usr/bin/chromium")))
+        OSTREL_SKIP_WITHOUT_TOOL("mermaid-cli (scripts/node-tools.sh) and Debian's chromium are needed");
+    QTemporaryDir dir;
+    QStringList lines;
+    const QString input = writeFile(dir, QStringLiteral("u.mmd"), unicodeChart(mermaidChart, 7, lines));
+    const QString config =
+        writeFile(dir, QStringLiteral("puppeteer.json"),
+                  "{\"executablePath\": \"/usr/bin/chromium\", \"args\": [\"--no-sandbox\"]}");
+    const QString svg = dir.filePath(QStringLiteral("u.svg"));
+    const ToolResult r = runTool(
+        mmdc, {QStringLiteral("-p"), config, QStringLiteral("-i"), input, QStringLiteral("-o"), svg}, 300000);
+    ASSERT_EQ(r.status, 0) << r.out.toStdString() << r.err.toStdString();
+    expectLinesShown(readFile(svg), lines);
+}
+
+TEST(TextDiagramTools, GeneratedCodeHoldsRandomUnicodeSourcesAsWritten)
+{
+    std::mt19937 random(11);
+    pugi::xml_document doc;
+    pugi::xml_node root = doc.append_child("Root");
+    root.append_attribute("Mode") = ModeFile;
+    pugi::xml_node function = root.append_child("FUNCTION");
+    function.append_attribute("Mode") = ModeFunction;
+    function.append_attribute("Caption") = "f";
+    function.append_attribute("Source") = "void f()";
+    QStringList sources;
+    for (int i = 0; i < 40; ++i) {
+        pugi::xml_node c = function.append_child("CODE");
+        c.append_attribute("Mode") = ModeCode;
+        // Line breaks are the generator's to write; the rest of the text must come out as it is.
+        QString text = randomUnicodeText(random);
+        for (const QChar separator : {QChar(0x85), QChar(0x2028), QChar(0x2029)})
+            text.replace(separator, QLatin1Char('.'));
+        sources << QStringLiteral("x = \"%1\";").arg(text);
+        c.append_attribute("Source") = sources.last().toUtf8().constData();
+        c.append_attribute("Caption") = text.toUtf8().constData();
+    }
+    for (int i = 0; i < LanguageCount; ++i) {
+        SCOPED_TRACE(languageItems()[i].text);
+        std::string code;
+        ASSERT_TRUE(GenerateCode(root, languageItems()[i].unit, TCodeGenOptions(), code).ok());
+        const QString generated = QString::fromStdString(code);
+        for (const QString& source : sources)
+            EXPECT_TRUE(generated.contains(source)) << source.toStdString();
+    }
 }
 
 } // namespace

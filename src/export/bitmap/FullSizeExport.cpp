@@ -15,6 +15,7 @@
 #include <cstring>
 #include <deque>
 #include <mutex>
+#include <new>
 #include <thread>
 #include <vector>
 
@@ -102,9 +103,9 @@ Result drawChartBands(const FullSizeChart& chart, int bandHeight, bool bottomUp,
     for (BandPicture& picture : images) {
         picture.image = QImage(size.width(), std::min(bandHeight, size.height()), QImage::Format_RGB32);
         picture.inked.clear();
+        // Out of memory like any other allocation: the caller's guard names the file.
         if (picture.image.isNull())
-            return Result::failure(
-                QStringLiteral("There is not enough memory for a band of the chart picture."));
+            throw std::bad_alloc();
     }
     const int bands = (size.height() + bandHeight - 1) / bandHeight;
     for (int i = 0; i < bands; ++i) {

@@ -41,6 +41,7 @@ struct BandPicture
 // whole. Memory stays at one band whatever the picture's size, or at as many as `pictures` holds
 // (the caller's, to outlive the drawing): the bands take turns in them, so a band handed over stays
 // untouched while the next `pictures->size() - 1` are drawn.
+// Running out of memory for a band throws std::bad_alloc, as any allocation does.
 Result drawChartBands(const FullSizeChart& chart, int bandHeight, bool bottomUp,
                       const std::function<bool(const QImage& band, int rows, int top)>& sink,
                       const ExportProgress& progress = {}, std::vector<BandPicture>* pictures = nullptr);

@@ -13,6 +13,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <new>
 
 namespace ostrel {
 
@@ -20,6 +22,10 @@ namespace {
 
 constexpr double kPixelsPerInch = 96.0;
 constexpr double kPaperMarginMillimetres = 10.0;
+
+void paintPages(const ExportInput& input, ScreenSurface& surface, const ScaledLengths& l,
+                QPaintDevice& device, const QRectF& pageRect, double dotsPerPixel, bool fit,
+                const std::function<bool()>& newPage);
 
 } // namespace
 
@@ -50,21 +56,41 @@ std::optional<QPageSize> paperSizeNamed(const QString& name)
 void paintChartPages(const ExportInput& input, QPaintDevice& device, const QRectF& pageRect,
                      double dotsPerPixel, bool fit, const std::function<bool()>& newPage)
 {
-    const QSizeF chart = input.pictureSize();
     const float scale = input.settings.Zoom;
     const ScaledLengths l = chartLengths(input.settings, scale);
-    ScreenSurface surface(input.settings, scale, l);
+    // Running out of memory while the painter is active (the PDF engine gathers each page's
+    // content in memory and compresses it when the painting ends) leaves a painter that would try
+    // to end again, and run out again, when it is destroyed: an exception out of a destructor
+    // aborts the program. Such a painter is abandoned, its memory with it, and the failure goes on
+    // to the caller, which reports it.
+    auto owned = std::make_unique<ScreenSurface>(input.settings, scale, l);
+    try {
+        paintPages(input, *owned, l, device, pageRect, dotsPerPixel, fit, newPage);
+    } catch (const std::bad_alloc&) {
+        (void)owned.release();
+        throw;
+    }
+}
+
+namespace {
+
+void paintPages(const ExportInput& input, ScreenSurface& surface, const ScaledLengths& l,
+                QPaintDevice& device, const QRectF& pageRect, double dotsPerPixel, bool fit,
+                const std::function<bool()>& newPage)
+{
+    const QSizeF chart = input.pictureSize();
     surface.beginOn(device);
     QPainter& painter = surface.painter();
     if (!painter.isActive())
         return;
     const ChartBox box = chartBoxIn(input.layout, input.chartRoot);
+    const TVornConfig& settings = input.settings;
     const auto draw = [&](const QTransform& placed, const QRectF& clip) {
         painter.resetTransform();
         painter.setClipRect(clip);
         painter.setTransform(placed);
         painter.translate(0.5, 0.5);
-        DrawChartFigures(input.chartRoot, box, surface, l, input.settings, input.layout);
+        DrawChartFigures(input.chartRoot, box, surface, l, settings, input.layout);
     };
 
     if (fit) {
@@ -92,6 +118,8 @@ void paintChartPages(const ExportInput& input, QPaintDevice& device, const QRect
     }
     surface.end();
 }
+
+} // namespace
 
 Result renderChartPdf(const ExportInput& input, const std::optional<QPageSize>& paper, const QString& title,
                       QByteArray& bytes)

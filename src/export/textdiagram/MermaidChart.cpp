@@ -14,25 +14,33 @@ namespace {
 
 // A text inside double quotes in Mermaid. Mermaid reads its own entities (#quot;, #35;) and the
 // label is HTML, so every character that either could take for markup is written as a numbered
-// entity, and a caption that holds "<br>", "&amp;" or "#35;" shows exactly that. Lines are joined
-// by the one piece of markup let through, <br>.
+// entity, and a caption that holds "<br>", "&amp;" or "#35;" shows exactly that. A colon is one
+// of them: Mermaid takes "fa:fa-car" for an icon and drops the last ";" of a line in which
+// "style" or "classDef" comes before a colon and a "#". Other characters go as UTF-8, those
+// beyond the Basic Multilingual Plane whole. Lines are joined by the one piece of markup let
+// through, <br>.
 QByteArray quoted(const QStringList& lines)
 {
     QByteArray out = "\"";
     for (qsizetype i = 0; i < lines.size(); ++i) {
         if (i > 0)
             out += "<br>";
-        for (const QChar c : lines[i]) {
-            const char16_t u = c.unicode();
+        const QString& line = lines[i];
+        qsizetype plainFrom = 0;
+        const auto flushPlain = [&](qsizetype to) {
+            if (to > plainFrom)
+                out += QStringView(line).sliced(plainFrom, to - plainFrom).toUtf8();
+        };
+        for (qsizetype k = 0; k < line.size(); ++k) {
+            const char16_t u = line[k].unicode();
             if ((u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u >= 0x80 ||
-                QByteArrayView(" .,?!-:/_+=@").contains(char(u))) {
-                out += QString(c).toUtf8();
-            } else if (u < ' ') {
-                out += ' ';
-            } else {
-                out += '#' + QByteArray::number(int(u)) + ';';
-            }
+                QByteArrayView(" .,?!-/_+=@").contains(char(u)))
+                continue;
+            flushPlain(k);
+            plainFrom = k + 1;
+            out += '#' + QByteArray::number(int(u)) + ';';
         }
+        flushPlain(line.size());
     }
     return out + '"';
 }

@@ -14,28 +14,38 @@ namespace {
 
 // A text of PlantUML's activity diagrams, shown as it stands: letters, digits and blanks go as
 // they are, every other character as a numbered entity, so that neither the diagram's syntax
-// (";", ")") nor Creole markup ("**", "<b>", "[[...]]") in a caption is run. PlantUML cannot
-// take "\" and "$" as entities; their Unicode form works. Lines are joined with "\n", PlantUML's
-// own line break, which no caption can make since its backslashes are escaped.
+// (";", ")") nor Creole markup ("**", "<b>", "[[...]]") in a caption is run. Some characters
+// take PlantUML's Unicode form "<U+XXXX>" instead: "\\" and "$", which it cannot take as
+// entities; "<" and ">", whose entities it decodes before it reads "<U+0041>" as "A"; and the
+// line and paragraph separators (U+0085, U+2028, U+2029), which would end the line of the
+// diagram. Characters beyond the Basic Multilingual Plane go as UTF-8, since PlantUML keeps only
+// 16 bits of an entity. Lines are joined with "\n", PlantUML's own line break, which no caption
+// can make since its backslashes are escaped.
 QByteArray escaped(const QStringList& lines)
 {
     QByteArray out;
     for (qsizetype i = 0; i < lines.size(); ++i) {
         if (i > 0)
             out += "\\n";
-        for (const QChar c : lines[i]) {
-            const char16_t u = c.unicode();
-            if ((u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == ' ' ||
-                u >= 0x80) {
-                out += QString(c).toUtf8();
-            } else if (u < ' ') {
-                out += ' ';
-            } else if (u == '\\' || u == '$') {
-                out += "<U+00" + QByteArray::number(int(u), 16).toUpper() + '>';
-            } else {
+        const QString& line = lines[i];
+        qsizetype plainFrom = 0;
+        for (qsizetype k = 0; k < line.size(); ++k) {
+            const char16_t u = line[k].unicode();
+            const bool separator = u == 0x85 || u == 0x2028 || u == 0x2029;
+            if (((u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == ' ' ||
+                 u >= 0x80) &&
+                !separator)
+                continue;
+            if (k > plainFrom)
+                out += QStringView(line).sliced(plainFrom, k - plainFrom).toUtf8();
+            plainFrom = k + 1;
+            if (u == '\\' || u == '$' || u == '<' || u == '>' || u < ' ' || separator)
+                out += "<U+" + QByteArray::number(int(u), 16).toUpper().rightJustified(4, '0') + '>';
+            else
                 out += "&#" + QByteArray::number(int(u)) + ';';
-            }
         }
+        if (line.size() > plainFrom)
+            out += QStringView(line).sliced(plainFrom).toUtf8();
     }
     return out;
 }
