@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -82,6 +83,10 @@ TEST(LayoutStorage, EveryExportDrawnFromTheKeptLayoutEqualsTheOneDrawnFromTheAtt
             QByteArray fromAttributes, fromLayout;
             ASSERT_TRUE(format.render(inputOf(stored), fromAttributes).ok());
             ASSERT_TRUE(format.render(inputOf(kept), fromLayout).ok());
+            // A PDF states when it was made, to the second: two renders may straddle a tick.
+            static const QRegularExpression creationDate(QStringLiteral("/CreationDate \\(D:[0-9]+Z\\)"));
+            for (QByteArray* bytes : {&fromAttributes, &fromLayout})
+                *bytes = QString::fromLatin1(*bytes).replace(creationDate, QString()).toLatin1();
             EXPECT_EQ(fromAttributes, fromLayout) << path.toStdString() << " as " << format.id.toStdString();
         }
     }
