@@ -15,23 +15,6 @@ namespace {
 
 constexpr int kSpacesPerLevel = 4;
 
-// The lines of a text: CR LF, CR and LF each end a line; the text after the last break is a
-// line too.
-std::vector<std::string_view> linesOf(std::string_view text)
-{
-    std::vector<std::string_view> lines;
-    size_t start = 0;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (const size_t lineBreak = lineBreakAt(text, i)) {
-            lines.push_back(text.substr(start, i - start));
-            i += lineBreak - 1;
-            start = i + 1;
-        }
-    }
-    lines.push_back(text.substr(start));
-    return lines;
-}
-
 // For each line of a text, whether it starts inside a string literal that an earlier line
 // opened (a triple-quoted string, or a string continued by a backslash): such lines are part of
 // the string and must not be indented.
@@ -104,7 +87,7 @@ std::string_view trimmedRight(std::string_view s)
 // True when the text holds a line that Python runs: one that is neither blank nor a comment.
 bool holdsStatement(std::string_view text)
 {
-    for (std::string_view line : linesOf(text)) {
+    for (std::string_view line : textLines(text)) {
         line = trimmed(line);
         if (!line.empty() && line.front() != '#')
             return true;
@@ -126,7 +109,7 @@ std::string head(std::string_view text)
 std::string commentLines(std::string_view text)
 {
     std::string out;
-    for (std::string_view line : linesOf(text)) {
+    for (std::string_view line : textLines(text)) {
         if (!out.empty())
             out += '\n';
         line = trimmedRight(line);
@@ -214,7 +197,7 @@ public:
     {
         std::string out;
         for (const Entry& e : m_entries) {
-            const std::vector<std::string_view> lines = linesOf(e.text);
+            const std::vector<std::string_view> lines = textLines(e.text);
             const std::vector<bool> inString = linesInsideStrings(e.text);
             size_t index = 0;
             for (std::string_view line : lines) {

@@ -24,21 +24,6 @@ bool isBlankLine(std::string_view line)
     return true;
 }
 
-std::vector<std::string_view> splitLines(std::string_view text)
-{
-    std::vector<std::string_view> lines;
-    size_t start = 0;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (const size_t lineBreak = lineBreakAt(text, i)) {
-            lines.push_back(text.substr(start, i - start));
-            i += lineBreak - 1;
-            start = i + 1;
-        }
-    }
-    lines.push_back(text.substr(start));
-    return lines;
-}
-
 // The names a line declares: variables, loop variables, parameters of a function head, and names
 // it assigns without declaring them.
 QStringList declaredOn(const QString& line)
@@ -97,7 +82,7 @@ JavaScriptPlan planJavaScript(const std::string& code, const LineMap& map, pugi:
 
     // The step line of each node: its first line that is not blank, or, for a CASE item, the one
     // after (the first is its `case` label, where no statement may stand).
-    const std::vector<std::string_view> lines = splitLines(code);
+    const std::vector<std::string_view> lines = textLines(code);
     std::vector<bool> labelSeen(nodeCount, false);
     for (size_t i = 0; i < lines.size(); ++i) {
         const int k = map.nodeIndexAt(int(i) + 1);

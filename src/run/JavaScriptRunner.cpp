@@ -301,16 +301,8 @@ QString JavaScriptRunner::instrumented(const std::string& code, const JavaScript
 {
     // The lines of the generated text, joined with LF so that the engine counts them alike.
     std::vector<std::string> lines;
-    const std::string_view text = code;
-    size_t start = 0;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (const size_t lineBreak = lineBreakAt(text, i)) {
-            lines.emplace_back(text.substr(start, i - start));
-            i += lineBreak - 1;
-            start = i + 1;
-        }
-    }
-    lines.emplace_back(text.substr(start));
+    for (std::string_view line : textLines(code))
+        lines.emplace_back(line);
     // The script element around the code is for a web page, not for the engine.
     for (std::string& l : lines) {
         if (l.rfind("<script", 0) == 0 || l == "</script>")
