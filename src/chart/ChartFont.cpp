@@ -315,7 +315,15 @@ void ChartFont::draw(QPainter& painter, const QRectF& rect, int flags, const QSt
         size.width() > local.width() + kTolerance || size.height() > local.height() + kTolerance;
     // A clip is the rectangle rounded to whole pixels, as a rectangular clip on the painter is.
     const QRect deviceRect(0, 0, painter.device()->width(), painter.device()->height());
-    const QRect clipRect = clip ? placed.mapRect(rect).toRect() & deviceRect : deviceRect;
+    // Rounded half up whatever the sign (QRectF::toRect rounds halves away from zero), so that a
+    // band of a tall picture, where the rectangle may start above the device, clips the rows that
+    // the picture drawn whole clips.
+    const auto half = [](double v) { return int(std::floor(v + 0.5)); };
+    const QRectF mapped = placed.mapRect(rect);
+    const QRect clipRect =
+        clip ? QRect(half(mapped.x()), half(mapped.y()), half(mapped.width()), half(mapped.height())) &
+                   deviceRect
+             : deviceRect;
 
     // Only the lines that reach into the part of the device drawn on: a tall picture drawn in
     // bands would otherwise go through every glyph of a long text for every band.
