@@ -18,12 +18,8 @@ int runGenerate(const QStringList& rawArgs)
                                                          : QStringLiteral("too many arguments"));
 
     const LanguageItem* language = nullptr;
-    if (auto name = args.option(QStringLiteral("language"))) {
-        language = findLanguageByName(*name);
-        if (!language)
-            return usageError(cmd, QStringLiteral("unknown language '%1' (use one of: %2)")
-                                       .arg(*name, languageTexts().join(QStringLiteral(", "))));
-    }
+    if (!languageOption(args, cmd, language))
+        return ExitUsage;
 
     const QString out = args.option(QStringLiteral("o")).value_or(QString());
     if (refuseOutputOverInput(out, args.positional.first()))

@@ -63,12 +63,9 @@ int runImport(const QStringList& rawArgs)
     const bool standardInput = source == QLatin1String("-");
 
     const LanguageItem* language = nullptr;
-    if (auto name = args.option(QStringLiteral("language"))) {
-        language = findLanguageByName(*name);
-        if (!language)
-            return usageError(cmd, QStringLiteral("unknown language '%1' (use one of: %2)")
-                                       .arg(*name, languageTexts().join(QStringLiteral(", "))));
-    } else if (standardInput) {
+    if (!languageOption(args, cmd, language))
+        return ExitUsage;
+    if (!language && standardInput) {
         return usageError(cmd, QStringLiteral("reading standard input needs --language"));
     } else {
         language = languageForFileName(source);

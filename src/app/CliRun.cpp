@@ -106,12 +106,8 @@ int runRun(const QStringList& rawArgs)
     const QString file = args.positional.first();
 
     const LanguageItem* language = nullptr;
-    if (auto name = args.option(QStringLiteral("language"))) {
-        language = findLanguageByName(*name);
-        if (!language)
-            return usageError(cmd, QStringLiteral("unknown language '%1' (use one of: %2)")
-                                       .arg(*name, languageTexts().join(QStringLiteral(", "))));
-    }
+    if (!languageOption(args, cmd, language))
+        return ExitUsage;
     RunOptions options;
     for (const QString& text : args.repeated.value(QStringLiteral("break"))) {
         NodePath path;

@@ -63,6 +63,19 @@ void printError(const QString& message)
     std::fflush(stderr);
 }
 
+bool languageOption(const CliArguments& args, const QString& command, const LanguageItem*& language)
+{
+    language = nullptr;
+    const std::optional<QString> name = args.option(QStringLiteral("language"));
+    if (!name)
+        return true;
+    language = findLanguageByName(*name);
+    if (!language)
+        usageError(command, QStringLiteral("unknown language '%1' (use one of: %2)")
+                                .arg(*name, languageTexts().join(QStringLiteral(", "))));
+    return language != nullptr;
+}
+
 int usageError(const QString& command, const QString& message)
 {
     printError(command.isEmpty() ? QStringLiteral("ostrel: %1").arg(message)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "codegen/Languages.h"
 #include "model/ProjectDocument.h"
 #include "settings/TVornConfig.h"
 
@@ -46,6 +47,10 @@ void printError(const QString& message);
 // A usage error: the message and a hint to --help on standard error; returns ExitUsage. An empty
 // command stands for the program itself (an unknown command or option).
 int usageError(const QString& command, const QString& message);
+
+// The language named by --language, or null when the option is absent. An unknown name is a usage
+// error, reported here: returns false.
+bool languageOption(const CliArguments& args, const QString& command, const LanguageItem*& language);
 
 // Loads and repairs a project file; prints the reason and returns false when it is unusable.
 bool loadProject(ProjectDocument& document, const QString& path);
