@@ -426,7 +426,7 @@ private:
             // A label cannot end a block: the empty default part gets a statement.
             f.list.entries += 1;
             f.list.lines += 1;
-            m_entries.push_back({"break;", f.list.level + 2, f.list.root});
+            m_entries.push_back({"break;", f.list.level + 2, f.list.root, f.list.node});
             return true;
         }
         case StepKind::TryParts: {
