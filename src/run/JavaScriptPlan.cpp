@@ -40,6 +40,20 @@ QStringList declaredOn(const QString& line)
                 names << m.captured(g);
         }
     }
+    // Destructuring: `let [a, b] = ...`, `const {x, y: z, ...rest} = ...` declare a, b, x, z and
+    // rest (one level of brackets).
+    static const QRegularExpression destructuring(
+        QStringLiteral(R"((?:\bvar|\blet|\bconst)\s*[\[{]([^\]}]*)[\]}])"));
+    for (auto it = destructuring.globalMatch(line); it.hasNext();) {
+        for (QString part : it.next().captured(1).split(QLatin1Char(','))) {
+            part = part.section(QLatin1Char('='), 0, 0);
+            part = part.section(QLatin1Char(':'), -1).trimmed();
+            if (part.startsWith(QLatin1String("...")))
+                part = part.mid(3).trimmed();
+            if (identifier.match(part).hasMatch())
+                names << part;
+        }
+    }
     for (auto it = parameters.globalMatch(line); it.hasNext();) {
         for (const QString& p : it.next().captured(1).split(QLatin1Char(','))) {
             const QString name = p.section(QLatin1Char('='), 0, 0).trimmed();

@@ -23,12 +23,15 @@ namespace {
 // node of a loop or function body also counts down `__ostrelCount`, a variable of its function,
 // and every 10,000 rounds asks the host for news, so that a pause reaches a busy loop. `want(i)`
 // says what to do at node i: 0 nothing, 1 report a traced step, 2 pause after a step command,
-// 3 pause at a breakpoint, 4 pause on request. `stop(i, values)` hands the step, with the values
-// of the node's names, to the host.
+// 3 pause at a breakpoint, 4 pause on request. `want` also keeps, for each depth of the stack, the
+// last node asked about there and a function that reads its names, so that a pause can show the
+// variables of the frames that called the current one as they stand. `stop(i)` hands the step, with
+// the values of the names of each frame, innermost first, to the host.
 const char kRuntime[] = R"JS(
 var __ostrel = (function (host, nodeNames, trace, breakpointList, startMode) {
     var mode = startMode, base = 0, bp = {}, hasBreakpoints = false, kind = 0;
     var on = false, setOn = function () {};
+    var seen = [], current = null;
     function update() { on = trace || mode !== 0 || hasBreakpoints; setOn(on); }
     function setBreakpoints(list) {
         bp = {};
@@ -56,7 +59,10 @@ var __ostrel = (function (host, nodeNames, trace, breakpointList, startMode) {
     return {
         bind: function (setter) { setOn = setter; setOn(on); },
         news: news,
-        want: function (i) {
+        want: function (i, values) {
+            var d = depth();
+            seen.length = d + 1;
+            seen[d] = current = [i, values];
             kind = 0;
             if (bp[i] === true) kind = 3;
             else if (mode === 1) kind = 2;
@@ -66,14 +72,22 @@ var __ostrel = (function (host, nodeNames, trace, breakpointList, startMode) {
             else if (trace) kind = 1;
             return kind !== 0;
         },
-        stop: function (i, values) {
-            var names = nodeNames[i] || [], vars = [];
-            for (var k = 0; k < names.length && k < values.length; ++k) {
-                var v = values[k];
-                if (v === undefined || typeof v === 'function') continue;
-                vars.push([names[k], text(v), type(v)]);
+        stop: function (i) {
+            // The current frame first, then the frames below it that a node was asked about.
+            var frames = [], entries = [current];
+            for (var d = seen.length - 2; d >= 0; --d)
+                if (seen[d] !== undefined) entries.push(seen[d]);
+            for (var e = 0; e < entries.length; ++e) {
+                var node = entries[e][0], names = nodeNames[node] || [], values = [], vars = [];
+                try { values = entries[e][1](); } catch (x) {}
+                for (var k = 0; k < names.length && k < values.length; ++k) {
+                    var v = values[k];
+                    if (v === undefined || typeof v === 'function') continue;
+                    vars.push([names[k], text(v), type(v)]);
+                }
+                frames.push([node, vars]);
             }
-            var m = host.stop(i, kind, vars, new Error().stack);
+            var m = host.stop(i, kind, frames, new Error().stack);
             if (m >= 0) { mode = m; base = depth(); }
             if (host.breakpointsChanged()) setBreakpoints(host.breakpoints());
             update();
@@ -177,7 +191,7 @@ public:
         return list;
     }
 
-    Q_INVOKABLE int stop(int node, int kind, const QJSValue& vars, const QString& stack)
+    Q_INVOKABLE int stop(int node, int kind, const QJSValue& frames, const QString& stack)
     {
         RunStep step;
         const auto& nodes = m_runner->m_lineMap.nodes();
@@ -194,14 +208,31 @@ public:
                 f.hasNode = true;
             }
         }
-        if (!step.stack.isEmpty()) {
-            RunFrame& top = step.stack.first();
+        // The first entry holds the current frame's variables; the others, innermost first, those
+        // of calling frames, each given to the frame that stands at its node (an entry of a frame
+        // that has since returned stands nowhere and is left out).
+        const int entries = frames.property(QStringLiteral("length")).toInt();
+        qsizetype nextFrame = 0;
+        for (int e = 0; e < entries && nextFrame < step.stack.size(); ++e) {
+            const QJSValue entry = frames.property(quint32(e));
+            const int entryNode = entry.property(0).toInt();
+            qsizetype target = nextFrame;
+            if (e > 0) {
+                while (target < step.stack.size() &&
+                       !(step.stack[target].hasNode && entryNode >= 0 && size_t(entryNode) < nodes.size() &&
+                         step.stack[target].path == nodes[size_t(entryNode)]))
+                    ++target;
+                if (target == step.stack.size())
+                    continue;
+            }
+            const QJSValue vars = entry.property(1);
             const int count = vars.property(QStringLiteral("length")).toInt();
             for (int i = 0; i < count; ++i) {
                 const QJSValue v = vars.property(quint32(i));
-                top.variables.append(
+                step.stack[target].variables.append(
                     {v.property(0).toString(), v.property(1).toString(), v.property(2).toString()});
             }
+            nextFrame = target + 1;
         }
         static const char* const reasons[] = {"", "", "step", "breakpoint", "pause"};
         step.reason = QLatin1String(reasons[qBound(0, kind, 4)]);
@@ -326,8 +357,9 @@ QString JavaScriptRunner::instrumented(const std::string& code, const JavaScript
                 ? "var __ostrelCount; if ((__ostrelOn || !(--__ostrelCount > 0) && (__ostrelCount = 10000, "
                   "__ostrel.news()))"
                 : "if (__ostrelOn";
-        lines[size_t(line - 1)].insert(0, std::string(test) + " && __ostrel.want(" + n + ")) __ostrel.stop(" +
-                                              n + ", [" + values + "]); ");
+        lines[size_t(line - 1)].insert(0, std::string(test) + " && __ostrel.want(" + n +
+                                              ", function () { return [" + values + "]; })) __ostrel.stop(" +
+                                              n + "); ");
     }
     // The program runs inside a function, which holds the step switch where a test of it is
     // cheap; it opens on the script element's line, so that the lines keep their numbers.

@@ -137,6 +137,28 @@ TEST_P(StepRun, StepIntoVisitsTheNodesInProgramOrderWithTheVariables)
     EXPECT_EQ(valueOf(r.stops[4].stack[0], "y"), QStringLiteral("6"));
 }
 
+TEST_P(StepRun, CallingFramesShowTheirOwnVariables)
+{
+    // r(3) recurses down to r(0); at the deepest pause every frame of r shows its own n.
+    const std::string call = l().name == std::string("Python") ? "r(3)" : "r(3);";
+    RunOptions options;
+    options.breakpoints = {NodePath{0, 0}};
+    ProjectRun run(project(l().name, std::string(R"x(<FUNCTION Mode="1201" Caption="r" Source=")x") +
+                                         attr(l().recurse) + R"x("><RETURN Mode="1005" Caption="ret" Source=")x" +
+                                         attr(l().recurseReturn) + R"x("/></FUNCTION>)x" +
+                                         code(call.c_str(), "call")),
+                   options);
+    const RunRecord r = run.run([](Runner& runner, const RunStep&) { runner.resume(); });
+    EXPECT_EQ(r.status, 0) << r.err.toStdString();
+    ASSERT_EQ(r.stops.size(), 4);
+    const RunStep& deepest = r.stops[3];
+    ASSERT_GE(deepest.stack.size(), 4);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(deepest.stack[i].function, QStringLiteral("r"));
+        EXPECT_EQ(valueOf(deepest.stack[i], "n"), QString::number(i)) << "frame " << i;
+    }
+}
+
 TEST_P(StepRun, StepOverAndStepOutStayInTheirFrame)
 {
     RunOptions options;
@@ -295,6 +317,26 @@ TEST_P(StepRun, ATraceReportsEveryStepAndOutputIsCutAtTheLimit)
     EXPECT_TRUE(f.finished);
     EXPECT_EQ(f.out.size(), 2000);
     EXPECT_TRUE(f.err.contains("cut")) << f.err.toStdString();
+}
+
+TEST(StepRunJavaScript, DestructuredNamesAreVariables)
+{
+    RunOptions options;
+    options.breakpoints = {NodePath{2}};
+    ProjectRun run(project("JavaScript", code("const [a, b, ...more] = [1, 2, 5];") +
+                                             code("let {x, y: z} = {x: 3, y: 4};") +
+                                             code("console.log(a + b + x + z);")),
+                   options);
+    const RunRecord r = run.run([](Runner& runner, const RunStep&) { runner.resume(); });
+    EXPECT_EQ(r.out, "10\n");
+    ASSERT_EQ(r.stops.size(), 1);
+    ASSERT_FALSE(r.stops[0].stack.isEmpty());
+    const RunFrame& frame = r.stops[0].stack[0];
+    EXPECT_EQ(valueOf(frame, "a"), QStringLiteral("1"));
+    EXPECT_EQ(valueOf(frame, "b"), QStringLiteral("2"));
+    EXPECT_EQ(valueOf(frame, "x"), QStringLiteral("3"));
+    EXPECT_EQ(valueOf(frame, "z"), QStringLiteral("4"));
+    EXPECT_EQ(valueOf(frame, "more"), QStringLiteral("[5]"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, StepRun, ::testing::Values(&kPython, &kJavaScript),
