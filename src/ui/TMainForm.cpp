@@ -296,9 +296,8 @@ void TMainForm::updateTitle()
 
 void TMainForm::showNewDocument()
 {
-    // The session announced the new document's top as current; the chart follows it.
+    // The session announced the new document; the chart and the tree follow it on their own.
     updateTitle();
-    UpdateChart();
 }
 
 void TMainForm::fileOpened(const QString& path)

@@ -187,6 +187,7 @@ void TreePane::sessionChanged(const ChangeEvent& event)
         m_chart.requestChart();
         break;
     case Type::ChartRootChanged:
+    case Type::ExpandedChanged:
         m_chart.requestChart();
         break;
     case Type::ClipboardChanged:
@@ -204,6 +205,7 @@ void TreePane::sessionChanged(const ChangeEvent& event)
     case Type::Reset:
         // A new document: its top is current.
         showCurrent();
+        m_chart.requestChart();
         break;
     default:
         break;
@@ -262,7 +264,6 @@ void TreePane::ExpandCurrent()
         return;
     m_session.setSubtreeExpanded(elementOf(index), true);
     m_tree->scrollTo(index);
-    m_chart.UpdateChart();
 }
 
 void TreePane::CollapseCurrent()
@@ -271,7 +272,6 @@ void TreePane::CollapseCurrent()
     if (!index.isValid())
         return;
     m_session.setSubtreeExpanded(elementOf(index), false);
-    m_chart.UpdateChart();
 }
 
 void TreePane::SetAsChartRoot()
