@@ -67,7 +67,7 @@ int runImport(const QStringList& rawArgs)
         return ExitUsage;
     if (!language && standardInput) {
         return usageError(cmd, QStringLiteral("reading standard input needs --language"));
-    } else {
+    } else if (!language) {
         language = languageForFileName(source);
         if (!language)
             return usageError(

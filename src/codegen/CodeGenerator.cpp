@@ -8,6 +8,8 @@
 #include "model/TextLines.h"
 #include "model/XmlAttributes.h"
 
+#include <cctype>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -662,11 +664,12 @@ private:
         separator();
     }
 
-    // A program's main block: a function without a head directly below the Root, after which
-    // only text follows (what a compiler leaves unread after the final "end.").
+    // A program's main block: a function directly below the Root whose head is empty or only
+    // declares (var, const, type, label), after which only text follows (what a compiler leaves
+    // unread after the final "end.").
     static bool isMainBlock(pugi::xml_node node)
     {
-        if (!attrTextOrEmpty(node, "Source").empty() || node.parent().parent().type() != pugi::node_document)
+        if (node.parent().parent().type() != pugi::node_document || !declaresOnly(attrTextOrEmpty(node, "Source")))
             return false;
         for (pugi::xml_node n = node.next_sibling(); n; n = n.next_sibling()) {
             const auto enabled = attrBool(n, "Enabled");
@@ -674,6 +677,22 @@ private:
                 return false;
         }
         return true;
+    }
+
+    // True for an empty head or one that opens with a declaration section's word.
+    static bool declaresOnly(std::string_view head)
+    {
+        size_t b = 0;
+        while (b < head.size() && (head[b] == ' ' || head[b] == '\t' || head[b] == '\r' || head[b] == '\n'))
+            ++b;
+        if (b == head.size())
+            return true;
+        size_t e = b;
+        std::string word;
+        while (e < head.size() && (std::isalnum((unsigned char)head[e]) || head[e] == '_'))
+            word += char(std::tolower((unsigned char)head[e++]));
+        return word == "var" || word == "const" || word == "type" || word == "label" ||
+               word == "resourcestring" || word == "threadvar";
     }
 
     void planPascal(pugi::xml_node node, int mode, const std::string& caption)

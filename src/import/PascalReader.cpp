@@ -5,6 +5,7 @@
 #include "model/NodeKinds.h"
 #include "model/XmlAttributes.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -31,8 +32,10 @@ public:
     {
         bool named = false;
         ownCode = isOwnCode();
-        if (ownCode)
+        if (ownCode) {
             named = readRootHead(root);
+            readHeadUses(root);
+        }
         parseList(root, Level::Top, npos, {}, root);
         if (finished) {
             // A compiler stops at the final "end.": what follows is kept as it is, unread.
@@ -60,6 +63,29 @@ public:
     }
 
 private:
+    // A head of several paragraphs, as the generator writes a program's head and its uses clause:
+    // a uses clause that follows the head's first paragraph after blank lines only, and ends its
+    // line, belongs to the head.
+    void readHeadUses(pugi::xml_node root)
+    {
+        std::string head(attrTextOrEmpty(root, "Source"));
+        head.erase(std::remove(head.begin(), head.end(), '\r'), head.end());
+        const size_t headStart = head.empty() ? npos : s.rfind(head, p);
+        if (headStart == npos || !(kw(headStart, "program") || kw(headStart, "library") || kw(headStart, "unit")))
+            return;
+        const size_t uses = skipSpace(p);
+        if (!kw(uses, "uses") || !isLineStart(uses))
+            return;
+        const size_t semicolon = s.find(';', uses);
+        if (semicolon == npos || !trimmed(s.substr(semicolon + 1, lineEnd(semicolon) - semicolon - 1)).empty())
+            return;
+        setAttr(root, "Source", rootSourceText(s.substr(headStart, semicolon + 1 - headStart)));
+        p = std::min(lineEnd(semicolon) + 1, s.size());
+        // The empty line the generator writes after the head.
+        if (p < s.size() && trimmed(s.substr(p, lineEnd(p) - p)).empty())
+            p = std::min(lineEnd(p) + 1, s.size());
+    }
+
     bool interfaceSection = false;
     bool finished = false; // the final "end." has been read
 
@@ -416,6 +442,12 @@ private:
                 p = begin + 5;
                 parseList(fn, Level::Body, begin, {}, fn);
                 expectEnd(begin, "begin");
+                // The main block with its declarations above it.
+                if (at(skipBlanks(p), '.')) {
+                    p = skipBlanks(p) + 1;
+                    finished = true;
+                    keepMainBlockAsCode(fn, start, lead);
+                }
                 consumeSemicolon();
                 return nodeItem(fn);
             }
@@ -590,10 +622,38 @@ private:
             if (at(skipBlanks(p), '.')) {
                 p = skipBlanks(p) + 1;
                 finished = true;
+                keepMainBlockAsCode(n, begin, lead);
             }
         }
         consumeSemicolon();
         return n;
+    }
+
+    // In Ostrel's own code every statement of a function's body stands below its caption line.
+    // A main block whose statements have none was written from one CODE node holding the whole
+    // block ("begin ... end.", with the declarations above it): it comes back as that CODE, as
+    // written. `from` is where the block's text starts, p just after its final '.'.
+    void keepMainBlockAsCode(pugi::xml_node n, size_t from, const Lead& lead)
+    {
+        if (!ownCode || attrTextOrEmpty(n, "Comment") != std::string_view(lead.comment))
+            return;
+        for (size_t i = from; i < p;) {
+            const size_t q = skipBlanks(i);
+            if (s.substr(q, 2) == "//" || at(q, '{') || s.substr(q, 2) == "(*")
+                return;
+            const size_t e = lineEnd(i);
+            if (e >= p)
+                break;
+            i = e + 1;
+        }
+        while (n.first_child())
+            n.remove_child(n.first_child());
+        const std::string text = textFrom(from, p);
+        n.set_name("CODE");
+        setAttrInt(n, "Mode", ModeCode);
+        setAttr(n, "Source", text);
+        if (!lead.has)
+            setCaption(n, captionFrom(firstLine(text)));
     }
 
     // The one statement of a branch, a loop, a case item or a 'with' (read by readBody): a

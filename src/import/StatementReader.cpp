@@ -275,8 +275,20 @@ bool StatementReader::readRootHead(pugi::xml_node root)
         if (blank)
             break;
     }
-    setAttr(root, "Source", s.substr(start, end > start ? end - start : 0));
+    setAttr(root, "Source", rootSourceText(s.substr(start, end > start ? end - start : 0)));
     return named;
+}
+
+std::string StatementReader::rootSourceText(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        if (c == '\n')
+            out += '\r';
+        out += c;
+    }
+    return out;
 }
 
 void StatementReader::parseList(pugi::xml_node parent, Level level, size_t openAt, Markers markers,

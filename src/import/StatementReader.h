@@ -112,7 +112,11 @@ protected:
     static Item nodeItem(pugi::xml_node n) { return {false, 0, 0, n}; }
     // A statement that makes no node (a stray ';' after a routine or a block).
     static Item noItem() { return {false, 0, 0, {}}; }
-    // The generator's root: its caption and comment lines, its Source and an empty line.
+    // The generator's root: its caption and comment lines, its Source and an empty line. The
+    // generator writes the root's Source as it stands, so its lines are kept with CR LF breaks,
+    // those of the rest of the generated text.
+    static std::string rootSourceText(std::string_view text);
+    // Reads the root's head (see rootSourceText).
     bool readRootHead(pugi::xml_node root);
 
     // The statements of one list, below `parent`, until the list's end (which is not consumed).

@@ -7,6 +7,7 @@
 #include "model/NodeFactory.h"
 #include "model/NodeKinds.h"
 
+#include <QDir>
 #include <QRegularExpression>
 
 #include <random>
@@ -425,6 +426,32 @@ TEST(ImportRoundTrip, PythonExampleComesBackWhole)
         EXPECT_EQ(countKind(imported.document_element(), mode), countKind(root, mode)) << mode;
     EXPECT_EQ(attrTextOrEmpty(imported.document_element(), "Caption"), "Primes below 50");
     EXPECT_EQ(attrTextOrEmpty(imported.document_element(), "Source"), "import sys");
+}
+
+// Every example, generated in its own language, imports to a project that generates exactly the
+// same text: the Delphi examples' heads with their uses clause and their main blocks (one CODE
+// from "begin" or the declarations to the final "end.") included.
+TEST(ImportRoundTrip, EveryExampleComesBackExactlyInItsOwnLanguage)
+{
+    QDir dir(QStringLiteral(OSTREL_EXAMPLES));
+    const QStringList files = dir.entryList({QStringLiteral("*.xml")}, QDir::Files, QDir::Name);
+    ASSERT_FALSE(files.isEmpty());
+    for (const QString& file : files) {
+        SCOPED_TRACE(file.toStdString());
+        pugi::xml_document example;
+        ASSERT_TRUE(example.load_file(dir.filePath(file).toLocal8Bit().constData()));
+        const pugi::xml_node root = example.document_element();
+        std::string name(attrTextOrEmpty(root, "Language"));
+        const LanguageItem* language = findLanguageByText(QString::fromStdString(name.empty() ? "C/Cpp" : name));
+        ASSERT_NE(language, nullptr);
+        std::string code;
+        ASSERT_TRUE(GenerateCode(root, language->unit, TCodeGenOptions(), code).ok());
+        pugi::xml_document imported;
+        importOk(code, language->text, imported);
+        std::string again;
+        ASSERT_TRUE(GenerateCode(imported.document_element(), language->unit, TCodeGenOptions(), again).ok());
+        EXPECT_EQ(again, code);
+    }
 }
 
 } // namespace
