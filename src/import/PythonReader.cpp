@@ -321,9 +321,14 @@ private:
             return false;
         if (trimmed(s.substr(q, lineEnd(q) - q)) != "# break")
             return false;
-        // With captions on, a BREAK's own caption line "# break" stands right above the trace.
+        // With captions on, a BREAK's own caption line "# break" stands right above the trace. A
+        // trace ends its case, so a `break` right below is the statement that line is the caption
+        // of (a break of the loop around the match).
         const size_t next = lineEnd(q) + 1;
-        return next >= s.size() || trimmed(s.substr(next, lineEnd(next) - next)) != "# break";
+        if (next >= s.size())
+            return true;
+        const std::string_view below = trimmed(s.substr(next, lineEnd(next) - next));
+        return below != "# break" && below != "break";
     }
 
     // --- What the shared walk asks.

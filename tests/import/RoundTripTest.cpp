@@ -8,6 +8,7 @@
 #include "model/NodeKinds.h"
 
 #include <QDir>
+#include <QFile>
 #include <QRegularExpression>
 
 #include <random>
@@ -426,6 +427,30 @@ TEST(ImportRoundTrip, PythonExampleComesBackWhole)
         EXPECT_EQ(countKind(imported.document_element(), mode), countKind(root, mode)) << mode;
     EXPECT_EQ(attrTextOrEmpty(imported.document_element(), "Caption"), "Primes below 50");
     EXPECT_EQ(attrTextOrEmpty(imported.document_element(), "Source"), "import sys");
+}
+
+// The real-looking sources of the fixtures are a fixpoint: imported, generated and imported again,
+// they give the same tree (a Python `break` of a loop, inside a match case, included).
+TEST(ImportRoundTrip, RealCodeImportsToAFixpoint)
+{
+    for (const char* folder : {"/import", "/compile"}) {
+        QDir dir(QStringLiteral(OSTREL_FIXTURES) + QLatin1String(folder));
+        const QStringList files = dir.entryList(QDir::Files, QDir::Name);
+        ASSERT_FALSE(files.isEmpty()) << folder;
+        for (const QString& file : files) {
+            SCOPED_TRACE(file.toStdString());
+            const LanguageItem* language = languageForFileName(file);
+            ASSERT_NE(language, nullptr);
+            QFile f(dir.filePath(file));
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            pugi::xml_document first, second;
+            importOk(f.readAll().toStdString(), language->text, first);
+            std::string code;
+            ASSERT_TRUE(GenerateCode(first.document_element(), language->unit, TCodeGenOptions(), code).ok());
+            importOk(code, language->text, second);
+            EXPECT_EQ(treeText(second.document_element()), treeText(first.document_element())) << code;
+        }
+    }
 }
 
 // Every example, generated in its own language, imports to a project that generates exactly the
