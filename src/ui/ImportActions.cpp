@@ -18,6 +18,7 @@
 
 #include <memory>
 #include <new>
+#include <utility>
 
 namespace ostrel {
 
@@ -88,16 +89,17 @@ Result ImportActions::importSourceFile(const QString& path)
             reading->result = Result::failure(QStringLiteral(" there is not enough memory to read it"));
         }
     }));
-    if (!watcher.isFinished())
+    if (!watcher.isFinished() && !progress.wasCanceled())
         waiting.exec();
-    // Stopped: the worker's result is dropped when it is done.
-    if (!watcher.isFinished())
+    // Stopped: the worker's result is dropped when it is done, even where it was done just then.
+    if (progress.wasCanceled() || !watcher.isFinished())
         return Result::success();
     progress.reset();
     if (!reading->result)
         return Result::failure(QStringLiteral("%1:%2").arg(path, reading->result.error()));
     auto document = std::make_unique<ProjectDocument>();
-    document->xml().reset(reading->imported);
+    // Moved, not copied: taking over the tree needs no memory of its own.
+    document->xml() = std::move(reading->imported);
     m_session.openUnsaved(std::move(document));
     emit imported();
     if (!reading->warnings.isEmpty())

@@ -19,7 +19,10 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QPlainTextEdit>
+#include <QProgressDialog>
 #include <QTabWidget>
+#include <QThreadPool>
+#include <QTimer>
 #include <Qsci/qsciscintilla.h>
 
 #include <gtest/gtest.h>
@@ -264,6 +267,34 @@ TEST_F(DocumentCommandsTest, ImportingSourceOpensANewUnsavedProjectInTheFilesLan
     EXPECT_TRUE(f.prompts->errors.first().startsWith(broken + QLatin1Char(':')))
         << f.prompts->errors.first().toStdString();
     EXPECT_EQ(w().document().toText(), before);
+}
+
+TEST_F(DocumentCommandsTest, CancellingAnImportLeavesTheDocumentAsItWas)
+{
+    f.open(examplePath("factorial.xml"));
+    const QByteArray before = w().document().toText();
+    std::string code = "int main() {\n";
+    for (int i = 0; i < 100000; ++i)
+        code += "  if (x > " + std::to_string(i) + ") { y = 1; } else { z = y; }\n";
+    code += "}\n";
+    const QString source = writeFile(f.dir, QStringLiteral("big.c"), QByteArray::fromStdString(code));
+    // The progress dialog's Cancel, pressed as soon as the window waits for the reading.
+    bool cancelled = false;
+    QTimer::singleShot(0, &w(), [&] {
+        for (QProgressDialog* progress : w().findChildren<QProgressDialog*>()) {
+            progress->cancel();
+            cancelled = true;
+        }
+    });
+    f.prompts->openNames = {source};
+    w().ImportSource();
+    EXPECT_TRUE(cancelled);
+    // The reading finishes on its own; its result goes nowhere.
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(f.prompts->errors.isEmpty()) << f.prompts->errors.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(w().document().toText(), before);
+    EXPECT_FALSE(w().session().isModified());
 }
 
 TEST_F(DocumentCommandsTest, CodeFromTheClipboardIsPastedAsOneSetAndOneStep)
