@@ -682,11 +682,11 @@ private:
     // True for an empty head or one that opens with a declaration section's word.
     static bool declaresOnly(std::string_view head)
     {
+        if (head.empty())
+            return true;
         size_t b = 0;
         while (b < head.size() && (head[b] == ' ' || head[b] == '\t' || head[b] == '\r' || head[b] == '\n'))
             ++b;
-        if (b == head.size())
-            return true;
         size_t e = b;
         std::string word;
         while (e < head.size() && (std::isalnum((unsigned char)head[e]) || head[e] == '_'))
