@@ -110,8 +110,11 @@ void ProjectSession::replaceDocument(std::unique_ptr<ProjectDocument> document)
     m_document = std::move(document);
     m_current = m_chartRoot = root();
     m_cutSource = pugi::xml_node();
-    // The edits belonged to the document that is gone.
+    // The edits belonged to the document that is gone. An empty stack is left as it is by
+    // clear(), also when it is not clean (after an unsaved import): it is made clean here, so
+    // that the new document starts from its saved state.
     m_undoStack.clear();
+    m_undoStack.setClean();
     m_document->setModified(false);
     emitChange(ChangeEvent::Type::Reset, root(), {}, 0);
     emit modifiedChanged(false);
