@@ -1,0 +1,30 @@
+#pragma once
+
+#include <pugixml.hpp>
+
+#include <string>
+#include <vector>
+
+namespace ostrel {
+
+class ProjectSession;
+
+// Code edited on the Code page, read back into statements, replaces the document's statements as
+// one undo step ("Apply code").
+//
+// `baseline` is what the reader made of the code as it was generated, before the user touched it;
+// `edited` is what it made of the edited code. Both are `Root` elements of their own documents.
+// What the user changed is what differs between the two: only those statements and attributes
+// change in the document, so a statement whose code stayed keeps its caption, comment and
+// everything else the code does not show. Of a changed statement only `shownAttributes` are taken
+// (those the code was generated with: `Source`, and `Caption` and `Comment` when the code showed
+// them); new statements come whole. Disabled statements, which write no code, stay where they
+// are.
+//
+// When the baseline does not match the document's enabled statements kind for kind (code that was
+// generated from another document, say), every statement below `Root` is replaced by the edited
+// ones instead. Returns false when the edit changed nothing.
+bool applyEditedStatements(ProjectSession& session, pugi::xml_node baseline, pugi::xml_node edited,
+                           const std::vector<std::string>& shownAttributes);
+
+} // namespace ostrel
