@@ -203,25 +203,70 @@ public:
     }
 
 private:
+    // The document's statements and the baseline's are paired from the front and from the back
+    // while they have the same shape. What lies between (a CODE statement of the document that
+    // holds what the reader makes a function of, say) has no statement-by-statement counterpart:
+    // untouched by the edit it stays as it is, touched it is replaced by the edited statements.
     void children(pugi::xml_node document, pugi::xml_node baseline, pugi::xml_node edited)
     {
         const std::vector<pugi::xml_node> d = elementChildren(document, true);
         const std::vector<pugi::xml_node> b = elementChildren(baseline, false);
         const std::vector<pugi::xml_node> n = elementChildren(edited, false);
+        size_t front = 0;
+        while (front < d.size() && front < b.size() && sameShape(d[front], b[front]))
+            ++front;
+        size_t back = 0;
+        while (back < d.size() - front && back < b.size() - front &&
+               sameShape(d[d.size() - 1 - back], b[b.size() - 1 - back]))
+            ++back;
+        // The baseline's statements in [front, opaqueEnd) and the document's in [front, d.size() -
+        // back) have no pairs.
+        const size_t opaqueEnd = b.size() - back;
+        auto documentOf = [&](size_t i) { return i < front ? d[i] : d[d.size() - (b.size() - i)]; };
+        auto opaque = [&](size_t i) { return i >= front && i < opaqueEnd; };
+
+        const std::vector<Alignment> alignment = align(b, n, m_baseline, m_edited);
+        // The zone of each step: inserted statements belong with the step before them.
+        std::vector<bool> inOpaque(alignment.size(), false);
+        bool touched = false;
+        for (size_t k = 0; k < alignment.size(); ++k) {
+            const Alignment& a = alignment[k];
+            inOpaque[k] = a.kind == Alignment::Kind::Insert ? (k > 0 && inOpaque[k - 1]) : opaque(a.from);
+            touched = touched || (inOpaque[k] && a.kind != Alignment::Kind::Keep);
+        }
+
         // Where the next new statement goes: after the last one passed, before disabled ones that
         // follow it.
         int place = 0;
-        for (const Alignment& a : align(b, n, m_baseline, m_edited)) {
+        bool replaced = false;
+        for (size_t k = 0; k < alignment.size(); ++k) {
+            const Alignment& a = alignment[k];
+            if (inOpaque[k]) {
+                if (!touched)
+                    continue;
+                if (!replaced) {
+                    replaced = true;
+                    for (size_t i = front; i < d.size() - back; ++i)
+                        m_recorder.remove(d[i]);
+                }
+                if (a.kind != Alignment::Kind::Remove)
+                    m_recorder.insert(document, place++, openedSubtreeXml(n[a.to]));
+                continue;
+            }
+            // Past an untouched region: after its last statement of the document.
+            if (!touched && front < d.size() - back && a.kind != Alignment::Kind::Insert &&
+                a.from >= opaqueEnd)
+                place = std::max(place, GetChildIndex(d[d.size() - back - 1]) + 1);
             switch (a.kind) {
             case Alignment::Kind::Keep:
-                place = GetChildIndex(d[a.from]) + 1;
+                place = GetChildIndex(documentOf(a.from)) + 1;
                 break;
             case Alignment::Kind::Change:
-                node(d[a.from], b[a.from], n[a.to]);
-                place = GetChildIndex(d[a.from]) + 1;
+                node(documentOf(a.from), b[a.from], n[a.to]);
+                place = GetChildIndex(documentOf(a.from)) + 1;
                 break;
             case Alignment::Kind::Remove:
-                m_recorder.remove(d[a.from]);
+                m_recorder.remove(documentOf(a.from));
                 break;
             case Alignment::Kind::Insert:
                 m_recorder.insert(document, place++, openedSubtreeXml(n[a.to]));
@@ -242,7 +287,7 @@ bool applyEditedStatements(ProjectSession& session, pugi::xml_node baseline, pug
                            const std::vector<std::string>& shownAttributes)
 {
     const pugi::xml_node root = session.root();
-    const bool merge = baseline && sameShape(root, baseline);
+    const bool merge = bool(baseline);
     QUndoStack& stack = session.undoStack();
     const int before = stack.index();
     stack.push(new EditCommand(session, QStringLiteral("Apply code"), [&](EditRecorder& r) {

@@ -21,9 +21,10 @@ class ProjectSession;
 // them); new statements come whole. Disabled statements, which write no code, stay where they
 // are.
 //
-// When the baseline does not match the document's enabled statements kind for kind (code that was
-// generated from another document, say), every statement below `Root` is replaced by the edited
-// ones instead. Returns false when the edit changed nothing.
+// Where the document's statements do not match the baseline's kind for kind (a statement whose
+// code the reader structures differently), they stay as they are while the edit leaves their code
+// alone, and are replaced by the edited statements where it does not. Without a baseline every
+// statement below `Root` is replaced. Returns false when the edit changed nothing.
 bool applyEditedStatements(ProjectSession& session, pugi::xml_node baseline, pugi::xml_node edited,
                            const std::vector<std::string>& shownAttributes);
 
