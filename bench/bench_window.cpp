@@ -20,6 +20,7 @@
 #include "ui/ChartView.h"
 #include "ui/CodePage.h"
 #include "ui/DocumentActions.h"
+#include "ui/LiveCode.h"
 #include "ui/NodeInspector.h"
 #include "ui/NodeTreeView.h"
 #include "ui/TMainForm.h"
@@ -295,6 +296,11 @@ void BM_CaptionEditCodeVisible(benchmark::State& state)
         const QString text = QStringLiteral("total := total + %1;").arg(++n);
         addTimed(code, [&] { caption->setPlainText(text); });
     }
+    // A big program's code follows once the typing pauses: that generation, timed on its own.
+    const Timing catchUp = ostrel::bench::timed([&] {
+        while (!window->liveCode().isCurrent())
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    });
     if (!window->codePage()->text().contains(QStringLiteral("total := total + %1;").arg(n)))
         state.SkipWithError("the code page did not follow the caption");
     window->pages()->setCurrentIndex(0);
@@ -310,6 +316,7 @@ void BM_CaptionEditCodeVisible(benchmark::State& state)
     state.counters["ratio_to_frame"] = code.cpu / count / 0.016;
     state.counters["chart_page_cpu_ms"] = chart.cpu / count * 1e3;
     state.counters["ratio_to_chart_page"] = chart.cpu > 0 ? code.cpu / chart.cpu : 0;
+    state.counters["catch_up_cpu_ms"] = catchUp.cpu * 1e3;
 }
 
 // A click on a line of the Code page: the line's node becomes current, and the tree, the inspector

@@ -12,13 +12,36 @@
 #include "ui/SourceExport.h"
 #include "ui/WindowPrompts.h"
 
+#include <QElapsedTimer>
 #include <QEvent>
+
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <ctime>
 
 namespace ostrel {
 
 namespace {
+
+// A generation that costs more than a quarter of a frame is held back while changes keep coming.
+constexpr std::chrono::milliseconds kSlowGeneration(4);
+constexpr std::chrono::milliseconds kTypingPause(250);
+
+// The processor time of this thread, which other programs on a busy machine do not inflate; the
+// time since start where there is no such clock.
+double threadCpuMilliseconds()
+{
+#ifdef CLOCK_THREAD_CPUTIME_ID
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) * 1e-6;
+#else
+    static QElapsedTimer clock;
+    if (!clock.isValid())
+        clock.start();
+    return double(clock.nsecsElapsed()) * 1e-6;
+#endif
+}
 
 TCodeGenOptions codeOptions(const TVornConfig& settings)
 {
@@ -39,7 +62,6 @@ LiveCode::LiveCode(ProjectSession& session, CodePage& page, const TVornConfig& s
     // One generation after a batch of changes: typing in the inspector or an edit of many steps
     // costs one, when the events are through.
     m_timer.setSingleShot(true);
-    m_timer.setInterval(0);
     connect(&m_timer, &QTimer::timeout, this, &LiveCode::regenerateIfStale);
     connect(&m_session, &ProjectSession::changed, this, &LiveCode::sessionChanged);
     connect(&m_page, &CodePage::lineChosen, this, &LiveCode::lineChosen);
@@ -97,8 +119,11 @@ void LiveCode::schedule()
 {
     m_stale = true;
     // A page out of view catches up when it is shown; an edited one when its edits are done.
-    if (m_page.isVisible() && !m_page.isEdited())
-        m_timer.start();
+    if (!m_page.isVisible() || m_page.isEdited())
+        return;
+    // Code that takes a good part of a frame to generate waits until the typing pauses, so that
+    // every keystroke is not followed by a generation of the whole program.
+    m_timer.start(m_lastCost > kSlowGeneration ? kTypingPause : std::chrono::milliseconds(0));
 }
 
 bool LiveCode::eventFilter(QObject* watched, QEvent* event)
@@ -124,6 +149,7 @@ Result LiveCode::generateText(const LanguageItem& language, std::string& out) co
 Result LiveCode::regenerate()
 {
     m_timer.stop();
+    const double started = threadCpuMilliseconds();
     std::string code;
     LineMap lineMap;
     const Result r =
@@ -136,6 +162,7 @@ Result LiveCode::regenerate()
     m_page.showCode(code, std::move(lineMap));
     m_stale = false;
     highlightCurrent(m_scrollPending);
+    m_lastCost = std::chrono::milliseconds(qint64(threadCpuMilliseconds() - started));
     emit regenerated();
     return r;
 }

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QTimer>
 
+#include <chrono>
 #include <functional>
 #include <string>
 
@@ -22,9 +23,10 @@ struct TVornConfig;
 
 // Keeps the Code page the code of the session's document: every change, a new or opened
 // document and a change of language or code options generate it anew, once per batch of changes
-// (a timer of no delay collects them) and only while the page is in view (it catches up when it
-// is shown). The page's lines and the tree's nodes are linked both ways: the current node's lines
-// are marked, and a line the user puts the caret on makes its node current. Code edited on the
+// (a timer of no delay collects them; for a program whose code takes a good part of a frame to
+// generate, the timer waits for a pause in the changes) and only while the page is in view (it
+// catches up when it is shown). The page's lines and the tree's nodes are linked both ways: the current
+// node's lines are marked, and a line the user puts the caret on makes its node current. Code edited on the
 // page is held back from regeneration until it is applied to the tree (one undo step) or thrown
 // away.
 class LiveCode : public QObject
@@ -88,6 +90,8 @@ private:
     bool m_choosing = false;
     // The current node's lines are to be brought into view once the page shows the new code.
     bool m_scrollPending = false;
+    // What the last generation took: a slow one waits for a pause in the changes.
+    std::chrono::milliseconds m_lastCost{0};
 };
 
 } // namespace ostrel
