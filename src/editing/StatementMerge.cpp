@@ -59,29 +59,14 @@ public:
         return h;
     }
 
-private:
     static size_t combine(size_t h, size_t v)
     {
         return h ^ (v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2));
     }
+
+private:
     std::unordered_map<const void*, size_t> m_known;
 };
-
-// True when the document's enabled statements below `document` are the baseline's, kind for kind.
-bool sameShape(pugi::xml_node document, pugi::xml_node baseline)
-{
-    if (modeOf(document) != modeOf(baseline))
-        return false;
-    const std::vector<pugi::xml_node> d = elementChildren(document, true);
-    const std::vector<pugi::xml_node> b = elementChildren(baseline, false);
-    if (d.size() != b.size())
-        return false;
-    for (size_t i = 0; i < d.size(); ++i) {
-        if (!sameShape(d[i], b[i]))
-            return false;
-    }
-    return true;
-}
 
 // How one list of children became the other: kept as it is, changed inside (same kind in the same
 // place), removed, or inserted.
@@ -119,56 +104,100 @@ void alignGap(const std::vector<pugi::xml_node>& b, size_t b0, size_t b1,
     out.insert(out.end(), back.rbegin(), back.rend());
 }
 
-std::vector<Alignment> align(const std::vector<pugi::xml_node>& b, const std::vector<pugi::xml_node>& n,
-                             Signatures& sb, Signatures& sn)
+// The pairs of equal items of two lists, in order: the common front and back, and between them
+// a longest common subsequence when the middle is small enough to search.
+template <typename Equal> std::vector<std::pair<size_t, size_t>> commonRun(size_t m, size_t k, Equal equal)
 {
-    std::vector<Alignment> out;
-    const size_t m = b.size(), k = n.size();
+    std::vector<std::pair<size_t, size_t>> pairs;
     size_t prefix = 0;
-    while (prefix < m && prefix < k && sb.of(b[prefix]) == sn.of(n[prefix]))
-        ++prefix;
+    while (prefix < m && prefix < k && equal(prefix, prefix))
+        pairs.emplace_back(prefix, prefix), ++prefix;
     size_t suffix = 0;
-    while (suffix < m - prefix && suffix < k - prefix && sb.of(b[m - 1 - suffix]) == sn.of(n[k - 1 - suffix]))
+    while (suffix < m - prefix && suffix < k - prefix && equal(m - 1 - suffix, k - 1 - suffix))
         ++suffix;
-    for (size_t i = 0; i < prefix; ++i)
-        out.push_back({Alignment::Kind::Keep, i, i});
-
-    // The middle: the longest run of unchanged statements in common, when it is small enough to
-    // search; the gaps between them are aligned kind by kind.
     const size_t b0 = prefix, b1 = m - suffix, n0 = prefix, n1 = k - suffix;
     const size_t rows = b1 - b0, cols = n1 - n0;
     if (rows > 0 && cols > 0 && rows * cols <= kMaxAlignmentCells) {
-        // common[i][j]: the longest common run of b[b0+i..b1) and n[n0+j..n1).
+        // common[i][j]: the longest common run of [b0+i, b1) and [n0+j, n1).
         std::vector<unsigned> common((rows + 1) * (cols + 1), 0);
         auto at = [&](size_t i, size_t j) -> unsigned& { return common[i * (cols + 1) + j]; };
         for (size_t i = rows; i-- > 0;) {
-            for (size_t j = cols; j-- > 0;) {
-                at(i, j) = sb.of(b[b0 + i]) == sn.of(n[n0 + j]) ? at(i + 1, j + 1) + 1
-                                                                : std::max(at(i + 1, j), at(i, j + 1));
-            }
+            for (size_t j = cols; j-- > 0;)
+                at(i, j) =
+                    equal(b0 + i, n0 + j) ? at(i + 1, j + 1) + 1 : std::max(at(i + 1, j), at(i, j + 1));
         }
-        size_t i = 0, j = 0, gapB = 0, gapN = 0;
+        size_t i = 0, j = 0;
         while (i < rows && j < cols) {
-            if (sb.of(b[b0 + i]) == sn.of(n[n0 + j])) {
-                alignGap(b, b0 + gapB, b0 + i, n, n0 + gapN, n0 + j, out);
-                out.push_back({Alignment::Kind::Keep, b0 + i, n0 + j});
-                gapB = ++i;
-                gapN = ++j;
+            if (equal(b0 + i, n0 + j)) {
+                pairs.emplace_back(b0 + i, n0 + j);
+                ++i, ++j;
             } else if (at(i + 1, j) >= at(i, j + 1)) {
                 ++i;
             } else {
                 ++j;
             }
         }
-        alignGap(b, b0 + gapB, b1, n, n0 + gapN, n1, out);
-    } else {
-        alignGap(b, b0, b1, n, n0, n1, out);
     }
-
     for (size_t i = 0; i < suffix; ++i)
-        out.push_back({Alignment::Kind::Keep, b1 + i, n1 + i});
+        pairs.emplace_back(b1 + i, n1 + i);
+    return pairs;
+}
+
+// The statements in common stay; the gaps between them are aligned kind by kind.
+std::vector<Alignment> align(const std::vector<pugi::xml_node>& b, const std::vector<pugi::xml_node>& n,
+                             Signatures& sb, Signatures& sn)
+{
+    std::vector<Alignment> out;
+    size_t gapB = 0, gapN = 0;
+    for (const auto& [i, j] :
+         commonRun(b.size(), n.size(), [&](size_t x, size_t y) { return sb.of(b[x]) == sn.of(n[y]); })) {
+        alignGap(b, gapB, i, n, gapN, j, out);
+        out.push_back({Alignment::Kind::Keep, i, j});
+        gapB = i + 1;
+        gapN = j + 1;
+    }
+    alignGap(b, gapB, b.size(), n, gapN, n.size(), out);
     return out;
 }
+
+// What pairs a statement of the document with one the reader made of its code: the same kinds all
+// the way down (disabled statements of the document left out) and the same code of its own.
+class PairKeys
+{
+public:
+    explicit PairKeys(bool enabledOnly) : m_enabledOnly(enabledOnly) {}
+
+    size_t of(pugi::xml_node node)
+    {
+        std::string source(attrTextOrEmpty(node, "Source"));
+        std::erase(source, '\r');
+        const std::string_view code = trimmedText(source);
+        return Signatures::combine(shape(node), std::hash<std::string_view>()(code));
+    }
+
+private:
+    static std::string_view trimmedText(std::string_view text)
+    {
+        const auto first = text.find_first_not_of(" \t\n");
+        if (first == std::string_view::npos)
+            return {};
+        return text.substr(first, text.find_last_not_of(" \t\n") - first + 1);
+    }
+    size_t shape(pugi::xml_node node)
+    {
+        const auto key = node.internal_object();
+        if (auto it = m_shapes.find(key); it != m_shapes.end())
+            return it->second;
+        size_t h = std::hash<std::string_view>()(attrTextOrEmpty(node, "Mode"));
+        for (pugi::xml_node c : elementChildren(node, m_enabledOnly))
+            h = Signatures::combine(h, shape(c));
+        m_shapes.emplace(key, h);
+        return h;
+    }
+
+    bool m_enabledOnly;
+    std::unordered_map<const void*, size_t> m_shapes;
+};
 
 // New statements come in open, as a pasted statement does.
 std::string openedSubtreeXml(pugi::xml_node top)
@@ -203,70 +232,77 @@ public:
     }
 
 private:
-    // The document's statements and the baseline's are paired from the front and from the back
-    // while they have the same shape. What lies between (a CODE statement of the document that
-    // holds what the reader makes a function of, say) has no statement-by-statement counterpart:
-    // untouched by the edit it stays as it is, touched it is replaced by the edited statements.
+    // The document's statements are paired with the baseline's by kind, shape and code. A run of
+    // them without pairs (a CODE statement of the document that holds what the reader makes a
+    // function of, say) has no statement-by-statement counterpart: untouched by the edit it stays
+    // as it is, touched it is replaced by the edited statements of that run.
     void children(pugi::xml_node document, pugi::xml_node baseline, pugi::xml_node edited)
     {
         const std::vector<pugi::xml_node> d = elementChildren(document, true);
         const std::vector<pugi::xml_node> b = elementChildren(baseline, false);
         const std::vector<pugi::xml_node> n = elementChildren(edited, false);
-        size_t front = 0;
-        while (front < d.size() && front < b.size() && sameShape(d[front], b[front]))
-            ++front;
-        size_t back = 0;
-        while (back < d.size() - front && back < b.size() - front &&
-               sameShape(d[d.size() - 1 - back], b[b.size() - 1 - back]))
-            ++back;
-        // The baseline's statements in [front, opaqueEnd) and the document's in [front, d.size() -
-        // back) have no pairs.
-        const size_t opaqueEnd = b.size() - back;
-        auto documentOf = [&](size_t i) { return i < front ? d[i] : d[d.size() - (b.size() - i)]; };
-        auto opaque = [&](size_t i) { return i >= front && i < opaqueEnd; };
+        // The document's statement of each baseline statement, or, for one without, the run it
+        // lies in (counted by the pairs before it); the document's statements of each run.
+        std::vector<pugi::xml_node> pairOf(b.size());
+        std::vector<int> runOf(b.size(), -1);
+        std::vector<std::vector<pugi::xml_node>> runs(1);
+        size_t nextD = 0, nextB = 0;
+        auto closeRun = [&](size_t dEnd, size_t bEnd) {
+            for (; nextD < dEnd; ++nextD)
+                runs.back().push_back(d[nextD]);
+            for (; nextB < bEnd; ++nextB)
+                runOf[nextB] = int(runs.size() - 1);
+        };
+        for (const auto& [i, j] : commonRun(d.size(), b.size(), [&](size_t x, size_t y) {
+                 return m_documentKeys.of(d[x]) == m_baselineKeys.of(b[y]);
+             })) {
+            closeRun(i, j);
+            pairOf[j] = d[i];
+            ++nextD, ++nextB;
+            runs.emplace_back();
+        }
+        closeRun(d.size(), b.size());
 
         const std::vector<Alignment> alignment = align(b, n, m_baseline, m_edited);
-        // The zone of each step: inserted statements belong with the step before them.
-        std::vector<bool> inOpaque(alignment.size(), false);
-        bool touched = false;
+        // The run of each step; a new statement goes with the step before it.
+        std::vector<int> run(alignment.size(), -1);
+        std::vector<bool> touched(runs.size(), false);
         for (size_t k = 0; k < alignment.size(); ++k) {
             const Alignment& a = alignment[k];
-            inOpaque[k] = a.kind == Alignment::Kind::Insert ? (k > 0 && inOpaque[k - 1]) : opaque(a.from);
-            touched = touched || (inOpaque[k] && a.kind != Alignment::Kind::Keep);
+            run[k] = a.kind == Alignment::Kind::Insert ? (k > 0 ? run[k - 1] : -1) : runOf[a.from];
+            if (run[k] >= 0 && a.kind != Alignment::Kind::Keep)
+                touched[size_t(run[k])] = true;
         }
 
         // Where the next new statement goes: after the last one passed, before disabled ones that
         // follow it.
         int place = 0;
-        bool replaced = false;
+        std::vector<bool> replaced(runs.size(), false);
         for (size_t k = 0; k < alignment.size(); ++k) {
             const Alignment& a = alignment[k];
-            if (inOpaque[k]) {
-                if (!touched)
+            if (run[k] >= 0) {
+                const auto r = size_t(run[k]);
+                if (!touched[r])
                     continue;
-                if (!replaced) {
-                    replaced = true;
-                    for (size_t i = front; i < d.size() - back; ++i)
-                        m_recorder.remove(d[i]);
+                if (!replaced[r]) {
+                    replaced[r] = true;
+                    for (pugi::xml_node gone : runs[r])
+                        m_recorder.remove(gone);
                 }
                 if (a.kind != Alignment::Kind::Remove)
                     m_recorder.insert(document, place++, openedSubtreeXml(n[a.to]));
                 continue;
             }
-            // Past an untouched region: after its last statement of the document.
-            if (!touched && front < d.size() - back && a.kind != Alignment::Kind::Insert &&
-                a.from >= opaqueEnd)
-                place = std::max(place, GetChildIndex(d[d.size() - back - 1]) + 1);
             switch (a.kind) {
             case Alignment::Kind::Keep:
-                place = GetChildIndex(documentOf(a.from)) + 1;
+                place = GetChildIndex(pairOf[a.from]) + 1;
                 break;
             case Alignment::Kind::Change:
-                node(documentOf(a.from), b[a.from], n[a.to]);
-                place = GetChildIndex(documentOf(a.from)) + 1;
+                node(pairOf[a.from], b[a.from], n[a.to]);
+                place = GetChildIndex(pairOf[a.from]) + 1;
                 break;
             case Alignment::Kind::Remove:
-                m_recorder.remove(documentOf(a.from));
+                m_recorder.remove(pairOf[a.from]);
                 break;
             case Alignment::Kind::Insert:
                 m_recorder.insert(document, place++, openedSubtreeXml(n[a.to]));
@@ -279,6 +315,8 @@ private:
     const std::vector<std::string>& m_shown;
     Signatures m_baseline;
     Signatures m_edited;
+    PairKeys m_documentKeys{true};
+    PairKeys m_baselineKeys{false};
 };
 
 } // namespace

@@ -408,41 +408,57 @@ TEST_F(LiveCodeTest, EveryLineSelectsTheNodeThatWroteItAndEveryNodeMarksItsLines
 
 TEST_F(LiveCodeTest, ApplyingAnEditedLineChangesThatNodeAloneInOneStepThatUndoTakesBack)
 {
-    open(examplePath("bubble-sort.xml"));
-    const QByteArray before = window->document().toText();
-    const int steps = session().undoStack().count();
-    const int line = lineOf("Swapped := False;");
-    const std::vector<int> path = *page().lineMap().nodeAt(line);
-    const std::string caption(attrTextOrEmpty(session().elementAt(path), "Caption"));
-    const QString indent = page().editor()->text(line - 1).section(QLatin1Char('S'), 0, 0);
+    // Statements at the front, in the middle and in a function after which the reader structures
+    // the code differently from the project (its main program is one CODE statement there).
+    const struct
+    {
+        const char* example;
+        const char* line;
+        const char* edited;
+    } cases[] = {
+        {"bubble-sort.xml", "Swapped := False;", "Swapped := A[0] > 0;"},
+        {"menu-loop.xml", "WriteLn('Hello!');", "WriteLn('Hi!');"},
+        {"factorial.xml", "Result := 1;", "Result := 2;"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.example);
+        open(examplePath(c.example));
+        const QByteArray before = window->document().toText();
+        const int steps = session().undoStack().count();
+        const int line = lineOf(c.line);
+        const std::vector<int> path = *page().lineMap().nodeAt(line);
+        const std::string caption(attrTextOrEmpty(session().elementAt(path), "Caption"));
+        const QString text = page().editor()->text(line - 1);
+        const QString indent = text.left(text.indexOf(QLatin1String(c.line)));
 
-    retypeLine(line, indent + QStringLiteral("Swapped := A[0] > 0;"));
-    EXPECT_TRUE(page().isEdited());
-    EXPECT_TRUE(page().findChild<QWidget*>(QStringLiteral("CodeEditBar"))->isVisible());
-    // Held back while edited: a change of the tree does not replace the typing.
-    session().undoStack().push(new AttributeCommand(session(), session().root(), "Comment", "meanwhile"));
-    settle();
-    EXPECT_TRUE(shows("Swapped := A[0] > 0;"));
-    session().undoStack().undo();
+        retypeLine(line, indent + QLatin1String(c.edited));
+        EXPECT_TRUE(page().isEdited());
+        EXPECT_TRUE(page().findChild<QWidget*>(QStringLiteral("CodeEditBar"))->isVisible());
+        // Held back while edited: a change of the tree does not replace the typing.
+        session().undoStack().push(new AttributeCommand(session(), session().root(), "Comment", "meanwhile"));
+        settle();
+        EXPECT_TRUE(shows(c.edited));
+        session().undoStack().undo();
 
-    QTest::keyClick(page().editor(), Qt::Key_Return, Qt::ControlModifier);
-    settle();
-    EXPECT_FALSE(page().isEdited());
-    EXPECT_EQ(session().undoStack().count(), steps + 1);
-    EXPECT_EQ(session().undoStack().undoText(), QStringLiteral("Apply code"));
-    // Only that node's Source changed; everything else is as it was.
-    const pugi::xml_node changed = session().elementAt(path);
-    EXPECT_EQ(attrTextOrEmpty(changed, "Source"), "Swapped := A[0] > 0;");
-    EXPECT_EQ(attrTextOrEmpty(changed, "Caption"), caption);
-    session().undoStack().push(new AttributeCommand(session(), changed, "Source", "Swapped := False;"));
-    EXPECT_EQ(window->document().toText().toStdString(), before.toStdString());
-    session().undoStack().undo();
-    EXPECT_EQ(shown(), ownCode());
+        QTest::keyClick(page().editor(), Qt::Key_Return, Qt::ControlModifier);
+        settle();
+        EXPECT_FALSE(page().isEdited());
+        EXPECT_EQ(session().undoStack().count(), steps + 1);
+        EXPECT_EQ(session().undoStack().undoText(), QStringLiteral("Apply code"));
+        // Only that node's Source changed: with it set back, the document is what it was.
+        const pugi::xml_node changed = session().elementAt(path);
+        EXPECT_EQ(attrTextOrEmpty(changed, "Source"), c.edited);
+        EXPECT_EQ(attrTextOrEmpty(changed, "Caption"), caption);
+        session().undoStack().push(new AttributeCommand(session(), changed, "Source", c.line));
+        EXPECT_EQ(window->document().toText().toStdString(), before.toStdString());
+        session().undoStack().undo();
+        EXPECT_EQ(shown(), ownCode());
 
-    session().undoStack().undo();
-    settle();
-    EXPECT_EQ(window->document().toText(), before) << "undo gives the document back byte for byte";
-    EXPECT_EQ(shown(), ownCode());
+        session().undoStack().undo();
+        settle();
+        EXPECT_EQ(window->document().toText(), before) << "undo gives the document back byte for byte";
+        EXPECT_EQ(shown(), ownCode());
+    }
 }
 
 TEST_F(LiveCodeTest, UnchangedStatementsKeepCaptionsAndCommentsTheCodeDoesNotShow)
