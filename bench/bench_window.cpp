@@ -4,7 +4,10 @@
 // against a plain chart refresh of the same document in the same run. With big charts drawn at
 // their zoom (View > Shrink big charts to fit off): opening against opening with the chart shrunk,
 // scrolling a screen at the top, middle and end, clicks and edits against one 16 ms frame, and
-// the peak memory of a window process against the same process with the chart shrunk.
+// the peak memory of a window process against the same process with the chart shrunk. With the
+// Code page in view: a caption keystroke (which generates the code anew) against the same
+// keystroke with the chart in view, in the same window and run, and a click on a line of code,
+// which selects its node, against the 16 ms frame.
 
 #include "BenchDocuments.h"
 #include "BenchSupport.h"
@@ -15,7 +18,9 @@
 #include "model/NodeTree.h"
 #include "model/ProjectXmlWriter.h"
 #include "ui/ChartView.h"
+#include "ui/CodePage.h"
 #include "ui/DocumentActions.h"
+#include "ui/LiveCode.h"
 #include "ui/NodeInspector.h"
 #include "ui/NodeTreeView.h"
 #include "ui/TMainForm.h"
@@ -24,10 +29,13 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QFile>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QUndoStack>
+#include <Qsci/qsciscintilla.h>
 
 #include <benchmark/benchmark.h>
 
@@ -270,6 +278,100 @@ void BM_CaptionEdit(benchmark::State& state)
     report(state, total, project.path);
 }
 
+// Typing a caption with the Code page in view: the keystroke, its undo step, the chart and the
+// code generated anew. The same keystrokes with the Chart page in view follow in the same window
+// (the code waits until its page is shown again), as the cost of a keystroke without live code.
+void BM_CaptionEditCodeVisible(benchmark::State& state)
+{
+    Project project(int(state.range(0)));
+    auto window = makeWindow(project.dir);
+    window->documentActions().openFile(project.path);
+    window->ShowNodeInInspector(window->indexOf(targets(*window).first));
+    QPlainTextEdit* caption = window->inspector()->captionEditor();
+    window->pages()->setCurrentIndex(1);
+    QApplication::processEvents();
+    Timing code, chart;
+    int n = 0;
+    for (auto _ : state) {
+        const QString text = QStringLiteral("total := total + %1;").arg(++n);
+        addTimed(code, [&] { caption->setPlainText(text); });
+    }
+    // A big program's code follows once the typing pauses: that generation, timed on its own.
+    const Timing catchUp = ostrel::bench::timed([&] {
+        while (!window->liveCode().isCurrent())
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    });
+    if (!window->codePage()->text().contains(QStringLiteral("total := total + %1;").arg(n)))
+        state.SkipWithError("the code page did not follow the caption");
+    window->pages()->setCurrentIndex(0);
+    QApplication::processEvents();
+    const int rounds = int(state.iterations());
+    for (int i = 0; i < rounds; ++i) {
+        const QString text = QStringLiteral("total := total + %1;").arg(++n);
+        addTimed(chart, [&] { caption->setPlainText(text); });
+    }
+    const double count = double(rounds);
+    state.counters["cpu_ms"] = code.cpu / count * 1e3;
+    state.counters["wall_ms"] = code.wall / count * 1e3;
+    state.counters["ratio_to_frame"] = code.cpu / count / 0.016;
+    state.counters["chart_page_cpu_ms"] = chart.cpu / count * 1e3;
+    state.counters["ratio_to_chart_page"] = chart.cpu > 0 ? code.cpu / chart.cpu : 0;
+    state.counters["catch_up_cpu_ms"] = catchUp.cpu * 1e3;
+}
+
+// A click on a line of the Code page: the line's node becomes current, and the tree, the inspector
+// and the chart's frame follow, painted.
+void BM_CodeLineClick(benchmark::State& state)
+{
+    Project project(int(state.range(0)));
+    auto window = makeWindow(project.dir);
+    window->documentActions().openFile(project.path);
+    window->pages()->setCurrentIndex(1);
+    QApplication::processEvents();
+    QsciScintilla* editor = window->codePage()->editor();
+    // Two lines in the middle of the code, in view together.
+    editor->setFirstVisibleLine(editor->lines() / 2);
+    QApplication::processEvents();
+    const int first = editor->firstVisibleLine();
+    auto pointOf = [&](int line) {
+        const long pos = long(
+            editor->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, static_cast<unsigned long>(line)));
+        return QPoint(int(editor->SendScintilla(QsciScintillaBase::SCI_POINTXFROMPOSITION, 0UL, pos)) + 2,
+                      int(editor->SendScintilla(QsciScintillaBase::SCI_POINTYFROMPOSITION, 0UL, pos)) + 4);
+    };
+    // Lines of two different nodes (the map counts lines from 1).
+    const LineMap& map = window->codePage()->lineMap();
+    int la = first + 3;
+    while (la < first + 20 && !map.nodeAt(la + 1))
+        ++la;
+    int lb = la + 6;
+    while (lb < first + 30 && (!map.nodeAt(lb + 1) || *map.nodeAt(lb + 1) == *map.nodeAt(la + 1)))
+        ++lb;
+    const QPoint pa = pointOf(la), pb = pointOf(lb);
+    Timing total;
+    bool flip = false;
+    for (auto _ : state) {
+        flip = !flip;
+        const pugi::xml_node before = window->currentNode();
+        addTimed(total, [&] {
+            const QPointF at = flip ? pa : pb;
+            QWidget* viewport = editor->viewport();
+            QMouseEvent press(QEvent::MouseButtonPress, at, viewport->mapToGlobal(at), Qt::LeftButton,
+                              Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(viewport, &press);
+            QMouseEvent release(QEvent::MouseButtonRelease, at, viewport->mapToGlobal(at), Qt::LeftButton,
+                                Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(viewport, &release);
+        });
+        if (!window->currentNode() || window->currentNode() == before)
+            state.SkipWithError("the click selected no other node");
+    }
+    const double n = double(state.iterations());
+    state.counters["cpu_ms"] = total.cpu / n * 1e3;
+    state.counters["wall_ms"] = total.wall / n * 1e3;
+    state.counters["ratio_to_frame"] = total.cpu / n / 0.016;
+}
+
 // One edit, timed with its redrawn chart; `prepare` and `restore` run outside the timing.
 template <typename Prepare, typename Edit, typename Restore>
 void editBenchmark(benchmark::State& state, Prepare prepare, Edit edit, Restore restore)
@@ -440,6 +542,8 @@ BENCHMARK(BM_WindowPeakFitOff)->Arg(10000)->Iterations(1)->Unit(benchmark::kSeco
 // range(1): 1 with the chart shrunk to fit, 0 at its zoom.
 BENCHMARK(BM_ChartClick)->Args({1000, 1})->Args({10000, 1})->Args({1000, 0})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CaptionEdit)->Args({1000, 1})->Args({10000, 1})->Args({1000, 0})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CaptionEditCodeVisible)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CodeLineClick)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_InsertStatement)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PasteStatement)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DeleteStatement)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);

@@ -1,10 +1,14 @@
 #include "ui/CodePage.h"
 
 #include "codegen/CodeGenerator.h"
+#include "ui/SourceExport.h"
 
+#include <QAction>
 #include <QFontDatabase>
 #include <QGuiApplication>
-#include <QSaveFile>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
 #include <Qsci/qscicommand.h>
@@ -15,6 +19,10 @@
 #include <Qsci/qscilexerpascal.h>
 #include <Qsci/qscilexerpython.h>
 #include <Qsci/qsciscintilla.h>
+#include <Qsci/qscistyle.h>
+
+#include <algorithm>
+#include <cstring>
 
 namespace ostrel {
 
@@ -37,6 +45,28 @@ const QColor kSelection(0xAD, 0xD6, 0xFF);
 const QColor kMarginPaper(0xF4, 0xF4, 0xF4);
 const QColor kMarginText(0x99, 0x99, 0x99);
 const QColor kBraceMatch(0xDC, 0xE8, 0xF6);
+// The selected node's lines, the bar beside its whole statement, a run's current step and an
+// error in edited code.
+const QColor kNodeLine(0xFF, 0xF4, 0xC8);
+const QColor kNodeSpan(0x3D, 0x7E, 0xDB);
+const QColor kRunLine(0xD9, 0xF2, 0xD9);
+const QColor kRunArrow(0x2E, 0x8B, 0x2E);
+const QColor kErrorLine(0xFB, 0xDA, 0xDA);
+const QColor kErrorText(0xB0, 0x1C, 0x1C);
+const QColor kEditBar(0xFF, 0xF8, 0xE1);
+
+// Marker numbers; a higher number is drawn over a lower one.
+constexpr int kNodeLineMarker = 0;
+constexpr int kNodeSpanMarker = 1;
+constexpr int kRunLineMarker = 2;
+constexpr int kRunArrowMarker = 3;
+constexpr int kErrorLineMarker = 4;
+constexpr int kErrorSignMarker = 5;
+// The margin beside the line numbers that holds the bar, the arrow and the error sign.
+constexpr int kSymbolMargin = 1;
+
+const char* const kEditedMessage =
+    "The code has been edited. Apply reads it into the tree; Discard brings back the generated code.";
 
 QFont styled(const QFont& base, bool bold, bool italic)
 {
@@ -144,11 +174,6 @@ QsciLexer* makePythonLexer(QsciLexerPython* lexer, const QFont& font)
     return lexer;
 }
 
-bool isLineBreak(char c)
-{
-    return c == '\r' || c == '\n';
-}
-
 } // namespace
 
 QFont CodePage::codeFont()
@@ -179,6 +204,9 @@ CodePage::CodePage(QWidget* parent) : QWidget(parent), m_editor(new QsciScintill
     m_editor->setObjectName(QStringLiteral("SynEdit"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    buildEditBar();
+    layout->addWidget(m_editBar);
     layout->addWidget(m_editor);
     setFocusProxy(m_editor);
 
@@ -211,8 +239,8 @@ CodePage::CodePage(QWidget* parent) : QWidget(parent), m_editor(new QsciScintill
 
     m_editor->setMarginType(0, QsciScintilla::NumberMargin);
     m_editor->setMarginLineNumbers(0, true);
-    m_editor->setMarginWidth(1, 0);
     m_editor->setMarginWidth(2, 0);
+    defineMarkers();
     // A little white between the line numbers and the text.
     m_editor->SendScintilla(QsciScintillaBase::SCI_SETMARGINLEFT, 0UL, 6L);
 
@@ -222,8 +250,82 @@ CodePage::CodePage(QWidget* parent) : QWidget(parent), m_editor(new QsciScintill
     copy->setKey((Qt::CTRL | Qt::Key_C).toCombined());
     copy->setAlternateKey((Qt::CTRL | Qt::ALT | Qt::Key_C).toCombined());
 
+    // Ctrl+Return applies the edits; the editor must not take the key for itself.
+    const int applyKey = (Qt::CTRL | Qt::Key_Return).toCombined();
+    for (QsciCommand* command : m_editor->standardCommands()->commands()) {
+        if (command->key() == applyKey)
+            command->setKey(0);
+        if (command->alternateKey() == applyKey)
+            command->setAlternateKey(0);
+    }
+
     useLexer(m_cppLexer);
     connect(m_editor, &QsciScintilla::linesChanged, this, &CodePage::fitLineNumberMargin);
+    connect(m_editor, &QsciScintilla::textChanged, this, &CodePage::textEdited);
+    connect(m_editor, &QsciScintilla::cursorPositionChanged, this,
+            [this](int line, int) { caretMoved(line); });
+}
+
+void CodePage::buildEditBar()
+{
+    m_editBar = new QWidget(this);
+    m_editBar->setObjectName(QStringLiteral("CodeEditBar"));
+    m_editBar->setAutoFillBackground(true);
+    QPalette palette = m_editBar->palette();
+    palette.setColor(QPalette::Window, kEditBar);
+    m_editBar->setPalette(palette);
+    auto* bar = new QHBoxLayout(m_editBar);
+    bar->setContentsMargins(8, 4, 8, 4);
+    m_editMessage = new QLabel(QString::fromUtf8(kEditedMessage), m_editBar);
+    m_editMessage->setObjectName(QStringLiteral("CodeEditMessage"));
+    m_editMessage->setWordWrap(true);
+    m_editMessage->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_applyButton = new QPushButton(QStringLiteral("Apply"), m_editBar);
+    m_applyButton->setObjectName(QStringLiteral("CodeApply"));
+    m_applyButton->setToolTip(QStringLiteral("Read the edited code into the tree (Ctrl+Return)"));
+    m_discardButton = new QPushButton(QStringLiteral("Discard"), m_editBar);
+    m_discardButton->setObjectName(QStringLiteral("CodeDiscard"));
+    m_discardButton->setToolTip(QStringLiteral("Throw the edits away and show the generated code again"));
+    bar->addWidget(m_editMessage, 1);
+    bar->addWidget(m_applyButton);
+    bar->addWidget(m_discardButton);
+    m_editBar->hide();
+    connect(m_applyButton, &QPushButton::clicked, this, &CodePage::applyRequested);
+    connect(m_discardButton, &QPushButton::clicked, this, &CodePage::discardEdits);
+
+    auto* apply = new QAction(QStringLiteral("Apply"), this);
+    apply->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)});
+    apply->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    connect(apply, &QAction::triggered, this, [this] {
+        if (m_edited)
+            emit applyRequested();
+    });
+    addAction(apply);
+}
+
+void CodePage::defineMarkers()
+{
+    m_editor->markerDefine(QsciScintilla::Background, kNodeLineMarker);
+    m_editor->setMarkerBackgroundColor(kNodeLine, kNodeLineMarker);
+    m_editor->markerDefine(QsciScintilla::LeftRectangle, kNodeSpanMarker);
+    m_editor->setMarkerBackgroundColor(kNodeSpan, kNodeSpanMarker);
+    m_editor->setMarkerForegroundColor(kNodeSpan, kNodeSpanMarker);
+    m_editor->markerDefine(QsciScintilla::Background, kRunLineMarker);
+    m_editor->setMarkerBackgroundColor(kRunLine, kRunLineMarker);
+    m_editor->markerDefine(QsciScintilla::RightArrow, kRunArrowMarker);
+    m_editor->setMarkerBackgroundColor(kRunArrow, kRunArrowMarker);
+    m_editor->setMarkerForegroundColor(kRunArrow, kRunArrowMarker);
+    m_editor->markerDefine(QsciScintilla::Background, kErrorLineMarker);
+    m_editor->setMarkerBackgroundColor(kErrorLine, kErrorLineMarker);
+    m_editor->markerDefine(QsciScintilla::Circle, kErrorSignMarker);
+    m_editor->setMarkerBackgroundColor(kErrorText, kErrorSignMarker);
+    m_editor->setMarkerForegroundColor(kErrorText, kErrorSignMarker);
+    m_editor->setMarginType(kSymbolMargin, QsciScintilla::SymbolMargin);
+    m_editor->setMarginWidth(kSymbolMargin, 12);
+    m_editor->setMarginMarkerMask(kSymbolMargin,
+                                  (1 << kNodeSpanMarker) | (1 << kRunArrowMarker) | (1 << kErrorSignMarker));
+    m_editor->setMarginMarkerMask(0, 0);
+    m_editor->setAnnotationDisplay(QsciScintilla::AnnotationBoxed);
 }
 
 QsciScintilla* CodePage::editor() const
@@ -296,11 +398,211 @@ Result CodePage::generate(pugi::xml_node documentElement, const LanguageItem& la
     options.AddComment = settings.AddComment;
     options.Indent = settings.Indent;
     std::string code;
-    if (Result r = GenerateCode(documentElement, language.unit, options, code); !r)
+    LineMap lineMap;
+    if (Result r = GenerateCode(documentElement, language.unit, options, code, &lineMap); !r)
         return r;
-    // The whole text in one step, which one undo takes back.
-    m_editor->SendScintilla(QsciScintillaBase::SCI_SETTEXT, code.c_str());
+    showCode(code, std::move(lineMap));
     return Result::success();
+}
+
+void CodePage::showCode(const std::string& code, LineMap lineMap)
+{
+    const auto length = size_t(m_editor->SendScintilla(QsciScintillaBase::SCI_GETLENGTH));
+    const auto* text = static_cast<const char*>(
+        m_editor->SendScintillaPtrResult(QsciScintillaBase::SCI_GETCHARACTERPOINTER));
+    // Whole lines in common at the start and at the end stay as they are.
+    const size_t shorter = std::min(length, code.size());
+    size_t prefix = 0;
+    while (prefix < shorter && text[prefix] == code[prefix])
+        ++prefix;
+    while (prefix > 0 && text[prefix - 1] != '\n')
+        --prefix;
+    size_t suffix = 0;
+    while (suffix < shorter - prefix && text[length - 1 - suffix] == code[code.size() - 1 - suffix])
+        ++suffix;
+    while (suffix > 0 && length - suffix > 0 && text[length - suffix - 1] != '\n')
+        --suffix;
+
+    m_updating = true;
+    clearEditError();
+    m_editor->SendScintilla(QsciScintillaBase::SCI_SETUNDOCOLLECTION, 0UL);
+    if (length != code.size() || std::memcmp(text, code.data(), length) != 0) {
+        m_editor->SendScintilla(QsciScintillaBase::SCI_SETTARGETRANGE, static_cast<unsigned long>(prefix),
+                                long(length - suffix));
+        m_editor->SendScintilla(QsciScintillaBase::SCI_REPLACETARGET,
+                                static_cast<unsigned long>(code.size() - suffix - prefix),
+                                code.data() + prefix);
+    }
+    // Undo in the editor takes back typing only, never a generation.
+    m_editor->SendScintilla(QsciScintillaBase::SCI_EMPTYUNDOBUFFER);
+    m_editor->SendScintilla(QsciScintillaBase::SCI_SETUNDOCOLLECTION, 1UL);
+    m_quietCaret = long(m_editor->SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS));
+    m_updating = false;
+
+    m_generated = code;
+    m_lineMap = std::move(lineMap);
+    markLines(kNodeLineMarker, {});
+    markLines(kNodeSpanMarker, {});
+    m_highlighted.clear();
+    setEdited(false);
+}
+
+QString CodePage::text() const
+{
+    return m_editor->text();
+}
+
+void CodePage::textEdited()
+{
+    if (m_updating)
+        return;
+    clearEditError();
+    // Typing back exactly what was generated leaves nothing to apply.
+    const auto length = size_t(m_editor->SendScintilla(QsciScintillaBase::SCI_GETLENGTH));
+    const auto* text = static_cast<const char*>(
+        m_editor->SendScintillaPtrResult(QsciScintillaBase::SCI_GETCHARACTERPOINTER));
+    setEdited(length != m_generated.size() || std::memcmp(text, m_generated.data(), length) != 0);
+}
+
+void CodePage::setEdited(bool edited)
+{
+    if (edited == m_edited)
+        return;
+    m_edited = edited;
+    m_editBar->setVisible(edited);
+    emit editedChanged(edited);
+}
+
+void CodePage::discardEdits()
+{
+    if (!m_edited)
+        return;
+    const int firstLine = m_editor->firstVisibleLine();
+    std::string code = m_generated;
+    LineMap lineMap = m_lineMap;
+    showCode(code, std::move(lineMap));
+    m_editor->setFirstVisibleLine(firstLine);
+}
+
+void CodePage::caretMoved(int line)
+{
+    const long position = long(m_editor->SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS));
+    // The editor reports a caret that the page moved itself when it next paints.
+    if (position == m_quietCaret) {
+        m_quietCaret = -1;
+        return;
+    }
+    m_quietCaret = -1;
+    if (m_updating || m_edited)
+        return;
+    emit lineChosen(line + 1);
+}
+
+void CodePage::showEditError(int line, int column, const QString& message)
+{
+    clearEditError();
+    const int lines = std::max(1, m_editor->lines());
+    m_errorLine = std::clamp(line, 1, lines);
+    m_errorMessage = message;
+    m_editor->markerAdd(m_errorLine - 1, kErrorLineMarker);
+    m_editor->markerAdd(m_errorLine - 1, kErrorSignMarker);
+    const QsciStyle style(-1, QStringLiteral("Edit error"), kErrorText, kErrorLine, codeFont());
+    m_editor->annotate(m_errorLine - 1, message, style);
+    m_editMessage->setText(message);
+    QPalette palette = m_editMessage->palette();
+    palette.setColor(QPalette::WindowText, kErrorText);
+    m_editMessage->setPalette(palette);
+    m_updating = true;
+    m_editor->setCursorPosition(m_errorLine - 1, std::max(0, column - 1));
+    m_editor->ensureLineVisible(m_errorLine - 1);
+    m_updating = false;
+}
+
+QString CodePage::editErrorMessage() const
+{
+    return m_errorMessage;
+}
+
+void CodePage::clearEditError()
+{
+    if (m_errorLine == 0)
+        return;
+    m_errorLine = 0;
+    m_errorMessage.clear();
+    m_editor->markerDeleteAll(kErrorLineMarker);
+    m_editor->markerDeleteAll(kErrorSignMarker);
+    m_editor->clearAnnotations();
+    m_editMessage->setText(QString::fromUtf8(kEditedMessage));
+    m_editMessage->setPalette(m_editBar->palette());
+}
+
+void CodePage::markLines(int marker, const std::vector<int>& lines)
+{
+    m_editor->markerDeleteAll(marker);
+    for (int line : lines)
+        m_editor->markerAdd(line - 1, marker);
+}
+
+void CodePage::highlightNode(const std::optional<std::vector<int>>& path, bool scroll)
+{
+    m_highlighted.clear();
+    std::vector<int> span;
+    if (path) {
+        // Per node that wrote lines: 2 for the node itself, 1 for one inside its statement.
+        const auto& nodes = m_lineMap.nodes();
+        std::vector<char> belongs(nodes.size(), 0);
+        for (size_t i = 0; i < nodes.size(); ++i) {
+            const std::vector<int>& p = nodes[i];
+            if (p == *path)
+                belongs[i] = 2;
+            else if (!path->empty() && p.size() > path->size() &&
+                     std::equal(path->begin(), path->end(), p.begin()))
+                belongs[i] = 1;
+        }
+        for (int line = 1; line <= m_lineMap.lineCount(); ++line) {
+            const int index = m_lineMap.nodeIndexAt(line);
+            if (index < 0 || belongs[size_t(index)] == 0)
+                continue;
+            if (belongs[size_t(index)] == 2)
+                m_highlighted.push_back(line);
+            if (!path->empty())
+                span.push_back(line);
+        }
+        // The bar runs from the statement's first line to its last, blank lines between included.
+        if (!span.empty()) {
+            const int first = span.front(), last = span.back();
+            span.clear();
+            for (int line = first; line <= last; ++line)
+                span.push_back(line);
+        }
+    }
+    markLines(kNodeLineMarker, m_highlighted);
+    markLines(kNodeSpanMarker, span);
+    if (scroll && !m_highlighted.empty())
+        bringIntoView(m_highlighted.front());
+}
+
+std::vector<int> CodePage::highlightedLines() const
+{
+    return m_highlighted;
+}
+
+void CodePage::setRunLines(const std::vector<int>& lines)
+{
+    markLines(kRunLineMarker, lines);
+    markLines(kRunArrowMarker, lines);
+    if (!lines.empty())
+        bringIntoView(lines.front());
+}
+
+void CodePage::bringIntoView(int line)
+{
+    const int first = m_editor->firstVisibleLine();
+    const int onScreen = std::max(1, int(m_editor->SendScintilla(QsciScintillaBase::SCI_LINESONSCREEN)));
+    if (line - 1 >= first && line - 1 < first + onScreen)
+        return;
+    // A little of what comes before stays in view above it.
+    m_editor->setFirstVisibleLine(std::max(0, line - 1 - onScreen / 4));
 }
 
 bool CodePage::isBlank() const
@@ -317,32 +619,10 @@ bool CodePage::isBlank() const
 
 Result CodePage::saveText(const QString& path) const
 {
-    const auto length = qsizetype(m_editor->SendScintilla(QsciScintillaBase::SCI_GETLENGTH));
+    const auto length = size_t(m_editor->SendScintilla(QsciScintillaBase::SCI_GETLENGTH));
     const auto* text = static_cast<const char*>(
         m_editor->SendScintillaPtrResult(QsciScintillaBase::SCI_GETCHARACTERPOINTER));
-    // Every line break, whatever the editor holds (CR LF, a lone CR or LF), is written as the
-    // language's own: CR LF, or LF alone for Python.
-    const QByteArray lineBreak(m_lineBreak);
-    QByteArray out;
-    out.reserve(length + length / 16);
-    qsizetype start = 0;
-    for (qsizetype i = 0; i < length; ++i) {
-        if (!isLineBreak(text[i]))
-            continue;
-        out.append(text + start, i - start);
-        out.append(lineBreak);
-        if (text[i] == '\r' && i + 1 < length && text[i + 1] == '\n')
-            ++i;
-        start = i + 1;
-    }
-    out.append(text + start, length - start);
-
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return Result::failure(QStringLiteral("Cannot write \"%1\": %2").arg(path, file.errorString()));
-    if (file.write(out) != out.size() || !file.commit())
-        return Result::failure(QStringLiteral("Cannot write \"%1\": %2").arg(path, file.errorString()));
-    return Result::success();
+    return writeSourceText(path, std::string_view(text, length), m_lineBreak);
 }
 
 } // namespace ostrel

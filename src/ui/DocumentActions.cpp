@@ -17,6 +17,8 @@ DocumentActions::DocumentActions(ProjectSession& session, std::function<WindowPr
 
 bool DocumentActions::ConfirmDiscard()
 {
+    if (m_leaveCheck && !m_leaveCheck())
+        return false;
     if (!m_session.isModified())
         return true;
     switch (m_prompts().askYesNoCancel(m_parent,

@@ -28,6 +28,9 @@ public:
     // Asks before unsaved changes are lost. True when the caller may go on: nothing was
     // modified, the user said No, or said Yes and the document was written.
     bool ConfirmDiscard();
+    // Asked first by ConfirmDiscard, for work outside the document (edited code, say): false
+    // stops the command.
+    void setLeaveCheck(std::function<bool()> check) { m_leaveCheck = std::move(check); }
     void NewDocument();
     void OpenDocument();
     // Opens `path` as the Open command does after its dialog. A file that cannot be used leaves
@@ -54,6 +57,7 @@ private:
     std::function<WindowPrompts&()> m_prompts;
     QWidget* m_parent;
     std::function<QString()> m_languageText;
+    std::function<bool()> m_leaveCheck;
 };
 
 } // namespace ostrel

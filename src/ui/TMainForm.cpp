@@ -16,6 +16,7 @@
 #include "ui/HelpDialog.h"
 #include "ui/ImportActions.h"
 #include "ui/KindNames.h"
+#include "ui/LiveCode.h"
 #include "ui/NodeIcons.h"
 #include "ui/NodeInspector.h"
 #include "ui/NodeTreeView.h"
@@ -190,7 +191,9 @@ void TMainForm::buildLayout()
     m_leftSplitter->setMinimumWidth(kSplitterMinimum);
 
     m_code = new CodePage;
-    m_code->setLanguage(languageItems()[DefaultLanguageIndex]);
+    m_liveCode = new LiveCode(
+        m_session, *m_code, m_settings, [this]() -> WindowPrompts& { return *m_prompts; }, this);
+    m_documentActions->setLeaveCheck([this] { return m_liveCode->confirmLeaveEdits(); });
 
     m_pages = new QTabWidget;
     m_pages->setObjectName(QStringLiteral("PageControl"));
@@ -303,9 +306,10 @@ void TMainForm::showNewDocument()
 void TMainForm::fileOpened(const QString& path)
 {
     if (const LanguageItem* language = findLanguageByText(attrQString(m_session.root(), "Language"))) {
-        // Only the item: the remembered language and the editor stay until the user changes it.
+        // The item and the code: the remembered language stays until the user changes it.
         QSignalBlocker block(m_actions.ComboBox_Language);
         selectLanguage(language->index);
+        m_liveCode->setLanguage(*language);
     }
     forgetLastPress();
     m_chart->resetImagePosition(QPoint(10, 10));
@@ -318,18 +322,23 @@ void TMainForm::ComboBox_LanguageChange(int index)
 {
     if (index < 0 || index >= LanguageCount)
         return;
+    // Edits of the code are in the language they were typed in.
+    if (!m_liveCode->confirmLeaveEdits()) {
+        QSignalBlocker block(m_actions.ComboBox_Language);
+        selectLanguage(m_liveCode->language().index);
+        return;
+    }
     if (Result r = writeLanguageId(m_settingsPath, index); !r)
         statusBar()->showMessage(QStringLiteral("The language choice could not be kept: %1").arg(r.error()),
                                  8000);
-    m_code->setLanguage(languageItems()[index]);
+    m_liveCode->setLanguage(languageItems()[index]);
 }
 
 Result TMainForm::GenerateCode()
 {
-    const LanguageItem* language = findLanguageByText(languageText());
-    if (!language)
-        language = &languageItems()[DefaultLanguageIndex];
-    const Result r = m_code->generate(m_session.root(), *language, m_settings);
+    if (!m_liveCode->confirmLeaveEdits())
+        return Result::success();
+    const Result r = m_liveCode->regenerate();
     m_pages->setCurrentIndex(1);
     return r;
 }
@@ -338,8 +347,13 @@ void TMainForm::ExportToFile()
 {
     // The top node alone counts as one; anything below it makes more.
     const int nodes = m_session.root().first_child() ? 2 : 1;
+    const LanguageItem* language = findLanguageByText(languageText());
+    if (!language)
+        language = &languageItems()[DefaultLanguageIndex];
+    // The file holds the document's code in the chosen language, never what the page happens to
+    // show: edits not applied stay on the page.
     const SourceExportOutcome outcome = exportToSourceFile(
-        nodes, *m_code,
+        nodes, [this, language](std::string& code) { return m_liveCode->generateText(*language, code); },
         [this] {
             // The proposed name is the project's with the language's extension.
             const QString suffix = sourceFileSuffix(languageText());
@@ -349,7 +363,11 @@ void TMainForm::ExportToFile()
             return m_prompts->saveFileName(this, QStringLiteral("Ostrel file(*.*)"), suffix,
                                            QStringLiteral("%1.%2").arg(base, suffix));
         },
-        [this] { return GenerateCode(); });
+        language->lineBreak);
+    if (outcome.kind == SourceExportOutcome::Saved && m_code->isEdited())
+        statusBar()->showMessage(
+            QStringLiteral("The file holds the tree's code; the edits on the Code page are not applied yet."),
+            8000);
     if (outcome.kind == SourceExportOutcome::OnlyOneNode)
         m_prompts->information(this, outcome.message);
     else if (outcome.kind == SourceExportOutcome::Failed)
@@ -361,6 +379,7 @@ void TMainForm::sourceImported()
     if (const LanguageItem* chosen = findLanguageByText(attrQString(m_session.root(), "Language"))) {
         QSignalBlocker block(m_actions.ComboBox_Language);
         selectLanguage(chosen->index);
+        m_liveCode->setLanguage(*chosen);
     }
     forgetLastPress();
     m_chart->resetImagePosition(QPoint(10, 10));
@@ -371,8 +390,10 @@ void TMainForm::sourceImported()
 void TMainForm::showOptions()
 {
     m_options->exec();
-    // Whatever the user chose, the chart is drawn anew (OK also put the zoom back to 1).
+    // Whatever the user chose, the chart is drawn anew (OK also put the zoom back to 1), and the
+    // code follows the code options.
     UpdateChart();
+    m_liveCode->settingsChanged();
 }
 
 void TMainForm::showAbout()
@@ -466,8 +487,8 @@ void TMainForm::showEvent(QShowEvent* event)
     updateTitle();
     if (const std::optional<int> id = readLanguageId(m_settingsPath)) {
         selectLanguage(*id);
-        // Selecting the item it already had runs no change; the highlighting must follow anyway.
-        m_code->setLanguage(languageItems()[*id]);
+        // Selecting the item it already had runs no change; the code must follow anyway.
+        m_liveCode->setLanguage(languageItems()[*id]);
     }
 }
 

@@ -30,6 +30,7 @@ class CodePage;
 class TForm_Options;
 class DocumentActions;
 class ExportActions;
+class LiveCode;
 class WindowMemory;
 class NodeInspector;
 class NodeTreeView;
@@ -88,6 +89,8 @@ public:
     ChartView* chartView() const { return m_chart; }
     QTabWidget* pages() const { return m_pages; }
     CodePage* codePage() const { return m_code; }
+    // Keeps the Code page the current document's code, linked to the tree.
+    LiveCode& liveCode() const { return *m_liveCode; }
     TForm_Options* optionsDialog() const { return m_options; }
     const MainActions& actions() const { return m_actions; }
     DocumentActions& documentActions() const { return *m_documentActions; }
@@ -200,6 +203,7 @@ private:
     ChartView* m_chart = nullptr;
     QTabWidget* m_pages = nullptr;
     CodePage* m_code = nullptr;
+    LiveCode* m_liveCode = nullptr;
     TForm_Options* m_options = nullptr;
     QSplitter* m_mainSplitter = nullptr;
     QSplitter* m_leftSplitter = nullptr;

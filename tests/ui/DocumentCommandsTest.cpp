@@ -2,6 +2,7 @@
 // window, with the dialogs answered from a script.
 #include "WindowTestSupport.h"
 
+#include "codegen/CodeGenerator.h"
 #include "codegen/Languages.h"
 #include "model/NodeKinds.h"
 #include "model/XmlAttributes.h"
@@ -13,6 +14,7 @@
 #include "ui/NodeTreeView.h"
 #include "ui/ProjectTreeModel.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QFile>
 #include <QFileInfo>
@@ -206,7 +208,7 @@ TEST_F(DocumentCommandsTest, GenerateFillsTheCodePageInTheSelectedLanguage)
     EXPECT_FALSE(w().document().isModified());
 }
 
-TEST_F(DocumentCommandsTest, SourceExportNeedsMoreThanTheFileNodeAndSavesTheCodePage)
+TEST_F(DocumentCommandsTest, SourceExportNeedsMoreThanTheFileNodeAndSavesTheDocumentsCode)
 {
     w().ExportToFile();
     EXPECT_EQ(f.prompts->informations,
@@ -220,7 +222,6 @@ TEST_F(DocumentCommandsTest, SourceExportNeedsMoreThanTheFileNodeAndSavesTheCode
     const QByteArray text = file.readAll();
     EXPECT_TRUE(text.contains("function Factorial"));
     EXPECT_TRUE(text.contains("\r\n"));
-    EXPECT_EQ(w().pages()->currentIndex(), 1);
 }
 
 TEST_F(DocumentCommandsTest, TheTextDiagramsAreWrittenFromTheExportMenu)
@@ -350,14 +351,18 @@ QString iniText(const QString& path)
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
-TEST(LanguageChoice, IsRememberedAtOnceAndLeavesTheCodeAlone)
+TEST(LanguageChoice, IsRememberedAtOnceAndTheCodeFollows)
 {
     WindowFixture f;
     const QString ini = f.window->settingsPath();
-    f.window->codePage()->editor()->setText(QStringLiteral("hand-written"));
+    f.window->pages()->setCurrentIndex(1);
     f.window->selectLanguage(3);
+    QApplication::processEvents();
     EXPECT_TRUE(iniText(ini).contains(QStringLiteral("LanguageID=3"))) << iniText(ini).toStdString();
-    EXPECT_EQ(f.window->codePage()->editor()->text(), QStringLiteral("hand-written"));
+    std::string delphi;
+    ASSERT_TRUE(
+        GenerateCode(f.window->document().root(), GeneratorUnit::XMLPascal, TCodeGenOptions(), delphi).ok());
+    EXPECT_EQ(f.window->codePage()->editor()->text().toStdString(), delphi);
 }
 
 TEST(LanguageChoice, IsRestoredAtStartAndAnInvalidOneIsLeftAlone)

@@ -304,5 +304,34 @@ TEST_F(CodePageTest, FailuresLeaveTheEditorAndTheFileAloneAndSayWhy)
     EXPECT_EQ(readFile(notAFolder), QByteArray("unchanged"));
 }
 
+TEST_F(CodePageTest, RunStepMarkIsItsOwnAndLeavesTheSelectedNodesMarkAlone)
+{
+    ASSERT_TRUE(page.generate(document.root(), language("C/Cpp"), TVornConfig()).ok());
+    QsciScintilla* e = page.editor();
+    auto marks = [e](int line) {
+        return unsigned(
+            e->SendScintilla(QsciScintillaBase::SCI_MARKERGET, static_cast<unsigned long>(line - 1)));
+    };
+    const std::vector<int> path = page.lineMap().nodes().back();
+    page.highlightNode(path, false);
+    const std::vector<int> nodeLines = page.highlightedLines();
+    ASSERT_FALSE(nodeLines.empty());
+    EXPECT_EQ(nodeLines, page.lineMap().linesOf(path));
+    const unsigned nodeMark = marks(nodeLines.front());
+    EXPECT_NE(nodeMark, 0u);
+
+    page.setRunLines({2, 3});
+    for (int line : {2, 3}) {
+        EXPECT_NE(marks(line) & ~nodeMark, 0u) << line;
+        EXPECT_EQ(marks(line) & nodeMark,
+                  std::count(nodeLines.begin(), nodeLines.end(), line) ? nodeMark : 0u);
+    }
+    EXPECT_EQ(marks(nodeLines.front()) & nodeMark, nodeMark);
+    page.setRunLines({});
+    EXPECT_EQ(marks(2) & ~nodeMark, 0u);
+    EXPECT_EQ(marks(nodeLines.front()), nodeMark);
+    EXPECT_FALSE(page.isEdited()) << "marks are no edit";
+}
+
 } // namespace
 } // namespace ostrel

@@ -1,22 +1,22 @@
-// "Export to source code file": the refusal for a tree of one node, generation first for a blank
-// editor only, the text saved as shown, cancelling, and the save dialog with its question before a
-// file is replaced.
+// "Export to source code file": the refusal for a tree of one node, a fresh generation of the
+// document written whatever the Code page shows, the language's line breaks, cancelling, failures,
+// and the save dialog with its question before a file is replaced.
 #include "ui/SourceExport.h"
+#include "codegen/CodeGenerator.h"
 #include "model/ProjectDocument.h"
-#include "ui/CodePage.h"
 #include "ui/WindowPrompts.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <Qsci/qsciscintilla.h>
 
 #include <memory>
 
@@ -40,24 +40,24 @@ protected:
         target = dir.filePath(QStringLiteral("NewFunction.c"));
     }
 
-    SourceExportOutcome run(int nodeCount)
+    SourceExportOutcome run(int nodeCount, const char* languageText = "C/Cpp")
     {
+        const LanguageItem* language = findLanguageByText(QLatin1String(languageText));
         return exportToSourceFile(
-            nodeCount, page,
+            nodeCount,
+            [this, language](std::string& code) {
+                ++generated;
+                return GenerateCode(document.root(), language->unit, TCodeGenOptions(), code);
+            },
             [this] {
                 ++asked;
                 return answer;
             },
-            [this] {
-                ++generated;
-                return page.generate(document.root(), *findLanguageByText(QStringLiteral("C/Cpp")),
-                                     TVornConfig());
-            });
+            language->lineBreak);
     }
 
     QTemporaryDir dir;
     ProjectDocument document;
-    CodePage page;
     QString target;
     QString answer; // what the file dialog answers; empty is Cancel
     int asked = 0;
@@ -75,35 +75,47 @@ TEST_F(SourceExportTest, TreeOfTheTopNodeAloneIsRefusedBeforeAnythingElse)
     EXPECT_FALSE(QFile::exists(target));
 }
 
-TEST_F(SourceExportTest, BlankEditorIsGeneratedFirstThenSaved)
+TEST_F(SourceExportTest, FileHoldsAFreshGenerationWithTheLanguagesLineBreaks)
 {
-    page.editor()->setText(QStringLiteral("  \r\n\r\n\t"));
-    answer = target;
-    const SourceExportOutcome outcome = run(2); // the top node and one function
-    EXPECT_EQ(outcome.kind, SourceExportOutcome::Saved);
-    EXPECT_TRUE(outcome.generatedFirst);
-    EXPECT_EQ(generated, 1);
-    EXPECT_EQ(outcome.path, target);
-    const QByteArray saved = readFile(target);
-    EXPECT_TRUE(saved.contains("void NewFunction();\r\n")) << saved.toStdString();
-    EXPECT_EQ(saved, page.editor()->text().toUtf8());
+    for (const char* text : {"C/Cpp", "Delphi", "Python"}) {
+        SCOPED_TRACE(text);
+        const LanguageItem* language = findLanguageByText(QLatin1String(text));
+        answer = target;
+        const SourceExportOutcome outcome = run(2, text); // the top node and one function
+        EXPECT_EQ(outcome.kind, SourceExportOutcome::Saved);
+        EXPECT_EQ(outcome.path, target);
+        std::string expected;
+        ASSERT_TRUE(GenerateCode(document.root(), language->unit, TCodeGenOptions(), expected).ok());
+        const QByteArray saved = readFile(target);
+        EXPECT_EQ(saved, QByteArray::fromStdString(expected));
+        EXPECT_EQ(saved.contains("\r\n"), QByteArray(language->lineBreak) == "\r\n");
+    }
+    EXPECT_EQ(generated, 3);
 }
 
-TEST_F(SourceExportTest, TextInTheEditorIsSavedAsShownWithoutRegenerating)
+TEST_F(SourceExportTest, LineBreaksOfAnyKindAreWrittenAsTheLanguagesOwn)
 {
-    // Hand-edited text, or code of an earlier generation in another language, stays what it is.
-    page.editor()->setText(QStringLiteral("program Edited;\nbegin\nend."));
-    answer = target;
-    const SourceExportOutcome outcome = run(5);
-    EXPECT_EQ(outcome.kind, SourceExportOutcome::Saved);
-    EXPECT_FALSE(outcome.generatedFirst);
-    EXPECT_EQ(generated, 0);
-    EXPECT_EQ(readFile(target), QByteArray("program Edited;\r\nbegin\r\nend."));
+    const struct
+    {
+        const char* text;
+        const char* lineBreak;
+        QByteArray file;
+    } cases[] = {
+        {"a\r\nb\nc\rd", "\r\n", "a\r\nb\r\nc\r\nd"},
+        {"last line ends\n", "\r\n", "last line ends\r\n"},
+        {"\n\n", "\r\n", "\r\n\r\n"},
+        {"", "\r\n", ""},
+        {"x = 1\r\ny = 2\r", "\n", "x = 1\ny = 2\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        ASSERT_TRUE(writeSourceText(target, c.text, c.lineBreak).ok());
+        EXPECT_EQ(readFile(target), c.file);
+    }
 }
 
 TEST_F(SourceExportTest, CancelledDialogWritesNothing)
 {
-    page.editor()->setText(QStringLiteral("int x;"));
     answer.clear();
     const SourceExportOutcome outcome = run(3);
     EXPECT_EQ(outcome.kind, SourceExportOutcome::Cancelled);
@@ -126,7 +138,6 @@ TEST_F(SourceExportTest, FailedGenerationStopsBeforeTheDialog)
 
 TEST_F(SourceExportTest, UnwritableFileIsReportedWithItsName)
 {
-    page.editor()->setText(QStringLiteral("int x;"));
     answer = dir.path(); // a folder
     const SourceExportOutcome outcome = run(2);
     EXPECT_EQ(outcome.kind, SourceExportOutcome::Failed);
