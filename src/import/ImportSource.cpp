@@ -165,6 +165,7 @@ SourceFamily familyOf(const LanguageItem& language)
     case GeneratorUnit::XMLPython:
         return SourceFamily::Python;
     case GeneratorUnit::XMLCpp:
+    case GeneratorUnit::XMLCSharp:
         break;
     }
     return language.index == 2 ? SourceFamily::CSharp : SourceFamily::C;
