@@ -420,6 +420,55 @@ SvgContent readSvg(const QByteArray& svg)
     return c;
 }
 
+// The SVG export of the same chart: each jump's arrow ends on its target, rounded as the file
+// writes coordinates, and every IF brings its two labels.
+void checkReadableSvg(pugi::xml_node root)
+{
+    const ReadableChart chart(root);
+    QByteArray svg;
+    ASSERT_TRUE(BuildChartSVG(root, chart.atScale, svg).ok());
+    const SvgContent c = readSvg(svg);
+    int ifs = 0;
+    for (pugi::xml_node n = root; n; n = nextInSubtree(n, root)) {
+        if (!isShown(n, root) || !isLaidOut(n))
+            continue;
+        const int mode = modeOf(n);
+        ifs += mode == ModeIf && isExpanded(n);
+        if (mode != ModeBreak && mode != ModeContinue && mode != ModeReturn)
+            continue;
+        const std::optional<QPointF> target = expectedTarget(n, root, chart.drawing.lengths);
+        const bool closesCase = mode == ModeBreak && !n.next_sibling() &&
+                                (modeOf(n.parent()) == ModeCaseItem || modeOf(n.parent()) == ModeCaseDefault);
+        if (!target || closesCase)
+            continue;
+        EXPECT_TRUE(std::any_of(c.lines.begin(), c.lines.end(),
+                                [&](const std::vector<QPointF>& line) {
+                                    return std::abs(line.back().x() - target->x()) <= 1 &&
+                                           (std::isnan(target->y()) ||
+                                            std::abs(line.back().y() - target->y()) <= 1);
+                                }))
+            << "no arrow of \"" << attrQString(n, "Caption").toStdString() << "\" ends on its target";
+    }
+    EXPECT_GE(c.texts.count(QStringLiteral("YES")), ifs);
+    EXPECT_GE(c.texts.count(QStringLiteral("NO")), ifs);
+}
+
+TEST(ReadableChart, SvgOfEveryExampleAndOfRandomProjectsPointsTheJumpsAtTheirTargets)
+{
+    for (const QString& file : exampleFiles()) {
+        SCOPED_TRACE(file.toStdString());
+        ProjectDocument doc;
+        ASSERT_TRUE(doc.load(file).ok());
+        checkReadableSvg(doc.root());
+    }
+    for (unsigned seed = 1; seed <= 30; ++seed) {
+        SCOPED_TRACE(seed);
+        pugi::xml_document doc;
+        RandomProject(seed).build(doc.append_child("Root"));
+        checkReadableSvg(doc.document_element());
+    }
+}
+
 TEST(ReadableChart, SvgOfMenuLoopPointsItsJumpsAtTheirTargets)
 {
     ProjectDocument doc;
