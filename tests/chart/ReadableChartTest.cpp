@@ -2,6 +2,8 @@
 // refresh and walked onto a surface that keeps the geometry, and exported to SVG. Every jump must
 // point at where control goes and not fall through, captions must show, functions must be framed
 // by their own terminators, branches labelled, and no two figures may overlap.
+#include "ChartTestSupport.h"
+
 #include "chart/ChartLayout.h"
 #include "chart/ChartNumbers.h"
 #include "chart/ChartRefresh.h"
@@ -501,6 +503,47 @@ TEST(ReadableChart, SvgOfMenuLoopPointsItsJumpsAtTheirTargets)
         EXPECT_TRUE(text.contains(QString::fromUtf8(shown))) << shown;
     // The BREAK that closes the "Quit" item is drawn as the Classic chart draws it.
     EXPECT_FALSE(text.contains(QStringLiteral("Leave the menu")));
+}
+
+// The picture itself: below "Ask again" the gap to the next figure stays white, while its arrow
+// is inked on the way to the loop's return lane; in Classic the gap holds the connector.
+TEST(ReadableChart, PictureOfMenuLoopHasTheArrowAndNoFallThroughLine)
+{
+    const auto gapAndArrowInk = [](const TVornConfig& settings) {
+        ProjectDocument doc;
+        EXPECT_TRUE(doc.load(QStringLiteral(OSTREL_EXAMPLES "/menu-loop.xml")).ok());
+        ChartDrawing drawing;
+        EXPECT_TRUE(DrawChart(doc.root(), settings, {}, drawing).ok());
+        EXPECT_FLOAT_EQ(drawing.scale, 1.0f);
+        const pugi::xml_node jump = doc.root()
+                                        .child("FUNCTION")
+                                        .child("WHILE")
+                                        .first_child()
+                                        .child("IF")
+                                        .child("YES")
+                                        .child("CONTINUE");
+        const ChartBox j = readChartBox(jump);
+        const ScaledLengths& l = drawing.lengths;
+        const ChartBox loop = readChartBox(jump.parent().parent().parent().parent());
+        double gap = 0;
+        for (int y = int(j.Y + l.BH) + 2; y < int(j.Y + l.BH + l.SV) - 1; ++y)
+            gap = std::max(gap, ink(drawing.image, int(std::lround(j.X)), y));
+        // Halfway between the box's left side and the loop's return lane.
+        const double lane = loop.X - l.BW - loop.E;
+        const int midX = int(std::lround((j.X - l.BW + lane) / 2));
+        double arrow = 0;
+        for (int dy = -1; dy <= 1; ++dy)
+            arrow = std::max(arrow, ink(drawing.image, midX, int(std::lround(j.Y + l.BH / 2)) + dy));
+        return std::pair{gap, arrow};
+    };
+    const auto [readableGap, readableArrow] = gapAndArrowInk(readableSettings());
+    EXPECT_LT(readableGap, 0.1);
+    EXPECT_GT(readableArrow, 0.5);
+    TVornConfig classic;
+    classic.FontName = QStringLiteral("DejaVu Sans");
+    const auto [classicGap, classicArrow] = gapAndArrowInk(classic);
+    EXPECT_GT(classicGap, 0.5);
+    EXPECT_LT(classicArrow, 0.1);
 }
 
 TEST(ReadableChart, ClassicKeepsItsKindNamesAndFallThroughLines)
