@@ -11,7 +11,8 @@
 namespace ostrel {
 
 CaptionFit::CaptionFit(const TVornConfig& settings, const ScaledLengths& lengths)
-    : m_grow(settings.GrowDecisions), m_columns(std::max(0, settings.WrapCaptions)), m_l(lengths)
+    : m_grow(settings.GrowDecisions), m_readable(settings.ChartStyle == ChartStyles::Readable),
+      m_columns(std::max(0, settings.WrapCaptions)), m_l(lengths)
 {
     if (!m_grow)
         return;

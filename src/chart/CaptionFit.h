@@ -43,6 +43,9 @@ public:
     ~CaptionFit();
 
     bool grows() const { return m_grow; }
+    // The Readable chart style: functions framed by their own terminators, jumps drawn to where
+    // they go. The metrics, the placement and the walk learn the style here with the captions.
+    bool readable() const { return m_readable; }
     bool wraps() const { return m_columns > 0; }
 
     // The caption as it is drawn: wrapped when the settings ask for it, unchanged otherwise.
@@ -61,6 +64,7 @@ private:
     QSizeF textSize(const QString& text) const;
 
     bool m_grow = false;
+    bool m_readable = false;
     int m_columns = 0;
     ScaledLengths m_l;
     double m_margin = 0;

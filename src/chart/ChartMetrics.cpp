@@ -122,6 +122,18 @@ bool isSection(int mode)
     return IsModeInList(mode, SectionModes);
 }
 
+bool readable(const MetricsContext& context)
+{
+    return context.fit && context.fit->readable();
+}
+
+// A function in the Readable style is framed by its title and its end terminator, each with the
+// gap below it.
+double functionFrame(const ScaledLengths& l)
+{
+    return 2.0 * (double(l.BH) + double(l.SV));
+}
+
 bool grows(const MetricsContext& context)
 {
     return context.fit && context.fit->grows();
@@ -230,6 +242,10 @@ Entered enter(pugi::xml_node element, const MetricsContext& context, NodeWHE& do
 
     const int count = facts->count;
     const bool expanded = facts->expanded;
+    if (count == 0 && mode == ModeFunction && readable(context)) {
+        done = store(element, {2.0 * double(l.BW), functionFrame(l), 0.0}, context);
+        return Entered::Done;
+    }
     if (count == 0 && !isSection(mode)) {
         done = store(element, standardBox(l), context);
         return Entered::Done;
@@ -358,6 +374,8 @@ NodeWHE finish(const Pending& p, const MetricsContext& context)
         break;
     default:
         m = {maxW, sumH, maxE};
+        if (p.mode == ModeFunction && readable(context))
+            m.H += functionFrame(l);
         break;
     }
     return store(p.element, m, context);

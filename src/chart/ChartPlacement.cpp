@@ -118,7 +118,8 @@ bool placeChildren(pugi::xml_node element, const ScaledLengths& lengths, const N
         n.stack(element, X0, Y0 + BH + SV);
         break;
     default:
-        n.stack(element, X0, Y0);
+        // In the Readable style a function's statements start below its title.
+        n.stack(element, X0, modeOf(element) == ModeFunction && fit && fit->readable() ? Y0 + BH + SV : Y0);
         break;
     }
     return true;

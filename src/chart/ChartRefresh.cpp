@@ -72,9 +72,11 @@ float shrunk(float scale, double factor)
 // the last stored into the document unless the layout is kept `InDrawing`. On return `surface` is the last
 // pass's surface, `settings` carries its scale, and `width` and `height` are the picture's size at that
 // scale.
+// A positive `minScale` is the smallest scale the fit loop may shrink to; a chart that does not
+// fit at that scale stays larger than the limits.
 Result layOutChart(pugi::xml_node root, TVornConfig& settings, const ChartReporter& report, bool shrinkToFit,
                    LayoutStorage storage, ScaledLengths& l, std::unique_ptr<ScreenSurface>& surface,
-                   ChartLayout& layout, PassSize& picture)
+                   ChartLayout& layout, PassSize& picture, float minScale = 0.0f)
 {
     // Every pass of the fit loop meets the same faults; the user hears of each one once.
     QStringList reported;
@@ -133,6 +135,14 @@ Result layOutChart(pugi::xml_node root, TVornConfig& settings, const ChartReport
         if (n + 1 >= kMaxFitPasses)
             break;
         const double fit = fitFactor(size);
+        if (minScale > 0.0f && shrunk(s, fit) <= minScale) {
+            if (s != minScale) {
+                s = minScale;
+                if (Result r = pass(s, size); !r)
+                    return r;
+            }
+            break;
+        }
         last = size;
         lastFit = fit;
         if (fit < 0.99) {
@@ -150,7 +160,7 @@ Result layOutChart(pugi::xml_node root, TVornConfig& settings, const ChartReport
         const int room = kMaxFitPasses - 1 - n; // passes left before the loop gives up
         std::vector<float> scales{s};
         for (int j = 1; j <= room; ++j)
-            scales.push_back(shrunk(scales.back(), fit));
+            scales.push_back(std::max(shrunk(scales.back(), fit), minScale));
         int same = 0, changed = room + 1; // the crawl holds at `same`, not at `changed`
         PassSize changedSize;
         const auto probe = [&](int j) {
@@ -233,10 +243,18 @@ Result DrawChart(pugi::xml_node root, TVornConfig settings, const ChartReporter&
     auto kept = std::make_shared<ChartLayout>();
     ChartLayout& layout = *kept;
     PassSize picture;
-    const bool inView = rows == ChartRows::InView;
-    if (Result r = layOutChart(root, settings, report, !inView, storage, l, surface, layout, picture); !r)
+    // The Readable style keeps a shrunk screen chart legible: it shrinks to half its zoom at
+    // most, and what is still too big for one picture is shown a part at a time, as a chart
+    // that is not shrunk at all.
+    const bool floored = rows == ChartRows::WhenShown && settings.ChartStyle == ChartStyles::Readable;
+    const float minScale = floored ? settings.Zoom / 2 : 0.0f;
+    if (Result r = layOutChart(root, settings, report, rows != ChartRows::InView, storage, l, surface, layout,
+                               picture, minScale);
+        !r)
         return r;
     const std::int32_t width = picture.width, height = picture.height;
+    const bool inView =
+        rows == ChartRows::InView || (floored && (width > MaxChartWidth || height > MaxChartHeight));
 
     if (inView) {
         // No picture at all: the memory of an earlier one goes, and the screen draws what it shows

@@ -4,6 +4,7 @@
 #include "chart/ChartLayout.h"
 #include "chart/ChartMetrics.h"
 #include "chart/ChartNumbers.h"
+#include "chart/JumpTarget.h"
 #include "model/NodeKinds.h"
 #include "model/XmlAttributes.h"
 
@@ -30,6 +31,7 @@ public:
     // here rather than on the stack of calls, since charts nest thousands of levels deep.
     void draw(pugi::xml_node root)
     {
+        m_root = root;
         std::vector<pugi::xml_node> pending{root};
         while (!pending.empty()) {
             const pugi::xml_node element = pending.back();
@@ -60,6 +62,8 @@ private:
             drawLeafCode(element, b);
             return false;
         }
+        if (readable && drawReadable(element, mode, expanded, hasChildren, b))
+            return expanded;
         if ((!hasChildren || !expanded) && !section)
             plainFigure(element, b);
         else
@@ -81,6 +85,158 @@ private:
     {
         s.DrawBox(GetModeName(modeOf(element)), false, b.X, b.Y, b.W, b.H);
         line(b.X, b.Y + BH, b.X, b.Y + BH + SV);
+    }
+
+    // The figures the Readable style draws its own way; false for those it draws as Classic does.
+    bool drawReadable(pugi::xml_node element, int mode, bool expanded, bool hasChildren, const ChartBox& b)
+    {
+        if (mode == ModeBreak || mode == ModeContinue || mode == ModeReturn || mode == ModeGoto) {
+            // A BREAK that closes a CASE item only leaves the SWITCH, as every item does.
+            if (mode == ModeBreak && endsCaseItem(element))
+                return false;
+            s.DrawBox(fit.caption(jumpCaption(element)), false, b.X, b.Y, b.W, b.H);
+            // A GOTO, or a jump with nowhere to go inside the chart, keeps its plain connector.
+            const JumpTarget target = jumpTargetOf(element, m_root);
+            if (drawsArrow(element))
+                arrow(jumpRoute(element, mode, target.owner, b));
+            else
+                line(b.X, b.Y + BH, b.X, b.Y + BH + SV);
+            return true;
+        }
+        if (mode == ModeFunction && (expanded || !hasChildren)) {
+            const QString caption = attrQString(element, "Caption");
+            s.DrawTerminator(caption.isEmpty() ? GetModeName(mode) : caption, b.X, b.Y);
+            line(b.X, b.Y + BH, b.X, b.Y + BH + SV);
+            s.DrawTerminator(QStringLiteral("END"), b.X, functionEnd(b));
+            return true;
+        }
+        if (hasChildren && !expanded && !IsModeInList(mode, SectionModes)) {
+            // A collapsed statement says what it does rather than what kind it is.
+            const QString caption = attrQString(element, "Caption");
+            s.DrawBox(caption.isEmpty() ? GetModeName(mode) : fit.caption(caption), false, b.X, b.Y, b.W,
+                      b.H);
+            line(b.X, b.Y + BH, b.X, b.Y + BH + SV);
+            return true;
+        }
+        return false;
+    }
+
+    // Whether the element is a jump that the Readable style draws with an arrow to its target
+    // instead of a connector to the next figure.
+    bool drawsArrow(pugi::xml_node element) const
+    {
+        const int mode = modeOf(element);
+        if (mode != ModeBreak && mode != ModeContinue && mode != ModeReturn)
+            return false;
+        return !(mode == ModeBreak && endsCaseItem(element)) && jumpTargetOf(element, m_root).found;
+    }
+
+    // Whether the last figure of a sequence, looking into the sequences it ends with, is a jump
+    // drawn with an arrow: then nothing comes out of the sequence's bottom.
+    bool endsInArrow(pugi::xml_node sequence) const
+    {
+        pugi::xml_node n = sequence;
+        while (n.first_child() && isExpanded(n) && !hasOwnFigure(modeOf(n)))
+            n = n.last_child();
+        return n != sequence && drawsArrow(n);
+    }
+
+    static bool hasOwnFigure(int mode)
+    {
+        switch (mode) {
+        case ModeCode:
+        case ModeIf:
+        case ModeFor:
+        case ModeWhile:
+        case ModeRepeat:
+        case ModeSwitch:
+        case ModeCaseItem:
+        case ModeCaseDefault:
+        case ModeTry:
+        case ModeCatch:
+        case ModeFinally:
+        case ModeFunction:
+        case ModeGoto:
+        case ModeBreak:
+        case ModeContinue:
+        case ModeReturn:
+            return true;
+        default:
+            return false;
+        }
+    }
+
+    double functionEnd(const ChartBox& f) const { return f.Y + f.H - BH - SV; }
+
+    // Where a jump's arrow runs: out of the side of its box to a lane beside the statement it
+    // leaves, along the lane and in to the point control goes to, which the route ends on.
+    Points jumpRoute(pugi::xml_node jump, int mode, pugi::xml_node owner, const ChartBox& j)
+    {
+        const double midY = j.Y + BH / 2;
+        if (!owner) {
+            // EXIT outside any function: to END, below the chart root.
+            const ChartBox r = box(m_root);
+            const double endY = roundHalfEven(r.Y) + roundHalfEven(r.H);
+            const double lane = r.X - BW + r.W + SH / 2;
+            return {{j.X + BW, midY}, {lane, midY}, {lane, endY - SV / 2}, {r.X, endY - SV / 2}, {r.X, endY}};
+        }
+        const ChartBox o = box(owner);
+        const int ownerMode = modeOf(owner);
+        if (mode == ModeReturn) {
+            const double endY = functionEnd(o);
+            const double lane = o.X - BW + o.W + SH / 2;
+            return {{j.X + BW, midY}, {lane, midY}, {lane, endY - SV / 2}, {o.X, endY - SV / 2}, {o.X, endY}};
+        }
+        if (mode == ModeBreak && ownerMode == ModeSwitch) {
+            // Down the gap right of the jump's column to the SWITCH's join line, and along it.
+            pugi::xml_node item = jump;
+            while (item.parent() != owner)
+                item = item.parent();
+            const ChartBox i = box(item);
+            const double lane = i.X - BW + i.W + SH / 2;
+            const double joinY = o.Y + o.H - SV;
+            return {{j.X + BW, midY}, {lane, midY}, {lane, joinY}, {o.X, joinY}, {o.X, o.Y + o.H}};
+        }
+        if (mode == ModeBreak) {
+            // The loop's exit lane to the point after the loop.
+            const double lane = o.X + o.W - BW;
+            return {{j.X + BW, midY},
+                    {lane, midY},
+                    {lane, o.Y + o.H - SV},
+                    {o.X, o.Y + o.H - SV},
+                    {o.X, o.Y + o.H}};
+        }
+        // CONTINUE: back to the loop's test along its return lane.
+        const double lane = o.X - BW - o.E;
+        switch (ownerMode) {
+        case ModeFor: {
+            const double h = fit.forHeaderHeight(attrQString(owner, "Caption"));
+            return {{j.X - BW, midY}, {lane, midY}, {lane, o.Y + h / 2}, {o.X - BW, o.Y + h / 2}};
+        }
+        case ModeWhile:
+            return {{j.X - BW, midY}, {lane, midY}, {lane, o.Y}, {o.X, o.Y}, {o.X, o.Y + SV}};
+        default: {
+            // A REPEAT tests below its body: halfway into the lane, down and in above the test.
+            const ChartBox body = box(owner.first_child());
+            const double test = body.Y + body.H;
+            const double inner = lane + SH / 2;
+            return {
+                {j.X - BW, midY}, {inner, midY}, {inner, test - SV / 2}, {o.X, test - SV / 2}, {o.X, test}};
+        }
+        }
+    }
+
+    // The route with an arrow head halfway along its last vertical stretch.
+    void arrow(const Points& route)
+    {
+        s.DrawPolyline(route);
+        for (size_t i = route.size() - 1; i > 0; --i) {
+            const QPointF a = route[i - 1], b = route[i];
+            if (a.x() == b.x() && a.y() != b.y()) {
+                s.DrawArrowHead(a.x(), (a.y() + b.y()) / 2, b.y() > a.y());
+                return;
+            }
+        }
     }
 
     void drawLeafCode(pugi::xml_node element, const ChartBox& b)
@@ -147,6 +303,10 @@ private:
         s.DrawPolyline({{n.X, n.Y + n.H}, {n.X, Y + H - SV}, {X, Y + H - SV}, {X, Y + H}});
         const ChartBox y = box(yes);
         line(X, y.Y + y.H, X, Y + H);
+        if (readable) {
+            s.DrawLabel(QStringLiteral("YES"), X, Y + 2 * d.b, BW, SV);
+            s.DrawLabel(QStringLiteral("NO"), X + d.a, Y + d.b - SV, BW, SV);
+        }
     }
 
     void drawFor(pugi::xml_node element, const ChartBox& b)
@@ -172,7 +332,10 @@ private:
                         {X, Y + H - SV},
                         {X, Y + H}});
         s.DrawArrowHead(X + W - BW, Y + H / 2, true);
-        s.DrawPolyline({{X, Y + H - 3 * SV},
+        // A body that ends in a jump never reaches the return lane's first stretch below it.
+        const pugi::xml_node body = element.first_child();
+        const bool bodyJumps = readable && endsInArrow(body);
+        s.DrawPolyline({{X, bodyJumps ? Y + H - 2 * SV : Y + H - 3 * SV},
                         {X, Y + H - 2 * SV},
                         {X - BW - E, Y + H - 2 * SV},
                         {X - BW - E, Y + h / 2},
@@ -255,6 +418,8 @@ private:
     const ChartLayout* numbers;
     const CaptionFit fit;
     const bool exportStyle;
+    const bool readable = fit.readable();
+    pugi::xml_node m_root;
     const double BW, BH, SH, SV;
 };
 

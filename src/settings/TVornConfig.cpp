@@ -77,6 +77,25 @@ std::optional<long long> parseIniInteger(const QString& text)
     return negative ? -(long long)magnitude : (long long)magnitude;
 }
 
+bool defaultGrowDecisions(ChartStyles style)
+{
+    return style == ChartStyles::Readable;
+}
+
+std::int32_t defaultWrapCaptions(ChartStyles style)
+{
+    return style == ChartStyles::Readable ? 30 : 0;
+}
+
+void setChartStyle(TVornConfig& config, ChartStyles style)
+{
+    if (config.GrowDecisions == defaultGrowDecisions(config.ChartStyle))
+        config.GrowDecisions = defaultGrowDecisions(style);
+    if (config.WrapCaptions == defaultWrapCaptions(config.ChartStyle))
+        config.WrapCaptions = defaultWrapCaptions(style);
+    config.ChartStyle = style;
+}
+
 TVornConfig ReadSettings(const QString& path)
 {
     return ReadSettings(IniFile::read(path));
@@ -106,6 +125,12 @@ TVornConfig ReadSettings(const IniFile& ini)
     r.readLow8("Indent", c.Indent);
     r.readBool("AddCaption", c.AddCaption);
     r.readBool("AddComment", c.AddComment);
+    // The style comes first: it decides what the two caption keys mean when they are missing.
+    std::int32_t style = 0;
+    r.read("ChartStyle", style);
+    c.ChartStyle = style == 1 ? ChartStyles::Readable : ChartStyles::Classic;
+    c.GrowDecisions = defaultGrowDecisions(c.ChartStyle);
+    c.WrapCaptions = defaultWrapCaptions(c.ChartStyle);
     r.readBool("GrowDecisions", c.GrowDecisions);
     r.read("WrapCaptions", c.WrapCaptions);
     c.WrapCaptions = std::clamp(c.WrapCaptions, 0, MaxWrapColumns);
@@ -136,6 +161,7 @@ bool WriteSettings(const QString& path, const TVornConfig& c)
     put("GrowDecisions", c.GrowDecisions ? 1 : 0);
     put("WrapCaptions", c.WrapCaptions);
     put("SvgScreenStyle", c.SvgScreenStyle ? 1 : 0);
+    put("ChartStyle", std::int32_t(c.ChartStyle));
     return ini.write(path);
 }
 

@@ -11,6 +11,14 @@ namespace ostrel {
 
 class IniFile;
 
+// How the chart is drawn. Classic is the plain flowchart; Readable shows where jumps go, names
+// the functions and labels the branches.
+enum class ChartStyles : std::int32_t
+{
+    Classic = 0,
+    Readable = 1
+};
+
 // The chart look and the code options: one record that the window keeps for the whole session.
 // Colours are Windows colour values, 0x00BBGGRR.
 struct TVornConfig
@@ -39,6 +47,7 @@ struct TVornConfig
     std::int32_t WrapCaptions = 0;
     // The SVG export writes the window's colours and font instead of black outlines.
     bool SvgScreenStyle = false;
+    ChartStyles ChartStyle = ChartStyles::Classic;
 
     bool operator==(const TVornConfig&) const = default;
 };
@@ -47,6 +56,15 @@ struct TVornConfig
 inline constexpr std::int32_t MaxChartSize = 10000;
 // The widest wrap the settings hold; a negative `WrapCaptions` reads as 0 (never wrap).
 inline constexpr std::int32_t MaxWrapColumns = 10000;
+
+// What `GrowDecisions` and `WrapCaptions` are in a style when the settings file does not say:
+// off and never in Classic, on and 30 characters in Readable.
+bool defaultGrowDecisions(ChartStyles style);
+std::int32_t defaultWrapCaptions(ChartStyles style);
+
+// Switches the record to another style. `GrowDecisions` and `WrapCaptions` follow the style where
+// they hold the old style's value; a value the user chose apart from the style stays.
+void setChartStyle(TVornConfig& config, ChartStyles style);
 
 // Fills a record from the file; every key that is missing or not a number keeps its default.
 // An empty path or a missing file gives all defaults. Chart sizes below 0 read as 0, those above
@@ -58,7 +76,7 @@ TVornConfig ReadSettings(const QString& path);
 TVornConfig ReadSettings(const QString& path, Result& status);
 // The same from an INI file already read.
 TVornConfig ReadSettings(const IniFile& ini);
-// Writes the sixteen keys to section [Main], keeping everything else in the file (the
+// Writes the seventeen keys to section [Main], keeping everything else in the file (the
 // remembered language among it). Returns false when the file cannot be written.
 bool WriteSettings(const QString& path, const TVornConfig& config);
 

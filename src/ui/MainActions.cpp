@@ -302,6 +302,12 @@ void MainActions::build(QMainWindow* window, QUndoStack& undoStack)
         QStringLiteral("Draw a chart too big for one picture smaller until it fits; unchecked, every "
                        "chart is drawn at its zoom"));
     view->addAction(menuShrinkToFit);
+    menuReadableChart =
+        makeAction(window, QStringLiteral("Readable chart"), QString(), QStringLiteral("ReadableChart1"));
+    menuReadableChart->setCheckable(true);
+    menuReadableChart->setStatusTip(QStringLiteral("Show captions, where every jump goes, each function by "
+                                                   "name and the branches labelled"));
+    view->addAction(menuReadableChart);
     QMenu* run = bar->addMenu(QStringLiteral("Run"));
     run->addAction(ToolButton_GenerateCode);
     QMenu* help = bar->addMenu(QStringLiteral("&Help"));

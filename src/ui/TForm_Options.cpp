@@ -4,6 +4,7 @@
 #include "ui/OptionsPreview.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFontComboBox>
 #include <QGridLayout>
 #include <QGuiApplication>
@@ -146,15 +147,16 @@ void TForm_Options::buildControls()
     for (QSpinBox* spin : {m_baseWidth, m_baseHeight, m_spaceHorz, m_spaceVert, m_fontSize, m_wrapCaptions})
         connect(spin, &QSpinBox::valueChanged, this, redraw);
     connect(m_growDecisions, &QCheckBox::toggled, this, redraw);
+    connect(m_chartStyle, &QComboBox::currentIndexChanged, this, &TForm_Options::chartStyleChosen);
     for (ColorComboBox* list : {m_lineColor, m_ifColor, m_selectedColor, m_fontColor})
         connect(list, &ColorComboBox::colorValueChanged, this, redraw);
     connect(m_fontName, &QComboBox::currentIndexChanged, this, redraw);
 
-    const QList<QWidget*> order{m_baseWidth,     m_baseHeight,     m_spaceHorz,     m_spaceVert,
-                                m_lineColor,     m_ifColor,        m_selectedColor, m_fontName,
-                                m_fontColor,     m_fontSize,       m_wrapCaptions,  m_indent,
-                                m_growDecisions, m_svgScreenStyle, m_addCaption,    m_addComment,
-                                m_defaultButton, m_okButton,       m_cancelButton};
+    const QList<QWidget*> order{m_baseWidth,  m_baseHeight,    m_spaceHorz,      m_spaceVert,
+                                m_lineColor,  m_ifColor,       m_selectedColor,  m_fontName,
+                                m_fontColor,  m_fontSize,      m_chartStyle,     m_wrapCaptions,
+                                m_indent,     m_growDecisions, m_svgScreenStyle, m_addCaption,
+                                m_addComment, m_defaultButton, m_okButton,       m_cancelButton};
     for (qsizetype i = 1; i < order.size(); ++i)
         setTabOrder(order[i - 1], order[i]);
 }
@@ -184,6 +186,11 @@ QWidget* TForm_Options::buildOptionsPage()
     // 0 never wraps; the field says so instead of showing a width of nothing.
     m_wrapCaptions->setSpecialValueText(QStringLiteral("never"));
     m_wrapCaptions->setSuffix(QStringLiteral(" characters"));
+    m_chartStyle = new QComboBox(page);
+    m_chartStyle->setObjectName(QStringLiteral("ComboBox_ChartStyle"));
+    m_chartStyle->addItems({QStringLiteral("Classic"), QStringLiteral("Readable")});
+    m_chartStyle->setToolTip(QStringLiteral("Readable shows captions and where every jump goes, names each "
+                                            "function and labels the branches"));
     m_svgScreenStyle = new QCheckBox(QStringLiteral("SVG in the chart's colours and font"), page);
     m_svgScreenStyle->setObjectName(QStringLiteral("CheckBox_SvgScreenStyle"));
     m_addCaption = new QCheckBox(QStringLiteral("Generate with Node Caption"), page);
@@ -205,6 +212,7 @@ QWidget* TForm_Options::buildOptionsPage()
         {"Font Name :", m_fontName},
         {"Font Color :", m_fontColor},
         {"Font Size :", m_fontSize},
+        {"Chart style :", m_chartStyle},
         {"Wrap captions wider than :", m_wrapCaptions},
         {"Indent", m_indent},
     };
@@ -286,6 +294,8 @@ void TForm_Options::setControlsFrom(const TVornConfig& s)
     m_growDecisions->setChecked(s.GrowDecisions);
     m_wrapCaptions->setValue(s.WrapCaptions);
     m_svgScreenStyle->setChecked(s.SvgScreenStyle);
+    m_chartStyle->setCurrentIndex(s.ChartStyle == ChartStyles::Readable ? 1 : 0);
+    m_shownStyle = s.ChartStyle;
     m_filling = false;
     redrawPreview();
 }
@@ -312,7 +322,22 @@ TVornConfig TForm_Options::readControls() const
     r.GrowDecisions = m_growDecisions->isChecked();
     r.WrapCaptions = m_wrapCaptions->value();
     r.SvgScreenStyle = m_svgScreenStyle->isChecked();
+    r.ChartStyle = m_shownStyle;
     return r;
+}
+
+void TForm_Options::chartStyleChosen()
+{
+    if (m_filling)
+        return;
+    TVornConfig shown = readControls();
+    setChartStyle(shown, m_chartStyle->currentIndex() == 1 ? ChartStyles::Readable : ChartStyles::Classic);
+    m_shownStyle = shown.ChartStyle;
+    m_filling = true;
+    m_growDecisions->setChecked(shown.GrowDecisions);
+    m_wrapCaptions->setValue(shown.WrapCaptions);
+    m_filling = false;
+    redrawPreview();
 }
 
 bool TForm_Options::controlsHoldValidInput() const

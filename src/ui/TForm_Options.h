@@ -9,6 +9,7 @@
 #include <functional>
 
 class QCheckBox;
+class QComboBox;
 class QFontComboBox;
 class QLabel;
 class QPushButton;
@@ -67,6 +68,7 @@ public:
     QCheckBox* growDecisionsBox() const { return m_growDecisions; }
     QSpinBox* wrapCaptionsEdit() const { return m_wrapCaptions; }
     QCheckBox* svgScreenStyleBox() const { return m_svgScreenStyle; }
+    QComboBox* chartStyleList() const { return m_chartStyle; }
     QPushButton* defaultButton() const { return m_defaultButton; }
     QPushButton* okButton() const { return m_okButton; }
     QPushButton* cancelButton() const { return m_cancelButton; }
@@ -85,6 +87,7 @@ private:
     void setFontName(const QString& family);
     QString fontName() const;
     void redrawPreview();
+    void chartStyleChosen();
     void okClicked();
     void defaultClicked();
     bool ask(const QString& text);
@@ -111,6 +114,10 @@ private:
     QCheckBox* m_growDecisions = nullptr;
     QSpinBox* m_wrapCaptions = nullptr;
     QCheckBox* m_svgScreenStyle = nullptr;
+    QComboBox* m_chartStyle = nullptr;
+    // The style the caption controls were last set for, so that a change of style moves them
+    // along only where they still hold that style's values.
+    ChartStyles m_shownStyle = ChartStyles::Classic;
     QScrollArea* m_previewArea = nullptr;
     QLabel* m_preview = nullptr;
     QPushButton* m_defaultButton = nullptr;

@@ -132,6 +132,25 @@ void TMainForm::setShrinkToFit(bool on)
     m_chartPane->setShrinkToFit(on);
 }
 
+void TMainForm::setReadableChart(bool on)
+{
+    if (m_actions.menuReadableChart->isChecked() != on) {
+        m_actions.menuReadableChart->setChecked(on);
+        return;
+    }
+    const ChartStyles style = on ? ChartStyles::Readable : ChartStyles::Classic;
+    if (m_settings.ChartStyle == style)
+        return;
+    setChartStyle(m_settings, style);
+    if (!WriteSettings(m_settingsPath, m_settings))
+        statusBar()->showMessage(
+            QStringLiteral(
+                "The chart style could not be saved to \"%1\"; it is used until the program closes.")
+                .arg(m_settingsPath),
+            8000);
+    UpdateChart();
+}
+
 void TMainForm::rememberFile(const QString& path)
 {
     if (!m_memory)
@@ -260,6 +279,8 @@ void TMainForm::connectActions()
     });
     connect(a.menuResetZoom, &QAction::triggered, m_chartPane, &ChartPane::resetZoom);
     connect(a.menuShrinkToFit, &QAction::toggled, this, &TMainForm::setShrinkToFit);
+    a.menuReadableChart->setChecked(m_settings.ChartStyle == ChartStyles::Readable);
+    connect(a.menuReadableChart, &QAction::toggled, this, &TMainForm::setReadableChart);
     connect(m_treePane, &TreePane::currentShown, this, &TMainForm::updateStatus);
     connect(m_chartPane, &ChartPane::drawn, this, &TMainForm::updateStatus);
 }
@@ -390,6 +411,10 @@ void TMainForm::sourceImported()
 void TMainForm::showOptions()
 {
     m_options->exec();
+    {
+        QSignalBlocker block(m_actions.menuReadableChart);
+        m_actions.menuReadableChart->setChecked(m_settings.ChartStyle == ChartStyles::Readable);
+    }
     // Whatever the user chose, the chart is drawn anew (OK also put the zoom back to 1), and the
     // code follows the code options.
     UpdateChart();

@@ -60,6 +60,8 @@ public:
     // view. The choice is remembered and the chart is drawn anew.
     void setShrinkToFit(bool on);
     bool shrinksToFit() const { return m_chartPane->shrinksToFit(); }
+    // View > Readable chart: the chart style of the settings, saved with them, the chart drawn anew.
+    void setReadableChart(bool on);
     // The chart page: its picture, zoom and mouse.
     ChartPane& chartPane() const { return *m_chartPane; }
     void zoomAt(bool in, QPoint viewportPos) { m_chartPane->zoomAt(in, viewportPos); }

@@ -215,7 +215,7 @@ TEST(ReadSettings, ChartSizesBelowZeroReadAsZeroAndAboveTenThousandAsTenThousand
     }
 }
 
-TEST(WriteSettings, WritesAllSixteenKeysInOrderAndLeavesTheRestOfTheFileAlone)
+TEST(WriteSettings, WritesAllSeventeenKeysInOrderAndLeavesTheRestOfTheFileAlone)
 {
     QTemporaryDir dir;
     const QString path =
@@ -233,7 +233,64 @@ TEST(WriteSettings, WritesAllSixteenKeysInOrderAndLeavesTheRestOfTheFileAlone)
                          "SpaceVert=20\r\nSpaceHorz=15\r\nLineColor=0\r\nIFColor=65280\r\n"
                          "SelectedColor=-1\r\nFontName=Liberation Sans\r\nFontSize=10\r\nFontColor=0\r\n"
                          "AddCaption=1\r\nAddComment=0\r\nGrowDecisions=1\r\nWrapCaptions=18\r\n"
-                         "SvgScreenStyle=1\r\n[Window]\r\nTop=5\r\n"));
+                         "SvgScreenStyle=1\r\nChartStyle=0\r\n[Window]\r\nTop=5\r\n"));
+    EXPECT_EQ(ReadSettings(path), c);
+}
+
+TEST(ReadSettings, ReadableStyleGrowsAndWrapsUnlessTheKeysSayOtherwise)
+{
+    QTemporaryDir dir;
+    struct Case
+    {
+        const char* ini;
+        ChartStyles style;
+        bool grow;
+        std::int32_t wrap;
+    };
+    const Case cases[] = {
+        {"", ChartStyles::Classic, false, 0},
+        {"ChartStyle=0\n", ChartStyles::Classic, false, 0},
+        {"ChartStyle=1\n", ChartStyles::Readable, true, 30},
+        {"ChartStyle=1\nGrowDecisions=0\n", ChartStyles::Readable, false, 30},
+        {"ChartStyle=1\nWrapCaptions=0\n", ChartStyles::Readable, true, 0},
+        {"ChartStyle=0\nGrowDecisions=1\nWrapCaptions=12\n", ChartStyles::Classic, true, 12},
+        // Styles the program does not know, and junk, read as Classic.
+        {"ChartStyle=2\n", ChartStyles::Classic, false, 0},
+        {"ChartStyle=-1\n", ChartStyles::Classic, false, 0},
+        {"ChartStyle=yes\n", ChartStyles::Classic, false, 0},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.ini);
+        const TVornConfig c = ReadSettings(writeIni(dir, QByteArray("[Main]\n") + k.ini));
+        EXPECT_EQ(c.ChartStyle, k.style);
+        EXPECT_EQ(c.GrowDecisions, k.grow);
+        EXPECT_EQ(c.WrapCaptions, k.wrap);
+    }
+}
+
+TEST(SetChartStyle, CaptionSettingsFollowTheStyleUnlessChosenApart)
+{
+    TVornConfig c;
+    setChartStyle(c, ChartStyles::Readable);
+    EXPECT_TRUE(c.GrowDecisions);
+    EXPECT_EQ(c.WrapCaptions, 30);
+    setChartStyle(c, ChartStyles::Classic);
+    EXPECT_EQ(c, TVornConfig());
+
+    // A wrap width of the user's own survives both switches; the style's grow setting follows.
+    c.WrapCaptions = 12;
+    setChartStyle(c, ChartStyles::Readable);
+    EXPECT_TRUE(c.GrowDecisions);
+    EXPECT_EQ(c.WrapCaptions, 12);
+    setChartStyle(c, ChartStyles::Classic);
+    EXPECT_FALSE(c.GrowDecisions);
+    EXPECT_EQ(c.WrapCaptions, 12);
+
+    // Written and read back, the style and its settings come back as they were.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("style.ini"));
+    setChartStyle(c, ChartStyles::Readable);
+    ASSERT_TRUE(WriteSettings(path, c));
     EXPECT_EQ(ReadSettings(path), c);
 }
 
@@ -248,7 +305,7 @@ TEST(WriteSettings, AFreshFileGetsSectionMainWithoutALanguage)
         QByteArray("[Main]\r\nIndent=5\r\nBaseWidth=50\r\nBaseHeight=24\r\nSpaceVert=20\r\nSpaceHorz=15\r\n"
                    "LineColor=0\r\nIFColor=65280\r\nSelectedColor=16776960\r\nFontName=MS Sans Serif\r\n"
                    "FontSize=10\r\nFontColor=0\r\nAddCaption=1\r\nAddComment=1\r\nGrowDecisions=0\r\n"
-                   "WrapCaptions=0\r\nSvgScreenStyle=0\r\n"));
+                   "WrapCaptions=0\r\nSvgScreenStyle=0\r\nChartStyle=0\r\n"));
 }
 
 TEST(WriteSettings, AFileThatCannotBeWrittenIsReportedNotThrown)

@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFile>
 #include <QFontComboBox>
 #include <QLabel>
@@ -180,7 +181,7 @@ TEST_F(OptionsDialogTest, EveryShowingSetsTheFieldsFromTheSettingsInUse)
     });
 }
 
-TEST_F(OptionsDialogTest, OkReplacesTheSettingsInUseAndWritesAllSixteenKeys)
+TEST_F(OptionsDialogTest, OkReplacesTheSettingsInUseAndWritesAllSeventeenKeys)
 {
     writeIni("[Main]\r\nLanguageID=3\r\nBaseWidth=70\r\n");
     settings.Zoom = 2.5f;
@@ -237,7 +238,36 @@ TEST_F(OptionsDialogTest, OkReplacesTheSettingsInUseAndWritesAllSixteenKeys)
                               QStringLiteral("GrowDecisions=1"),
                               QStringLiteral("WrapCaptions=25"),
                               QStringLiteral("SvgScreenStyle=1"),
+                              QStringLiteral("ChartStyle=0"),
                           }));
+    EXPECT_EQ(ReadSettings(iniPath), settings);
+}
+
+TEST_F(OptionsDialogTest, ReadableStyleBringsItsCaptionSettingsAlongAndIsWritten)
+{
+    writeIni("[Main]\r\n");
+    const int result = execWith([&] {
+        EXPECT_EQ(dialog->chartStyleList()->currentText(), QStringLiteral("Classic"));
+        dialog->chartStyleList()->setCurrentIndex(1);
+        EXPECT_EQ(dialog->chartStyleList()->currentText(), QStringLiteral("Readable"));
+        EXPECT_TRUE(dialog->growDecisionsBox()->isChecked());
+        EXPECT_EQ(dialog->wrapCaptionsEdit()->value(), 30);
+        // Back to Classic and again to Readable, with a wrap width of the user's own on the way:
+        // that one stays.
+        dialog->chartStyleList()->setCurrentIndex(0);
+        EXPECT_FALSE(dialog->growDecisionsBox()->isChecked());
+        EXPECT_EQ(dialog->wrapCaptionsEdit()->value(), 0);
+        typeInto(dialog->wrapCaptionsEdit(), QStringLiteral("40"));
+        dialog->chartStyleList()->setCurrentIndex(1);
+        EXPECT_TRUE(dialog->growDecisionsBox()->isChecked());
+        EXPECT_EQ(dialog->wrapCaptionsEdit()->value(), 40);
+        dialog->okButton()->click();
+    });
+    EXPECT_EQ(result, QDialog::Accepted);
+    EXPECT_EQ(settings.ChartStyle, ChartStyles::Readable);
+    EXPECT_TRUE(settings.GrowDecisions);
+    EXPECT_EQ(settings.WrapCaptions, 40);
+    EXPECT_TRUE(iniLines().contains(QStringLiteral("ChartStyle=1")));
     EXPECT_EQ(ReadSettings(iniPath), settings);
 }
 
@@ -557,13 +587,13 @@ TEST_F(OptionsDialogTest, EscCancelsEnterConfirmsAndTabWalksTheFieldsTopToBottom
     EXPECT_EQ(settings.BaseWidth, 50);
 
     const QList<QWidget*> order{
-        dialog->baseWidthEdit(),     dialog->baseHeightEdit(),    dialog->spaceHorzEdit(),
-        dialog->spaceVertEdit(),     dialog->lineColorList(),     dialog->ifColorList(),
-        dialog->selectedColorList(), dialog->fontNameList(),      dialog->fontColorList(),
-        dialog->fontSizeEdit(),      dialog->wrapCaptionsEdit(),  dialog->indentEdit(),
-        dialog->growDecisionsBox(),  dialog->svgScreenStyleBox(), dialog->addCaptionBox(),
-        dialog->addCommentBox(),     dialog->defaultButton(),     dialog->okButton(),
-        dialog->cancelButton(),      dialog->baseWidthEdit()};
+        dialog->baseWidthEdit(),     dialog->baseHeightEdit(),   dialog->spaceHorzEdit(),
+        dialog->spaceVertEdit(),     dialog->lineColorList(),    dialog->ifColorList(),
+        dialog->selectedColorList(), dialog->fontNameList(),     dialog->fontColorList(),
+        dialog->fontSizeEdit(),      dialog->chartStyleList(),   dialog->wrapCaptionsEdit(),
+        dialog->indentEdit(),        dialog->growDecisionsBox(), dialog->svgScreenStyleBox(),
+        dialog->addCaptionBox(),     dialog->addCommentBox(),    dialog->defaultButton(),
+        dialog->okButton(),          dialog->cancelButton(),     dialog->baseWidthEdit()};
     QList<QWidget*> walked;
     const int result = execWith([&] {
         QApplication::setActiveWindow(dialog.get());
