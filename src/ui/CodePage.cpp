@@ -345,4 +345,22 @@ Result CodePage::saveText(const QString& path) const
     return Result::success();
 }
 
+void CodePage::setRunLines(const std::vector<int>& lines)
+{
+    // A marker of its own, apart from the caret line and the selection: a background that the
+    // editor keeps on the lines however the text scrolls.
+    constexpr int kRunMarker = 20;
+    static const QColor kRunLine(0xFF, 0xE0, 0xA0);
+    if (m_runLines.empty() && !lines.empty()) {
+        m_editor->markerDefine(QsciScintilla::Background, kRunMarker);
+        m_editor->setMarkerBackgroundColor(kRunLine, kRunMarker);
+    }
+    m_editor->markerDeleteAll(kRunMarker);
+    m_runLines = lines;
+    for (int line : lines)
+        m_editor->markerAdd(line - 1, kRunMarker);
+    if (!lines.empty())
+        m_editor->ensureLineVisible(lines.front() - 1);
+}
+
 } // namespace ostrel

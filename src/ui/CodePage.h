@@ -7,6 +7,8 @@
 #include <QWidget>
 #include <pugixml.hpp>
 
+#include <vector>
+
 class QsciLexer;
 class QsciScintilla;
 
@@ -40,6 +42,11 @@ public:
     // the file and the reason on failure.
     Result saveText(const QString& path) const;
 
+    // The lines (counted from 1) of the step a running program is at, shaded in a colour of their
+    // own and scrolled into view; none clears the shading.
+    void setRunLines(const std::vector<int>& lines);
+    const std::vector<int>& runLines() const { return m_runLines; }
+
     // The font of the code and of the line numbers: "Courier New" at 13 pixels, or the
     // metric-compatible "Liberation Mono" where Courier New is not installed.
     static QFont codeFont();
@@ -58,6 +65,7 @@ private:
     // How a saved file breaks its lines: the current language's way.
     const char* m_lineBreak = "\r\n";
     int m_lineNumberDigits = 0;
+    std::vector<int> m_runLines;
 };
 
 } // namespace ostrel
