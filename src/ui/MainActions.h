@@ -64,6 +64,9 @@ struct MainActions
     // Checked: a chart too big for one picture is drawn smaller until it fits. Unchecked: every
     // chart is drawn at its zoom, whatever its size.
     QAction* menuShrinkToFit = nullptr;
+    // The View and Run menus, for the commands that add their entries to them.
+    QMenu* menuView = nullptr;
+    QMenu* menuRun = nullptr;
     QAction* menuHomePage = nullptr;
     QAction* menuAbout = nullptr;
 
