@@ -9,6 +9,8 @@
 #include "ui/CodePage.h"
 #include "ui/CommandAction.h"
 #include "ui/ConsoleDock.h"
+#include "ui/DocumentActions.h"
+#include "ui/ImportActions.h"
 #include "ui/TMainForm.h"
 #include "ui/VariablesDock.h"
 
@@ -189,6 +191,9 @@ void RunActions::buildActions()
     connect(m_speed, &QSlider::valueChanged, this,
             [this](int position) { m_controller.setStepDelay(delayForSpeed(position)); });
     connect(a.ComboBox_Language, &QComboBox::currentIndexChanged, this, &RunActions::updateActions);
+    // An opened or imported project brings its language along, chosen without a change signal.
+    connect(&m_window.documentActions(), &DocumentActions::fileOpened, this, &RunActions::updateActions);
+    connect(&m_window.importActions(), &ImportActions::imported, this, &RunActions::updateActions);
     connect(&m_window.session(), &ProjectSession::changed, this, [this](const ChangeEvent& e) {
         if (e.type == ChangeEvent::Type::CurrentChanged || e.type == ChangeEvent::Type::SelectionRestored)
             updateActions();

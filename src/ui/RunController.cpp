@@ -92,6 +92,7 @@ void RunController::clear()
     m_unshown = false;
     m_failed = false;
     m_stopping = false;
+    m_slowingDown = false;
     setState(State::Idle);
     if (hadRun) {
         emit countsChanged();
@@ -275,8 +276,10 @@ void RunController::stepInto()
         show(m_shown + 1);
         return;
     }
-    if (m_state == State::Paused)
+    if (m_state == State::Paused) {
+        setState(State::Running);
         m_runner->stepInto();
+    }
 }
 
 void RunController::stepOver()
@@ -292,8 +295,10 @@ void RunController::stepOver()
         show(next);
         return;
     }
-    if (m_state == State::Paused)
+    if (m_state == State::Paused) {
+        setState(State::Running);
         m_runner->stepOver();
+    }
 }
 
 void RunController::stepOut()
@@ -308,8 +313,10 @@ void RunController::stepOut()
         show(next);
         return;
     }
-    if (m_state == State::Paused)
+    if (m_state == State::Paused) {
+        setState(State::Running);
         m_runner->stepOut();
+    }
 }
 
 bool RunController::canStepBack() const
@@ -341,6 +348,7 @@ void RunController::pause()
         return;
     }
     m_animating = false;
+    m_slowingDown = false;
     m_runner->pause();
 }
 
@@ -362,9 +370,16 @@ void RunController::writeInput(const QByteArray& bytes)
 
 void RunController::setStepDelay(int ms)
 {
+    const bool wasFullSpeed = m_delay == 0;
     m_delay = std::max(0, ms);
-    if (m_animation.isActive())
+    if (m_animation.isActive()) {
         m_animation.start(m_delay);
+    } else if (wasFullSpeed && m_delay > 0 && m_animating && m_runner &&
+               m_runner->state() == RunState::Running) {
+        // A run at full speed goes step by step from its next step on.
+        m_slowingDown = true;
+        m_runner->pause();
+    }
 }
 
 const RunStep* RunController::shownStep() const

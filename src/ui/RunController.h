@@ -146,6 +146,7 @@ private:
     bool m_unshown = false;
     bool m_failed = false;
     bool m_stopping = false;
+    bool m_slowingDown = false;
 };
 
 } // namespace ostrel
