@@ -207,6 +207,8 @@ void RunActions::buildDocks()
     m_variables = new VariablesDock(&m_window);
     m_callStack = new CallStackDock(&m_window);
     m_console = new ConsoleDock(&m_window);
+    // The right-hand docks reach down to the bottom; the console stays under the chart and code.
+    m_window.setCorner(Qt::BottomRightCorner, Qt::RightDockWidgetArea);
     m_window.addDockWidget(Qt::RightDockWidgetArea, m_variables);
     m_window.addDockWidget(Qt::RightDockWidgetArea, m_callStack);
     m_window.addDockWidget(Qt::BottomDockWidgetArea, m_console);
@@ -275,6 +277,10 @@ void RunActions::startRun(bool stepping)
         m_variables->show();
         m_callStack->show();
         m_console->show();
+        // The chart keeps most of the room: narrow docks at the right, a low console below.
+        m_window.resizeDocks({m_variables, m_callStack}, {270, 270}, Qt::Horizontal);
+        m_window.resizeDocks({m_variables, m_callStack}, {320, 140}, Qt::Vertical);
+        m_window.resizeDocks({m_console}, {150}, Qt::Vertical);
     }
     m_controller.setStepDelay(delayForSpeed(m_speed->value()));
     QString error;

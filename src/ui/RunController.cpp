@@ -35,8 +35,10 @@ RunController::RunController(ProjectSession& session, QObject* parent) : QObject
 RunController::~RunController()
 {
     // The runner ends its program (and the program's children) as it goes.
-    if (m_runner)
+    if (m_runner) {
         m_runner->disconnect(this);
+        m_runner->stop();
+    }
 }
 
 bool RunController::languageCanStep(const LanguageItem& language)
@@ -86,6 +88,7 @@ void RunController::clear()
     m_steps.clear();
     m_dropped = 0;
     m_shown = -1;
+    m_pausedAt = -1;
     m_changed.clear();
     m_counts.clear();
     m_animating = false;
@@ -183,6 +186,8 @@ void RunController::record(const RunStep& step)
         }
         if (m_shown > 0)
             --m_shown;
+        if (m_pausedAt >= 0)
+            --m_pausedAt;
     }
 }
 
@@ -205,7 +210,10 @@ void RunController::onStopped(const RunStep& step)
     if (!onItsWay)
         m_animating = false;
     setState(onItsWay ? State::Running : State::Paused);
-    show(int(m_steps.size()) - 1);
+    // The values marked are those changed since the step the user saw last.
+    const int index = int(m_steps.size()) - 1;
+    show(index, m_pausedAt >= 0 && m_pausedAt < index ? m_pausedAt : index - 1);
+    m_pausedAt = index;
     if (!onItsWay)
         return;
     if (m_delay > 0)
@@ -400,14 +408,19 @@ QString RunController::variableKey(const RunFrame& frame, const RunVariable& var
 
 void RunController::show(int index)
 {
+    show(index, index - 1);
+}
+
+void RunController::show(int index, int baseline)
+{
     if (index < 0 || index >= int(m_steps.size()))
         return;
     m_shown = index;
-    // A value is marked when the step before left it otherwise (or did not have it), in the same
-    // frame; a frame the step before did not have is new as a whole.
+    // A value is marked when the baseline step left it otherwise (or did not have it), in the same
+    // frame; a frame the baseline did not have is new as a whole.
     m_changed.clear();
-    if (index > 0) {
-        const RunStep& before = m_steps[size_t(index - 1)];
+    if (baseline >= 0 && baseline < index) {
+        const RunStep& before = m_steps[size_t(baseline)];
         QHash<qint64, const RunFrame*> frames;
         for (const RunFrame& f : before.stack)
             frames.insert(f.id, &f);

@@ -83,7 +83,8 @@ public:
     bool canStepBack() const;
     // The node of the shown step in the session's document; none when there is no step.
     pugi::xml_node shownNode() const;
-    // The variables the shown step changed, as variableKey() names them.
+    // The variables changed since the step shown before (at the last pause, for a new pause; the
+    // step before, looking back), as variableKey() names them.
     const QSet<QString>& changedVariables() const { return m_changed; }
     static QString variableKey(const RunFrame& frame, const RunVariable& variable);
 
@@ -119,7 +120,9 @@ private:
     void onStepped(const RunStep& step);
     void onFailed(const RunError& error);
     void onTerminated(int status);
+    // Shows a recorded step, marking what changed since `baseline` (by default the step before).
     void show(int index);
+    void show(int index, int baseline);
     void goLive();
     void nextAnimatedStep();
     void setState(State state);
@@ -134,6 +137,8 @@ private:
     qint64 m_dropped = 0;
     int m_limit = DefaultStepLimit;
     int m_shown = -1;
+    // The step shown at the last pause.
+    int m_pausedAt = -1;
     QSet<QString> m_changed;
     std::map<NodePath, int> m_counts;
     std::vector<pugi::xml_node> m_breakpoints;

@@ -186,6 +186,9 @@ TEST_F(RunWindow, SteppingFramesEachFigureInProgramOrderWithItsCodeLines)
         ASSERT_NE(step, nullptr);
         EXPECT_EQ(nodePathText(step->path), traced[i]) << "step " << i;
 
+        // The program's own first lines belong to the chart's top, which has no figure to frame.
+        if (step->path.empty())
+            continue;
         // The figure is framed on the screen in the run colour, not the selection's.
         const QRect figure = run().overlay().figureRect(controller().shownNode());
         ASSERT_FALSE(figure.isEmpty()) << "step " << i;
@@ -193,9 +196,15 @@ TEST_F(RunWindow, SteppingFramesEachFigureInProgramOrderWithItsCodeLines)
         const double k = window->chartPane().pixelRatio();
         const QPoint edge = (QPointF(figure.left() + 1, figure.center().y()) / k).toPoint();
         EXPECT_EQ(shown.pixelColor(edge).rgb(), RunOverlay::frameColor().rgb()) << "step " << i;
-        EXPECT_TRUE(window->chartView()->viewport()->rect().intersects(QRect(
-            window->chartView()->imageWidget()->mapTo(window->chartView()->viewport(), edge), QSize(1, 1))))
-            << "the framed figure is scrolled into view, step " << i;
+        const QRect view = window->chartView()->viewport()->rect();
+        const QPoint centre = (QPointF(figure.center()) / k).toPoint();
+        EXPECT_TRUE(
+            view.contains(window->chartView()->imageWidget()->mapTo(window->chartView()->viewport(), centre)))
+            << "the framed figure is scrolled into view, step " << i << ": figure " << figure.x() << ","
+            << figure.y() << " " << figure.width() << "x" << figure.height() << ", view " << view.width()
+            << "x" << view.height() << ", picture at " << window->chartView()->imageWidget()->x() << ","
+            << window->chartView()->imageWidget()->y() << ", scrolled "
+            << window->chartView()->scrollOffset().x() << "," << window->chartView()->scrollOffset().y();
 
         // Its lines are shaded on the Code page: the line the program is at among them.
         const std::vector<int>& lines = window->codePage()->runLines();
@@ -394,6 +403,17 @@ TEST_F(RunWindow, TheConsoleFeedsTheProgramsInputAndSaysHowItEnded)
     EXPECT_TRUE(text.trimmed().endsWith(QStringLiteral("The program ended with exit status 0.")))
         << text.toStdString();
     EXPECT_FALSE(input->isEnabled());
+
+    // Stop reaches a program that waits for its input.
+    run().run->trigger();
+    ASSERT_TRUE(waitFor([&] { return controller().steps().size() >= 1 && input->isEnabled(); }));
+    QTest::qWait(200);
+    ASSERT_EQ(controller().state(), State::Running);
+    QElapsedTimer t;
+    t.start();
+    run().stop->trigger();
+    EXPECT_TRUE(waitFor([&] { return controller().state() == State::Finished; }, 1000));
+    EXPECT_LT(t.elapsed(), 1000);
 
     // A failing program says where and why.
     openText("Python", R"x(<CODE Mode="210" Caption="Divide" Source="x = 1 / 0" Expanded="False" />)x");
