@@ -145,6 +145,8 @@ void RunActions::buildActions()
     m_readOnlyBar = w.addToolBar(QStringLiteral("Running"));
     m_readOnlyBar->setObjectName(QStringLiteral("ReadOnlyBar"));
     m_readOnlyBar->setMovable(false);
+    m_readOnlyBar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    m_readOnlyBar->setIconSize(QSize(16, 16));
     m_readOnlyBar->setStyleSheet(QStringLiteral("QToolBar { background: #FFF3C4; border: none; }"));
     m_readOnlyText = new QLabel;
     m_readOnlyText->setContentsMargins(6, 0, 12, 0);
@@ -278,7 +280,7 @@ void RunActions::startRun(bool stepping)
         m_callStack->show();
         m_console->show();
         // The chart keeps most of the room: narrow docks at the right, a low console below.
-        m_window.resizeDocks({m_variables, m_callStack}, {270, 270}, Qt::Horizontal);
+        m_window.resizeDocks({m_variables, m_callStack}, {300, 300}, Qt::Horizontal);
         m_window.resizeDocks({m_variables, m_callStack}, {320, 140}, Qt::Vertical);
         m_window.resizeDocks({m_console}, {150}, Qt::Vertical);
     }

@@ -65,11 +65,12 @@ void RunOverlay::paint(QPainter& painter) const
         const QRect r = figureRect(n);
         if (r.isEmpty())
             continue;
-        const double d = 7 * scale;
+        // A dot in the figure's top left corner, clear of its caption.
+        const double d = 5 * scale;
         painter.setRenderHint(QPainter::Antialiasing, true);
-        painter.setPen(QPen(Qt::white, scale));
+        painter.setPen(QPen(Qt::white, scale / 2));
         painter.setBrush(breakpointColor());
-        painter.drawEllipse(QRectF(r.left() + scale, r.top() + scale, d * 1.6, d * 1.6));
+        painter.drawEllipse(QRectF(r.left() + scale / 2, r.top() + scale / 2, d, d));
         painter.setRenderHint(QPainter::Antialiasing, false);
     }
     const QRect r = figureRect(m_run.shownNode());

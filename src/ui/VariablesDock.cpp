@@ -17,8 +17,8 @@ VariablesDock::VariablesDock(QWidget* parent) : QDockWidget(QStringLiteral("Vari
     m_tree->setRootIsDecorated(true);
     m_tree->setUniformRowHeights(true);
     m_tree->header()->setStretchLastSection(true);
-    m_tree->setColumnWidth(0, 110);
-    m_tree->setColumnWidth(1, 140);
+    m_tree->setColumnWidth(0, 100);
+    m_tree->setColumnWidth(1, 120);
     setWidget(m_tree);
 }
 
