@@ -2,6 +2,7 @@
 
 #include "chart/ChartNumbers.h"
 #include "editing/ProjectSession.h"
+#include "model/NodeKinds.h"
 #include "model/NodeTree.h"
 #include "model/XmlAttributes.h"
 #include "ui/ChartPane.h"
@@ -51,7 +52,11 @@ void RunOverlay::paint(QPainter& painter) const
     if (m_showCounts && !m_run.counts().empty()) {
         const int most = std::max(1, m_run.highestCount());
         for (const auto& [path, count] : m_run.counts()) {
-            const QRect r = figureRect(nodeAtPath(m_session.root(), path));
+            // A function has no figure of its own: its `def` running once would shade it all.
+            const pugi::xml_node node = nodeAtPath(m_session.root(), path);
+            if (modeOf(node) == ModeFunction)
+                continue;
+            const QRect r = figureRect(node);
             if (r.isEmpty())
                 continue;
             // From a faint tint for a figure that ran once to a strong one for the busiest.
