@@ -205,8 +205,12 @@ void RunController::onStopped(const RunStep& step)
     record(step);
     m_unshown = false;
     m_frame.stop();
-    const bool onItsWay =
-        m_animating && step.reason != QLatin1String("breakpoint") && step.reason != QLatin1String("pause");
+    // An animated run goes on unless a breakpoint or Pause stopped it; a pause it asked for itself
+    // (to slow down from full speed) is a step like any other.
+    const bool asked = step.reason == QLatin1String("pause") && m_slowingDown;
+    m_slowingDown = false;
+    const bool onItsWay = m_animating && step.reason != QLatin1String("breakpoint") &&
+                          (step.reason != QLatin1String("pause") || asked);
     if (!onItsWay)
         m_animating = false;
     setState(onItsWay ? State::Running : State::Paused);

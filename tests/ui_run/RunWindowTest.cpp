@@ -385,6 +385,39 @@ TEST_F(RunWindow, StopEndsTheRunInEveryStateAndTheProjectIsReadOnlyMeanwhile)
     EXPECT_FALSE(window->session().isReadOnly());
 }
 
+TEST_F(RunWindow, PauseAndTheSpeedSliderTakeHoldOfARunAtFullSpeed)
+{
+    openText("Python",
+             R"x(<CODE Mode="210" Caption="Zero" Source="x = 0" Expanded="False" />)x"
+             R"x(<WHILE Mode="601" Caption="Forever" Source="True" Expanded="True">)x"
+             R"x(<circle Mode="217" Caption="" Source="" Expanded="True">)x"
+             R"x(<CODE Mode="210" Caption="Count" Source="x += 1" Expanded="False" /></circle></WHILE>)x");
+    run().speedSlider()->setValue(RunActions::FullSpeed);
+    run().run->trigger();
+    ASSERT_TRUE(waitFor([&] { return controller().steps().size() > 100; }));
+    EXPECT_TRUE(run().pause->isEnabled());
+    run().pause->trigger();
+    ASSERT_TRUE(waitFor([&] { return controller().state() == State::Paused; }, 1000));
+    EXPECT_EQ(controller().shownStep(), &controller().steps().back());
+    EXPECT_EQ(controller().shownStep()->reason, QStringLiteral("pause"));
+    const size_t paused = controller().steps().size();
+    QTest::qWait(200);
+    EXPECT_EQ(controller().steps().size(), paused) << "a paused program does not move";
+
+    // On again at full speed; the slider at its slowest turns it into one step a second at once.
+    run().run->trigger();
+    ASSERT_TRUE(waitFor([&] { return controller().steps().size() > paused + 100; }));
+    run().speedSlider()->setValue(0);
+    QTest::qWait(300);
+    ASSERT_EQ(controller().state(), State::Running);
+    const size_t slowed = controller().steps().size();
+    QTest::qWait(500);
+    EXPECT_LE(controller().steps().size(), slowed + 1);
+    EXPECT_EQ(controller().state(), State::Running);
+    run().stop->trigger();
+    EXPECT_TRUE(waitFor([&] { return controller().state() == State::Finished; }, 1000));
+}
+
 TEST_F(RunWindow, TheConsoleFeedsTheProgramsInputAndSaysHowItEnded)
 {
     openText(
