@@ -285,6 +285,7 @@ void RunActions::startRun(bool stepping)
         m_window.resizeDocks({m_console}, {150}, Qt::Vertical);
     }
     m_controller.setStepDelay(delayForSpeed(m_speed->value()));
+    m_followFunctions = modeOf(m_window.session().chartRoot()) == ModeFunction;
     QString error;
     if (!m_controller.start(*language, options, stepping, error)) {
         m_window.reportError(QStringLiteral("The program cannot run: %1").arg(error));
@@ -337,13 +338,14 @@ void RunActions::revealFigure(pugi::xml_node node)
     ProjectSession& session = m_window.session();
     if (!node)
         return;
-    if (!isInSubtree(node, session.chartRoot())) {
-        // The chart shows one function, or another part: it turns to the function of the step.
-        pugi::xml_node function = node;
-        while (function && modeOf(function) != ModeFunction)
-            function = function.parent();
-        session.setChartRoot(function);
-    }
+    // A chart of one function turns to the function of each step (the program's own level is
+    // the whole chart); a chart of another part turns to it when the step is elsewhere.
+    pugi::xml_node function = node;
+    while (function && modeOf(function) != ModeFunction)
+        function = function.parent();
+    const pugi::xml_node wanted = function ? function : session.root();
+    if (m_followFunctions ? wanted != session.chartRoot() : !isInSubtree(node, session.chartRoot()))
+        session.setChartRoot(wanted);
     const pugi::xml_node chartRoot = session.chartRoot();
     bool opened = false;
     for (pugi::xml_node p = node.parent(); p && isInSubtree(p, chartRoot); p = p.parent()) {

@@ -87,6 +87,9 @@ private:
     ConsoleDock* m_console = nullptr;
     CallStackDock* m_callStack = nullptr;
     bool m_docksShown = false;
+    // The chart showed one function when the run started: it follows the steps from function to
+    // function.
+    bool m_followFunctions = false;
 };
 
 } // namespace ostrel

@@ -2,6 +2,7 @@
 // breakpoints, looking back, stopping, the console, and the counts of a finished run.
 
 #include "../common/CliTestSupport.h"
+#include "editing/ProjectSession.h"
 #include "editing/TreeEditing.h"
 #include "model/NodeTree.h"
 #include "model/XmlAttributes.h"
@@ -144,6 +145,17 @@ protected:
                     (int(controller().steps().size()) != before || now != was));
         });
     }
+    // Steps into until the shown step's node meets `wanted`; false after 200 steps.
+    bool stepUntil(const std::function<bool(pugi::xml_node)>& wanted)
+    {
+        for (int i = 0; i < 200; ++i) {
+            if (!command(run().stepInto) || controller().state() != State::Paused)
+                return false;
+            if (wanted(controller().shownNode()))
+                return true;
+        }
+        return false;
+    }
     std::string shownPath() { return nodePathText(pathFromRoot(controller().shownNode())).toStdString(); }
     // The rows of the Variables dock's innermost frame, "name = value (type)".
     QStringList innermostVariables()
@@ -212,8 +224,7 @@ TEST_F(RunWindow, SteppingFramesEachFigureInProgramOrderWithItsCodeLines)
         EXPECT_EQ(run().callStackDock()->list()->count(), step->stack.size());
     }
     // Inside is_prime the Variables dock shows the frame's n, with its callers' frames below.
-    ASSERT_TRUE(waitFor([&] {
-        command(run().stepInto);
+    ASSERT_TRUE(stepUntil([&](pugi::xml_node) {
         return controller().shownStep()->stack.first().function == QLatin1String("is_prime");
     }));
     EXPECT_NE(variable("n"), QStringLiteral("<none>"));
@@ -221,6 +232,27 @@ TEST_F(RunWindow, SteppingFramesEachFigureInProgramOrderWithItsCodeLines)
     EXPECT_EQ(run().variablesDock()->tree()->topLevelItem(0)->text(0), QStringLiteral("is_prime"));
     run().stop->trigger();
     EXPECT_TRUE(waitFor([&] { return controller().state() == State::Finished; }, 1000));
+}
+
+TEST_F(RunWindow, TheChartTurnsToTheStepsFunctionAndOpensWhatHidesItsFigure)
+{
+    open(examplePath("python-primes.xml"));
+    ProjectSession& session = window->session();
+    const pugi::xml_node isPrime = byCaption(session.root(), "is_prime");
+    const pugi::xml_node printPrimes = byCaption(session.root(), "print_primes");
+    const pugi::xml_node loop = byCaption(session.root(), "Every number below the limit");
+    session.setChartRoot(isPrime);
+    session.setExpanded(loop, false);
+    window->UpdateChart();
+    ASSERT_TRUE(stepUntil([&](pugi::xml_node shown) { return isInSubtree(shown, loop) && shown != loop; }));
+    EXPECT_EQ(session.chartRoot(), printPrimes);
+    EXPECT_TRUE(isExpanded(loop));
+    EXPECT_FALSE(run().overlay().figureRect(controller().shownNode()).isEmpty());
+    // Back in is_prime, the chart follows.
+    ASSERT_TRUE(stepUntil([&](pugi::xml_node shown) { return isInSubtree(shown, isPrime); }));
+    EXPECT_EQ(session.chartRoot(), isPrime);
+    EXPECT_FALSE(run().overlay().figureRect(controller().shownNode()).isEmpty());
+    run().stop->trigger();
 }
 
 TEST_F(RunWindow, BreakpointsPauseOnTheirNodeAndFollowItThroughEdits)
