@@ -71,7 +71,7 @@ void RunOverlay::paint(QPainter& painter) const
         if (r.isEmpty())
             continue;
         // A dot in the figure's top left corner, clear of its caption.
-        const double d = 5 * scale;
+        const double d = 4 * scale + 5;
         painter.setRenderHint(QPainter::Antialiasing, true);
         painter.setPen(QPen(Qt::white, scale / 2));
         painter.setBrush(breakpointColor());
