@@ -23,17 +23,26 @@
 #include "ui/LiveCode.h"
 #include "ui/NodeInspector.h"
 #include "ui/NodeTreeView.h"
+#include "ui/RunActions.h"
 #include "ui/TMainForm.h"
+#include "ui/VariablesDock.h"
 #include "ui/WindowPrompts.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QScrollBar>
+#include <QSlider>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
 #include <QUndoStack>
 #include <Qsci/qsciscintilla.h>
 
@@ -42,6 +51,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -531,6 +541,158 @@ void BM_WindowPeakFitOff(benchmark::State& state)
     state.counters["ratio_to_300MB"] = off / 300.0;
 }
 
+// A Python project of `count` statements in one function over ten variables, written to a file.
+struct RunProject
+{
+    QTemporaryDir dir;
+    QString path;
+    explicit RunProject(const std::string& body)
+    {
+        path = dir.filePath(QStringLiteral("run.xml"));
+        QFile file(path);
+        file.open(QIODevice::WriteOnly);
+        file.write(QByteArray::fromStdString(
+            R"x(<?xml version="1.0" encoding="UTF-8"?><Root Mode="0" Caption="b" Source="" )x"
+            R"x(FileType="Ostrel" Expanded="True" Language="Python">)x" +
+            body + "</Root>"));
+    }
+};
+
+std::string statementsBody(int count)
+{
+    std::string body = R"x(<FUNCTION Mode="1201" Caption="main" Source="def main():" Expanded="True">)x";
+    for (int k = 0; k < count; ++k) {
+        const std::string v = "v" + std::to_string(k % 10);
+        body += R"x(<CODE Mode="210" Caption="set )x" + v + R"x(" Source=")x" + v + " = " +
+                std::to_string(k) + R"x(" Expanded="False"/>)x";
+    }
+    return body + R"x(</FUNCTION><CODE Mode="210" Caption="run" Source="main()" Expanded="False"/>)x";
+}
+
+bool waitUntil(const std::function<bool()>& condition, int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!condition() && t.elapsed() < ms)
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    return condition();
+}
+
+// Step into (F11) at 1,000 statements: from the key press to the next step's figure framed and
+// painted and the Variables dock filled, against one 16 ms frame. The wall time includes the
+// program's own step (python3 under the tracer); the CPU time is the window's share.
+void BM_RunStepKeyToFrame(benchmark::State& state)
+{
+    RunProject project(statementsBody(int(state.range(0))));
+    auto window = makeWindow(project.dir);
+    window->documentActions().openFile(project.path);
+    window->activateWindow();
+    (void)QTest::qWaitForWindowActive(window.get());
+    RunController& run = window->runActions().controller();
+    QTest::keyClick(window.get(), Qt::Key_F11);
+    if (!waitUntil([&] { return run.state() == RunController::State::Paused; }, 10000)) {
+        state.SkipWithError("the run did not pause at its first step");
+        return;
+    }
+    QTreeWidget* variables = window->runActions().variablesDock()->tree();
+    Timing total;
+    double worst = 0;
+    for (auto _ : state) {
+        const size_t before = run.steps().size();
+        const Timing t = ostrel::bench::timed([&] {
+            QTest::keyClick(window.get(), Qt::Key_F11);
+            waitUntil(
+                [&] { return run.steps().size() > before && run.state() == RunController::State::Paused; },
+                10000);
+            QApplication::processEvents();
+        });
+        if (run.state() != RunController::State::Paused || run.shownStep() != &run.steps().back() ||
+            variables->topLevelItemCount() == 0) {
+            state.SkipWithError("the step was not shown");
+            break;
+        }
+        total.wall += t.wall;
+        total.cpu += t.cpu;
+        worst = std::max(worst, t.wall);
+    }
+    window->runActions().stop->trigger();
+    const double n = double(state.iterations());
+    state.counters["key_to_frame_ms"] = total.wall / n * 1e3;
+    state.counters["window_cpu_ms"] = total.cpu / n * 1e3;
+    state.counters["worst_ms"] = worst * 1e3;
+    state.counters["ratio_to_frame"] = total.wall / n / 0.016;
+}
+
+double commandLineRun(const QStringList& arguments)
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    QElapsedTimer t;
+    t.start();
+    process.start(QStringLiteral(OSTREL_CLI), arguments);
+    process.waitForFinished(-1);
+    return double(t.nsecsElapsed()) / 1e9;
+}
+
+// Run at full speed of a loop of about 1,000,000 steps in the window, every step recorded and
+// counted, against `ostrel run` of the same project (plain, and with --trace, which reports every
+// step as the window's run does). Meanwhile a click is simulated every 100 ms: the longest wait
+// until the window answers it.
+void BM_AnimatedRunVsCommandLine(benchmark::State& state)
+{
+    const int rounds = int(state.range(0)) / 2;
+    RunProject project(
+        R"x(<CODE Mode="210" Caption="start" Source="total = 0" Expanded="False"/>)x"
+        R"x(<FOR Mode="501" Caption="rounds" Source="i in range()x" +
+        std::to_string(rounds) +
+        R"x()" Expanded="True"><circle Mode="217" Caption="" Source="" Expanded="True">)x"
+        R"x(<CODE Mode="210" Caption="add" Source="total += i" Expanded="False"/></circle></FOR>)x"
+        R"x(<CODE Mode="210" Caption="show" Source="print(total)" Expanded="False"/>)x");
+    auto window = makeWindow(project.dir);
+    window->documentActions().openFile(project.path);
+    RunActions& actions = window->runActions();
+    RunController& run = actions.controller();
+    actions.speedSlider()->setValue(RunActions::FullSpeed);
+    double windowTime = 0, plain = 0, traced = 0, worstClick = 0;
+    qint64 steps = 0;
+    for (auto _ : state) {
+        plain += commandLineRun({QStringLiteral("run"), project.path});
+        traced += commandLineRun({QStringLiteral("run"), project.path, QStringLiteral("--trace"),
+                                  project.dir.filePath(QStringLiteral("t.jsonl"))});
+        QElapsedTimer t;
+        t.start();
+        actions.run->trigger();
+        QElapsedTimer sinceClick;
+        sinceClick.start();
+        while (run.state() != RunController::State::Finished) {
+            if (sinceClick.elapsed() >= 100) {
+                sinceClick.restart();
+                // A click waits behind whatever the event loop has queued.
+                QElapsedTimer answered;
+                answered.start();
+                bool done = false;
+                QTimer::singleShot(0, window.get(), [&] {
+                    worstClick = std::max(worstClick, double(answered.nsecsElapsed()) / 1e6);
+                    done = true;
+                });
+                while (!done)
+                    QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+            }
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        }
+        windowTime += double(t.nsecsElapsed()) / 1e9;
+        steps = run.droppedSteps() + qint64(run.steps().size());
+    }
+    const double n = double(state.iterations());
+    state.counters["steps"] = double(steps);
+    state.counters["window_s"] = windowTime / n;
+    state.counters["cli_s"] = plain / n;
+    state.counters["cli_trace_s"] = traced / n;
+    state.counters["ratio_to_cli"] = windowTime / plain;
+    state.counters["ratio_to_cli_trace"] = windowTime / traced;
+    state.counters["worst_click_ms"] = worstClick;
+}
+
 BENCHMARK(BM_OpenProject)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_OpenProjectFitOff)->Arg(10000)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_ScrollFitOff)
@@ -548,6 +710,8 @@ BENCHMARK(BM_InsertStatement)->Arg(1000)->Arg(10000)->Unit(benchmark::kMilliseco
 BENCHMARK(BM_PasteStatement)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DeleteStatement)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UndoInsertion)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RunStepKeyToFrame)->Arg(1000)->Iterations(200)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AnimatedRunVsCommandLine)->Arg(1000000)->Iterations(1)->Unit(benchmark::kSecond);
 
 } // namespace
 

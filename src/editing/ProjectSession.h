@@ -107,6 +107,11 @@ public:
     void apply(const EditStep& step);
     void revert(const EditStep& step);
 
+    // While a program runs, the document must stay as the program was made from it: the editing
+    // commands refuse to change it. Layout (expanded states, current node, chart root) still may.
+    void setReadOnly(bool readOnly) { m_readOnly = readOnly; }
+    bool isReadOnly() const { return m_readOnly; }
+
     // The expanded state, kept in each element's `Expanded`. It is layout: never an undo step,
     // never the modified flag.
     void setExpanded(pugi::xml_node element, bool expanded);
@@ -136,6 +141,7 @@ private:
     pugi::xml_node m_cutSource;
     int m_copiedKind = 0;
     int m_editing = 0;
+    bool m_readOnly = false;
 };
 
 } // namespace ostrel

@@ -124,6 +124,8 @@ bool TreeEditing::refuseTooDeep(pugi::xml_node parent, const std::string& xml)
 
 void TreeEditing::push(const QString& text, EditCommand::Action action)
 {
+    if (m_session.isReadOnly())
+        return;
     m_session.undoStack().push(new EditCommand(m_session, text, std::move(action)));
 }
 
@@ -338,7 +340,7 @@ bool TreeEditing::dropAllowed(const std::vector<int>& dragged, const std::vector
 {
     const pugi::xml_node d = m_session.elementAt(dragged);
     const pugi::xml_node t = m_session.elementAt(target);
-    return d && t && canDrop(d, t);
+    return !m_session.isReadOnly() && d && t && canDrop(d, t);
 }
 
 bool TreeEditing::drop(const std::vector<int>& draggedPath, const std::vector<int>& targetPath, bool ctrl,

@@ -13,6 +13,8 @@ ProcessRunner::ProcessRunner(RunOptions options, QObject* parent) : Runner(std::
 ProcessRunner::~ProcessRunner()
 {
     if (m_process && m_process->state() != QProcess::NotRunning) {
+        // The derived runner is gone: the end of the process must not reach it.
+        m_process->disconnect(this);
         killGroup();
         m_process->waitForFinished(1000);
     }

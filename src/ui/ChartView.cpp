@@ -157,6 +157,17 @@ void ChartView::ensureImageRectVisible(const QRectF& rect)
                   std::min(r.height() / 2 + 20, viewport()->height() / 2));
 }
 
+void ChartView::setOverlay(Overlay overlay)
+{
+    m_overlay = std::move(overlay);
+    m_image->update();
+}
+
+void ChartView::updateOverlay()
+{
+    m_image->update();
+}
+
 QPoint ChartView::scrollOffset() const
 {
     return QPoint(horizontalScrollBar()->value(), verticalScrollBar()->value());
@@ -248,17 +259,21 @@ void ChartImage::paintEvent(QPaintEvent* event)
 {
     if (m_region) {
         paintRegion(QRectF(event->rect()));
-        return;
+    } else if (m_image) {
+        const double k = ratio();
+        const QRectF target(event->rect());
+        const QRectF source(target.topLeft() * k, target.size() * k);
+        if (m_drawRows)
+            m_drawRows(int(std::floor(source.top())), int(std::ceil(source.bottom())));
+        QPainter painter(this);
+        painter.drawImage(target, *m_image, source);
     }
-    if (!m_image)
-        return;
-    const double k = ratio();
-    const QRectF target(event->rect());
-    const QRectF source(target.topLeft() * k, target.size() * k);
-    if (m_drawRows)
-        m_drawRows(int(std::floor(source.top())), int(std::ceil(source.bottom())));
-    QPainter painter(this);
-    painter.drawImage(target, *m_image, source);
+    if (m_view->m_overlay && (m_region || m_image)) {
+        QPainter painter(this);
+        painter.setClipRect(event->rect());
+        painter.scale(1 / m_ratio, 1 / m_ratio);
+        m_view->m_overlay(painter);
+    }
 }
 
 void ChartImage::paintRegion(const QRectF& target)

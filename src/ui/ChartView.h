@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QPainter>
 #include <QScrollArea>
 
 #include <functional>
@@ -49,6 +50,13 @@ public:
     // Scrolls so that the rectangle (in picture pixels) is in view, when it is not.
     void ensureImageRectVisible(const QRectF& rect);
 
+    // Marks painted over the picture, not into it (a running program's figure, breakpoints):
+    // `overlay` paints with the painter set to picture pixels, whenever a part of the picture is
+    // painted. Changing the marks asks for a repaint with updateOverlay().
+    using Overlay = std::function<void(QPainter& painter)>;
+    void setOverlay(Overlay overlay);
+    void updateOverlay();
+
 signals:
     void pressed(QPoint imagePos);
     void released(QPoint imagePos);
@@ -79,6 +87,7 @@ private:
     QWidget* m_canvas;
     ChartImage* m_image;
     std::optional<QPoint> m_panFrom;
+    Overlay m_overlay;
 
     friend class ChartImage;
 };

@@ -589,6 +589,7 @@ std::vector<int> CodePage::highlightedLines() const
 
 void CodePage::setRunLines(const std::vector<int>& lines)
 {
+    m_runLines = lines;
     markLines(kRunLineMarker, lines);
     markLines(kRunArrowMarker, lines);
     if (!lines.empty())

@@ -82,6 +82,9 @@ public:
     // the file and the reason on failure.
     Result saveText(const QString& path) const;
 
+    // The lines of the run's mark (see setRunLines).
+    const std::vector<int>& runLines() const { return m_runLines; }
+
     // The font of the code and of the line numbers: "Courier New" at 13 pixels, or the
     // metric-compatible "Liberation Mono" where Courier New is not installed.
     static QFont codeFont();
@@ -129,6 +132,7 @@ private:
     int m_errorLine = 0;
     QString m_errorMessage;
     std::vector<int> m_highlighted;
+    std::vector<int> m_runLines;
 };
 
 } // namespace ostrel

@@ -310,6 +310,8 @@ void MainActions::build(QMainWindow* window, QUndoStack& undoStack)
     view->addAction(menuReadableChart);
     QMenu* run = bar->addMenu(QStringLiteral("Run"));
     run->addAction(ToolButton_GenerateCode);
+    menuView = view;
+    menuRun = run;
     QMenu* help = bar->addMenu(QStringLiteral("&Help"));
     help->addAction(ToolButton_Help);
     help->addSeparator();

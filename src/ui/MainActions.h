@@ -65,6 +65,9 @@ struct MainActions
     // chart is drawn at its zoom, whatever its size.
     QAction* menuShrinkToFit = nullptr;
     QAction* menuReadableChart = nullptr;
+    // The View and Run menus, for the commands that add their entries to them.
+    QMenu* menuView = nullptr;
+    QMenu* menuRun = nullptr;
     QAction* menuHomePage = nullptr;
     QAction* menuAbout = nullptr;
 

@@ -114,7 +114,7 @@ void NodeInspector::typed(const QString& row, const QString& value)
 {
     // Edits go to the node the inspector shows, the current one, and to no other.
     const pugi::xml_node element = m_session ? m_session->currentNode() : pugi::xml_node();
-    if (m_filling || !element)
+    if (m_filling || !element || m_session->isReadOnly())
         return;
     const QByteArray name = row.toUtf8();
     if (hasAttr(element, name.constData()) && attrQString(element, name.constData()) == value)

@@ -209,7 +209,7 @@ QVariant ProjectTreeModel::data(const QModelIndex& index, int role) const
 bool ProjectTreeModel::setData(const QModelIndex& index, const QVariant& value, int role)
 {
     const pugi::xml_node element = elementOf(index);
-    if (!element || role != Qt::EditRole)
+    if (!element || role != Qt::EditRole || m_session.isReadOnly())
         return false;
     const std::string caption = value.toString().toStdString();
     if (attrTextOrEmpty(element, "Caption") == caption)

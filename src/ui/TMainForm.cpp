@@ -22,6 +22,7 @@
 #include "ui/NodeTreeView.h"
 #include "ui/ProductInfo.h"
 #include "ui/ProjectTreeModel.h"
+#include "ui/RunActions.h"
 #include "ui/SourceExport.h"
 #include "ui/TForm_About.h"
 #include "ui/TForm_Options.h"
@@ -83,6 +84,7 @@ TMainForm::TMainForm(QString settingsPath, QWidget* parent)
     m_actions.build(this, m_session.undoStack());
     buildLayout();
     connectActions();
+    m_runActions = new RunActions(*this);
     m_options = new TForm_Options(m_settings, m_settingsPath, this);
     if (!settingsStatus)
         statusBar()->showMessage(
@@ -523,6 +525,7 @@ void TMainForm::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
+    m_runActions->endRun();
     if (m_memory)
         m_memory->saveWindow(*this, *m_mainSplitter, *m_leftSplitter);
     event->accept();

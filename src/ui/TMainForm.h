@@ -35,6 +35,7 @@ class WindowMemory;
 class NodeInspector;
 class NodeTreeView;
 class ProjectTreeModel;
+class RunActions;
 class WindowPrompts;
 
 // The program's one window: the tree with the inspector under it on the left, the chart and the
@@ -97,6 +98,8 @@ public:
     const MainActions& actions() const { return m_actions; }
     DocumentActions& documentActions() const { return *m_documentActions; }
     ExportActions& exportActions() const { return *m_exportActions; }
+    // Running and stepping through the program.
+    RunActions& runActions() const { return *m_runActions; }
 
     // The tree with the inspector, and the editing commands on the current node (see TreePane).
     TreePane& treePane() const { return *m_treePane; }
@@ -213,6 +216,7 @@ private:
     DocumentActions* m_documentActions = nullptr;
     std::unique_ptr<ExportActions> m_exportActions;
     ImportActions* m_importActions = nullptr;
+    RunActions* m_runActions = nullptr;
     std::shared_ptr<WindowMemory> m_memory;
 };
 
