@@ -164,10 +164,12 @@ SourceFamily familyOf(const LanguageItem& language)
         return SourceFamily::Java;
     case GeneratorUnit::XMLPython:
         return SourceFamily::Python;
+    case GeneratorUnit::XMLCSharp:
+        return SourceFamily::CSharp;
     case GeneratorUnit::XMLCpp:
         break;
     }
-    return language.index == 2 ? SourceFamily::CSharp : SourceFamily::C;
+    return SourceFamily::C;
 }
 
 // The escape that stands for `code` inside an ordinary string or character literal of the

@@ -68,8 +68,9 @@ TEST(ImportCharacters, ControlCharactersBecomeTheLanguagesOwnEscapesWithAWarning
             << warnings.first().toStdString();
         const std::string tree = savedTreeText(doc);
         EXPECT_NE(tree.find(c.kept), std::string::npos) << tree;
-        if (c.code.find("x = 3;") != std::string::npos)
+        if (c.code.find("x = 3;") != std::string::npos) {
             EXPECT_NE(tree.find("x = 3;"), std::string::npos) << tree;
+        }
     }
 
     // Code without such characters gives no warning.
