@@ -302,6 +302,12 @@ void MainActions::build(QMainWindow* window, QUndoStack& undoStack)
         QStringLiteral("Draw a chart too big for one picture smaller until it fits; unchecked, every "
                        "chart is drawn at its zoom"));
     view->addAction(menuShrinkToFit);
+    menuOneFunction = makeAction(window, QStringLiteral("One function at a time"), QString(),
+                                 QStringLiteral("OneFunctionAtATime1"));
+    menuOneFunction->setCheckable(true);
+    menuOneFunction->setStatusTip(
+        QStringLiteral("Chart only the function that holds the selected node, following the selection"));
+    view->addAction(menuOneFunction);
     QMenu* run = bar->addMenu(QStringLiteral("Run"));
     run->addAction(ToolButton_GenerateCode);
     QMenu* help = bar->addMenu(QStringLiteral("&Help"));

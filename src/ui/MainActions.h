@@ -64,6 +64,7 @@ struct MainActions
     // Checked: a chart too big for one picture is drawn smaller until it fits. Unchecked: every
     // chart is drawn at its zoom, whatever its size.
     QAction* menuShrinkToFit = nullptr;
+    QAction* menuOneFunction = nullptr;
     QAction* menuHomePage = nullptr;
     QAction* menuAbout = nullptr;
 

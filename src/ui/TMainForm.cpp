@@ -131,6 +131,18 @@ void TMainForm::setShrinkToFit(bool on)
     m_chartPane->setShrinkToFit(on);
 }
 
+void TMainForm::setOneFunctionAtATime(bool on)
+{
+    m_session.setShowsOneFunction(on);
+    if (m_settings.OneFunctionAtATime == on)
+        return;
+    m_settings.OneFunctionAtATime = on;
+    if (!WriteOneFunctionAtATime(m_settingsPath, on))
+        statusBar()->showMessage(
+            QStringLiteral("The view could not be saved to \"%1\"; the next start will not have it.")
+                .arg(m_settingsPath));
+}
+
 void TMainForm::rememberFile(const QString& path)
 {
     if (!m_memory)
@@ -257,6 +269,9 @@ void TMainForm::connectActions()
     });
     connect(a.menuResetZoom, &QAction::triggered, m_chartPane, &ChartPane::resetZoom);
     connect(a.menuShrinkToFit, &QAction::toggled, this, &TMainForm::setShrinkToFit);
+    a.menuOneFunction->setChecked(m_settings.OneFunctionAtATime);
+    m_session.setShowsOneFunction(m_settings.OneFunctionAtATime);
+    connect(a.menuOneFunction, &QAction::toggled, this, &TMainForm::setOneFunctionAtATime);
     connect(m_treePane, &TreePane::currentShown, this, &TMainForm::updateStatus);
     connect(m_chartPane, &ChartPane::drawn, this, &TMainForm::updateStatus);
 }
