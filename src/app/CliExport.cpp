@@ -9,7 +9,13 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QFuture>
 #include <QSet>
+#include <QThread>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <algorithm>
+#include <deque>
 
 #include <cstdio>
 #include <unistd.h>
@@ -113,6 +119,19 @@ int exportEachFunction(const QString& cmd, const CliArguments& args, const Expor
                 .arg(dir));
         return ExitFailure;
     }
+    // Encoding a picture costs more than drawing it (PNG above all): pictures are encoded and
+    // written on worker threads while the next function is drawn. The drawing draws into new
+    // memory while an encoder still holds its last picture.
+    const bool encodeAside = format.picture && !state.fullSize && !paper;
+    std::deque<QFuture<Result>> encoding;
+    const qsizetype mostAtOnce = 2 * std::max(1, QThread::idealThreadCount());
+    Result failed = Result::success();
+    const auto finishOldest = [&] {
+        if (const Result r = encoding.front().result(); !r && failed)
+            failed = r;
+        encoding.pop_front();
+    };
+    int status = ExitSuccess;
     QSet<QString> taken;
     for (pugi::xml_node function : functions) {
         const QString base = fileNameFromCaption(attrQString(function, "Caption"));
@@ -121,14 +140,31 @@ int exportEachFunction(const QString& cmd, const CliArguments& args, const Expor
         for (int n = 2; taken.contains(name.toLower()); ++n)
             name = QStringLiteral("%1-%2").arg(base).arg(n);
         taken.insert(name.toLower());
+        const QString path = QDir(dir).filePath(name + format.extension);
         state.chartRoot = function;
-        if (const int status = refreshChartRoot(state); status != ExitSuccess)
-            return status;
-        if (const int status = writeChart(format, paper, state, QDir(dir).filePath(name + format.extension));
-            status != ExitSuccess)
-            return status;
+        if (status = refreshChartRoot(state); status != ExitSuccess)
+            break;
+        if (!encodeAside) {
+            if (status = writeChart(format, paper, state, path); status != ExitSuccess)
+                break;
+            continue;
+        }
+        ExportInput input{state.chartRoot, state.settings, state.drawing.image};
+        input.settings.Zoom = state.drawing.scale;
+        if (qsizetype(encoding.size()) >= mostAtOnce)
+            finishOldest();
+        encoding.push_back(
+            QtConcurrent::run([write = format.write, input, path] { return write(input, path); }));
+        if (!failed)
+            break;
     }
-    return ExitSuccess;
+    while (!encoding.empty())
+        finishOldest();
+    if (!failed) {
+        printError(failed.error());
+        return ExitFailure;
+    }
+    return status;
 }
 
 } // namespace
