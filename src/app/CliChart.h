@@ -11,6 +11,7 @@ namespace ostrel {
 struct ChartCommandState
 {
     ProjectDocument document;
+    QString file; // FILE as the command line names it
     pugi::xml_node chartRoot;
     TVornConfig settings;
     ChartDrawing drawing;
@@ -29,5 +30,9 @@ struct ChartCommandState
 // refresh reports in the document fails the command, even where the window would draw the rest; a
 // chart shrunk to fit the largest picture is drawn with a warning.
 int runChartCommand(const QString& command, const CliArguments& args, ChartCommandState& state);
+// Its two halves: reads --settings and --zoom and opens FILE; then refreshes the chart of
+// `state.chartRoot` into `state.drawing`. Each returns the exit status, messages printed.
+int openChartProject(const QString& command, const CliArguments& args, ChartCommandState& state);
+int refreshChartRoot(ChartCommandState& state);
 
 } // namespace ostrel

@@ -1,31 +1,56 @@
 #include "app/CliChart.h"
 #include "app/CliCommands.h"
 #include "chart/ChartSync.h"
+#include "model/ProjectFunctions.h"
 #include "model/XmlAttributes.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace ostrel {
 
 namespace {
 
-// The chart root named by a path of child indexes from `Root`, such as "0/1"; an empty path is
-// `Root` itself.
+// "--root 'x' ..." with the functions a caption may name, for the messages about a root that
+// is not there.
+QString rootError(const QString& value, const QString& what, pugi::xml_node root)
+{
+    QStringList functions = functionCaptions(root);
+    QString list;
+    if (functions.isEmpty()) {
+        list = QStringLiteral("the project has no functions");
+    } else {
+        const qsizetype shown = std::min<qsizetype>(functions.size(), 30);
+        list = QStringLiteral("the functions are: ") + functions.mid(0, shown).join(QStringLiteral(", "));
+        if (functions.size() > shown)
+            list += QStringLiteral(" and %1 more").arg(functions.size() - shown);
+    }
+    return QStringLiteral("--root '%1' %2; %3").arg(value, what, list);
+}
+
+// The chart root named by a path of child indexes from `Root`, such as "0/1" (an empty path is
+// `Root` itself), or by the caption or name of a function, such as "merge_sort": the first one.
 std::optional<pugi::xml_node> chartRootAt(pugi::xml_node root, const QString& path, QString& error)
 {
     pugi::xml_node node = root;
     if (path.isEmpty())
         return node;
     const QStringList parts = path.split(QLatin1Char('/'));
+    const bool indexes = std::all_of(parts.begin(), parts.end(), [](const QString& part) {
+        return !part.isEmpty() && std::all_of(part.begin(), part.end(), [](QChar c) { return c.isDigit(); });
+    });
+    if (!indexes) {
+        if (const pugi::xml_node function = functionNamed(root, path))
+            return function;
+        error = rootError(path, QStringLiteral("is not a path of child indexes such as 0/1, nor a function"),
+                          root);
+        return std::nullopt;
+    }
     QString reached = QStringLiteral("Root");
     for (const QString& part : parts) {
         bool ok = false;
         const int index = part.toInt(&ok);
-        if (!ok || index < 0 || part.isEmpty() || !part.front().isDigit()) {
-            error = QStringLiteral("--root '%1' is not a path of child indexes such as 0/1").arg(path);
-            return std::nullopt;
-        }
-        pugi::xml_node child = childAt(node, index);
+        pugi::xml_node child = ok ? childAt(node, index) : pugi::xml_node();
         if (!child) {
             const int count = childCount(node);
             error = QStringLiteral("--root '%1' does not exist: %2 has %3 %4")
@@ -42,7 +67,7 @@ std::optional<pugi::xml_node> chartRootAt(pugi::xml_node root, const QString& pa
 
 } // namespace
 
-int runChartCommand(const QString& command, const CliArguments& args, ChartCommandState& state)
+int openChartProject(const QString& command, const CliArguments& args, ChartCommandState& state)
 {
     if (args.positional.size() != 1)
         return usageError(command, args.positional.isEmpty() ? QStringLiteral("missing project FILE")
@@ -60,17 +85,16 @@ int runChartCommand(const QString& command, const CliArguments& args, ChartComma
     if (!loadSettings(args, state.settings))
         return ExitFailure;
     state.settings.Zoom = zoom;
-
-    const QString file = args.positional.first();
-    if (!loadProject(state.document, file))
+    state.file = args.positional.first();
+    if (!loadProject(state.document, state.file))
         return ExitFailure;
-    QString error;
-    const std::optional<pugi::xml_node> root =
-        chartRootAt(state.document.root(), args.option(QStringLiteral("root")).value_or(QString()), error);
-    if (!root)
-        return usageError(command, error);
-    state.chartRoot = *root;
+    return ExitSuccess;
+}
 
+int refreshChartRoot(ChartCommandState& state)
+{
+    const QString& file = state.file;
+    const float zoom = state.settings.Zoom;
     // Right after opening, the whole tree is expanded; the chart shows it so.
     SyncSubtreeExpandedAll(state.chartRoot);
     QStringList reported;
@@ -78,6 +102,9 @@ int runChartCommand(const QString& command, const CliArguments& args, ChartComma
         reported << message;
         printError(QStringLiteral("%1: %2").arg(file, message));
     };
+    // A full-size chart's drawing went to its writer; a picture's memory is drawn into again.
+    if (state.fullSize)
+        state.drawing = ChartDrawing();
     const Result r = state.fullSize ? LayOutChartFullSize(state.chartRoot, state.settings, report,
                                                           state.drawing, state.layoutStorage)
                                     : RefreshChart(state.chartRoot, pugi::xml_node(), state.settings, report,
@@ -104,6 +131,19 @@ int runChartCommand(const QString& command, const CliArguments& args, ChartComma
                      state.fullSizePossible ? QStringLiteral(", or all of it with --full-size") : QString()));
     }
     return ExitSuccess;
+}
+
+int runChartCommand(const QString& command, const CliArguments& args, ChartCommandState& state)
+{
+    if (const int status = openChartProject(command, args, state); status != ExitSuccess)
+        return status;
+    QString error;
+    const std::optional<pugi::xml_node> root =
+        chartRootAt(state.document.root(), args.option(QStringLiteral("root")).value_or(QString()), error);
+    if (!root)
+        return usageError(command, error);
+    state.chartRoot = *root;
+    return refreshChartRoot(state);
 }
 
 int runLayout(const QStringList& rawArgs)

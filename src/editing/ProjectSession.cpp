@@ -2,6 +2,7 @@
 
 #include "model/NodeKinds.h"
 #include "model/NodeTree.h"
+#include "model/ProjectFunctions.h"
 #include "model/RepairNode.h"
 #include "model/SubtreeXml.h"
 #include "model/XmlAttributes.h"
@@ -66,6 +67,26 @@ void ProjectSession::setCurrentNode(pugi::xml_node node)
     const pugi::xml_node previous = m_current;
     m_current = node;
     emitSwap(ChangeEvent::Type::CurrentChanged, node, previous);
+    showFunctionOfCurrent();
+}
+
+void ProjectSession::setShowsOneFunction(bool on)
+{
+    if (on == m_oneFunction)
+        return;
+    m_oneFunction = on;
+    if (on)
+        showFunctionOfCurrent();
+    else
+        setChartRoot(root());
+}
+
+void ProjectSession::showFunctionOfCurrent()
+{
+    if (!m_oneFunction || !m_current)
+        return;
+    const pugi::xml_node function = functionHolding(m_current);
+    setChartRoot(function ? function : root());
 }
 
 void ProjectSession::setChartRoot(pugi::xml_node node)

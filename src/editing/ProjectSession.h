@@ -50,6 +50,11 @@ public:
     pugi::xml_node chartRoot() const { return m_chartRoot; }
     // An empty node stands for `Root`.
     void setChartRoot(pugi::xml_node node);
+    // One function at a time: while on, the chart root follows the current node to the FUNCTION
+    // that holds it (`Root` for a node outside every function; no current node leaves it). Turning
+    // it on shows the current node's function at once; turning it off shows `Root`.
+    bool showsOneFunction() const { return m_oneFunction; }
+    void setShowsOneFunction(bool on);
     EditSelection selection() const;
     // Makes the selection's nodes current and chart root again and announces SelectionRestored.
     void restoreSelection(const EditSelection& selection);
@@ -132,6 +137,7 @@ private:
     void letGo(pugi::xml_node removed);
     void emitChange(ChangeEvent::Type type, pugi::xml_node element, std::vector<int> parentPath, int row);
     void emitSwap(ChangeEvent::Type type, pugi::xml_node element, pugi::xml_node previous);
+    void showFunctionOfCurrent();
 
     std::unique_ptr<ProjectDocument> m_document;
     QUndoStack m_undoStack;
@@ -142,6 +148,7 @@ private:
     int m_copiedKind = 0;
     int m_editing = 0;
     bool m_readOnly = false;
+    bool m_oneFunction = false;
 };
 
 } // namespace ostrel

@@ -78,20 +78,45 @@ std::string captionFrom(std::string_view text)
         blank = false;
         one += c;
     }
-    // Count characters, not bytes, and never cut a UTF-8 sequence in two.
+    return cutCaption(std::move(one));
+}
+
+namespace {
+
+// Characters, not bytes, of UTF-8 text.
+size_t characterCount(std::string_view text)
+{
     size_t chars = 0;
-    for (char c : one)
+    for (char c : text)
         chars += ((unsigned char)c & 0xC0) != 0x80;
-    if (chars <= 40)
-        return one;
+    return chars;
+}
+
+} // namespace
+
+std::string cutCaption(std::string text)
+{
+    if (characterCount(text) <= 40)
+        return text;
+    // Never cut a UTF-8 sequence in two.
     std::string cut;
     size_t kept = 0;
-    for (size_t i = 0; i < one.size(); ++i) {
-        if (((unsigned char)one[i] & 0xC0) != 0x80 && ++kept > 37)
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (((unsigned char)text[i] & 0xC0) != 0x80 && ++kept > 37)
             break;
-        cut += one[i];
+        cut += text[i];
     }
     return cut + "...";
+}
+
+std::string codeCaption(std::string_view source, bool severalStatements)
+{
+    const size_t lineEnd = source.find('\n');
+    std::string caption = captionFrom(source.substr(0, lineEnd));
+    const bool moreBelow = lineEnd != std::string_view::npos && !trimmed(source.substr(lineEnd)).empty();
+    if (!severalStatements || !moreBelow || caption.ends_with("..."))
+        return caption;
+    return cutCaption(caption + "...");
 }
 
 std::string captionOfComment(std::string_view text)

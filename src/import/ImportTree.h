@@ -43,6 +43,11 @@ pugi::xml_node addLoop(pugi::xml_node parent, int mode, std::string_view caption
 // A caption made from code: the text on one line (line breaks and runs of blanks become one
 // blank), cut to 40 characters with "..." at the end when it is longer.
 std::string captionFrom(std::string_view text);
+// The caption of a CODE made from code: the caption of its first line, followed by "..." when it
+// holds further statements on the lines below, so that the figure says it shows only a part.
+std::string codeCaption(std::string_view source, bool severalStatements);
+// The text as it stands when it has up to 40 characters, else its first 37 and "...".
+std::string cutCaption(std::string text);
 // A caption made from a comment or a docstring: its first line that holds more than the marks
 // that open, close or continue it ("//", "/**", "*", "(*", "{", "#", triple quotes), without them.
 std::string captionOfComment(std::string_view text);

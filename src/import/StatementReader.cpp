@@ -303,19 +303,21 @@ void StatementReader::parseList(pugi::xml_node parent, Level level, size_t openA
     bool atStart = true;
     int wrappers = 0;
 
-    auto codeNode = [&](size_t b, size_t e, const Lead& lead) {
+    int runStatements = 0;
+
+    auto codeNode = [&](size_t b, size_t e, const Lead& lead, int statements) {
         const std::string src = textFrom(b, e);
         // A comment's or docstring's marks never reach the caption.
         const bool remark = commentAt(b) || isDocString(b);
         pugi::xml_node n = addNode(parent, "CODE", ModeCode,
-                                   remark ? captionOfComment(src) : captionFrom(firstLine(src)), src);
+                                   remark ? captionOfComment(src) : codeCaption(src, statements > 1), src);
         applyLead(n, lead);
         return n;
     };
     auto closeRun = [&] {
         if (runStart == npos)
             return;
-        lastNode = codeNode(runStart, runEnd, runLead);
+        lastNode = codeNode(runStart, runEnd, runLead, runStatements);
         runStart = npos;
     };
     // Comment lines that no statement follows directly are text of their own.
@@ -335,7 +337,7 @@ void StatementReader::parseList(pugi::xml_node parent, Level level, size_t openA
                 pending.erase(pending.begin());
             }
         }
-        lastNode = codeNode(pending.front().first, pending.back().second, lead);
+        lastNode = codeNode(pending.front().first, pending.back().second, lead, 1);
         lastIsRun = false;
         pending.clear();
     };
@@ -347,11 +349,13 @@ void StatementReader::parseList(pugi::xml_node parent, Level level, size_t openA
     auto addSimple = [&](size_t b, size_t e, bool hadLead, Lead lead) {
         if (runStart != npos && !hadLead) {
             runEnd = e;
+            ++runStatements;
         } else {
             closeRun();
             runStart = b;
             runEnd = e;
             runLead = std::move(lead);
+            runStatements = 1;
         }
         lastIsRun = true;
     };
@@ -440,7 +444,7 @@ void StatementReader::parseList(pugi::xml_node parent, Level level, size_t openA
             }
             // A block comment on lines of its own is a CODE node of its own.
             closeRun();
-            lastNode = codeNode(p, e, leadOf());
+            lastNode = codeNode(p, e, leadOf(), 1);
             lastIsRun = false;
             atStart = false;
             p = e;

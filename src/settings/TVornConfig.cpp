@@ -135,6 +135,7 @@ TVornConfig ReadSettings(const IniFile& ini)
     r.read("WrapCaptions", c.WrapCaptions);
     c.WrapCaptions = std::clamp(c.WrapCaptions, 0, MaxWrapColumns);
     r.readBool("SvgScreenStyle", c.SvgScreenStyle);
+    r.readBool("OneFunctionAtATime", c.OneFunctionAtATime);
     c.DefaultShowDetail = true;
     return c;
 }
@@ -162,6 +163,14 @@ bool WriteSettings(const QString& path, const TVornConfig& c)
     put("WrapCaptions", c.WrapCaptions);
     put("SvgScreenStyle", c.SvgScreenStyle ? 1 : 0);
     put("ChartStyle", std::int32_t(c.ChartStyle));
+    return ini.write(path);
+}
+
+bool WriteOneFunctionAtATime(const QString& path, bool on)
+{
+    IniFile ini = IniFile::read(path);
+    ini.setValue(kSection, QStringLiteral("OneFunctionAtATime"),
+                 on ? QStringLiteral("1") : QStringLiteral("0"));
     return ini.write(path);
 }
 

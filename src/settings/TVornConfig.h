@@ -48,6 +48,9 @@ struct TVornConfig
     // The SVG export writes the window's colours and font instead of black outlines.
     bool SvgScreenStyle = false;
     ChartStyles ChartStyle = ChartStyles::Classic;
+    // The window's chart shows only the function that holds the current node (View menu; kept
+    // in the file by WriteOneFunctionAtATime, not by the Options dialog).
+    bool OneFunctionAtATime = false;
 
     bool operator==(const TVornConfig&) const = default;
 };
@@ -76,9 +79,12 @@ TVornConfig ReadSettings(const QString& path);
 TVornConfig ReadSettings(const QString& path, Result& status);
 // The same from an INI file already read.
 TVornConfig ReadSettings(const IniFile& ini);
-// Writes the seventeen keys to section [Main], keeping everything else in the file (the
-// remembered language among it). Returns false when the file cannot be written.
+// Writes the seventeen keys of the Options dialog to section [Main], keeping everything else in
+// the file (the remembered language and `OneFunctionAtATime` among it). Returns false when the
+// file cannot be written.
 bool WriteSettings(const QString& path, const TVornConfig& config);
+// Writes `OneFunctionAtATime` alone, which the window's View menu switches, keeping the rest.
+bool WriteOneFunctionAtATime(const QString& path, bool on);
 
 // Where "Options.ini" lives: beside the program when that folder already holds it or is
 // writable, otherwise in the user's configuration folder for Ostrel.

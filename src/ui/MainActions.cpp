@@ -308,6 +308,12 @@ void MainActions::build(QMainWindow* window, QUndoStack& undoStack)
     menuReadableChart->setStatusTip(QStringLiteral("Show captions, where every jump goes, each function by "
                                                    "name and the branches labelled"));
     view->addAction(menuReadableChart);
+    menuOneFunction = makeAction(window, QStringLiteral("One function at a time"), QString(),
+                                 QStringLiteral("OneFunctionAtATime1"));
+    menuOneFunction->setCheckable(true);
+    menuOneFunction->setStatusTip(
+        QStringLiteral("Chart only the function that holds the selected node, following the selection"));
+    view->addAction(menuOneFunction);
     QMenu* run = bar->addMenu(QStringLiteral("Run"));
     run->addAction(ToolButton_GenerateCode);
     menuView = view;

@@ -68,6 +68,7 @@ struct MainActions
     // The View and Run menus, for the commands that add their entries to them.
     QMenu* menuView = nullptr;
     QMenu* menuRun = nullptr;
+    QAction* menuOneFunction = nullptr;
     QAction* menuHomePage = nullptr;
     QAction* menuAbout = nullptr;
 

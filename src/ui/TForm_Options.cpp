@@ -304,6 +304,8 @@ TVornConfig TForm_Options::readControls() const
 {
     TVornConfig r;
     r.LanguageByte = 0;
+    // Switched in the View menu, not here.
+    r.OneFunctionAtATime = m_settings.OneFunctionAtATime;
     r.Indent = std::uint8_t(m_indent->value());
     r.BaseWidth = m_baseWidth->value();
     r.BaseHeight = m_baseHeight->value();

@@ -153,6 +153,18 @@ void TMainForm::setReadableChart(bool on)
     UpdateChart();
 }
 
+void TMainForm::setOneFunctionAtATime(bool on)
+{
+    m_session.setShowsOneFunction(on);
+    if (m_settings.OneFunctionAtATime == on)
+        return;
+    m_settings.OneFunctionAtATime = on;
+    if (!WriteOneFunctionAtATime(m_settingsPath, on))
+        statusBar()->showMessage(
+            QStringLiteral("The view could not be saved to \"%1\"; the next start will not have it.")
+                .arg(m_settingsPath));
+}
+
 void TMainForm::rememberFile(const QString& path)
 {
     if (!m_memory)
@@ -283,6 +295,9 @@ void TMainForm::connectActions()
     connect(a.menuShrinkToFit, &QAction::toggled, this, &TMainForm::setShrinkToFit);
     a.menuReadableChart->setChecked(m_settings.ChartStyle == ChartStyles::Readable);
     connect(a.menuReadableChart, &QAction::toggled, this, &TMainForm::setReadableChart);
+    a.menuOneFunction->setChecked(m_settings.OneFunctionAtATime);
+    m_session.setShowsOneFunction(m_settings.OneFunctionAtATime);
+    connect(a.menuOneFunction, &QAction::toggled, this, &TMainForm::setOneFunctionAtATime);
     connect(m_treePane, &TreePane::currentShown, this, &TMainForm::updateStatus);
     connect(m_chartPane, &ChartPane::drawn, this, &TMainForm::updateStatus);
 }

@@ -60,6 +60,8 @@ public:
     // it fits; off, it is laid out at exactly its zoom and the chart page draws only what is in
     // view. The choice is remembered and the chart is drawn anew.
     void setShrinkToFit(bool on);
+    // View > "One function at a time": the chart follows the current node's function; remembered.
+    void setOneFunctionAtATime(bool on);
     bool shrinksToFit() const { return m_chartPane->shrinksToFit(); }
     // View > Readable chart: the chart style of the settings, saved with them, the chart drawn anew.
     void setReadableChart(bool on);

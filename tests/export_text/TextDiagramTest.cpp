@@ -134,7 +134,7 @@ TEST(TextDiagram, CollapsedStatementsAndCodeWithoutDetailShowTheirKind)
       <C Mode="210" Caption="Brief" ShowDetailCode="2"/>
       <X Mode="1003" Caption="Leave"/></Root>)"));
     EXPECT_EQ(plantUmlChart(doc.document_element(), TVornConfig()),
-              lines({"@startuml", "start", ":WHILE;", ":Code;", ":Leave;", "stop", "@enduml"}));
+              lines({"@startuml", "start", ":WHILE;", ":Code;", ":Leave;", "stop", "stop", "@enduml"}));
 }
 
 TEST(TextDiagram, CommandLineWritesTheSameBytesByFormatOrExtensionAndTakesTheRoot)

@@ -3,6 +3,7 @@
 // and Mermaid's renderer shows a hostile caption exactly as it stands.
 #include "../common/CliTestSupport.h"
 #include "../common/MissingTool.h"
+#include "../common/RandomChart.h"
 #include "../common/ToolRun.h"
 #include "../common/UnicodeText.h"
 
@@ -56,76 +57,6 @@ const char* const kHostile[] = {
     "smile \xF0\x9F\x99\x82 \xF0\xA0\x80\x80 \xF0\x90\x8C\xB0",
 };
 
-class RandomChart
-{
-public:
-    explicit RandomChart(unsigned seed) : m_random(seed) {}
-
-    void build(pugi::xml_node root)
-    {
-        root.append_attribute("Mode") = ModeFile;
-        root.append_attribute("Expanded") = "True";
-        fill(root, 0);
-    }
-
-private:
-    int pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(m_random); }
-
-    pugi::xml_node add(pugi::xml_node parent, int mode)
-    {
-        pugi::xml_node n = parent.append_child("N");
-        n.append_attribute("Mode") = mode;
-        n.append_attribute("Caption") = kHostile[pick(int(std::size(kHostile)))];
-        n.append_attribute("Expanded") = pick(10) ? "True" : "False";
-        return n;
-    }
-
-    void fill(pugi::xml_node parent, int depth)
-    {
-        for (int i = depth > 3 ? pick(2) : 1 + pick(3); i > 0; --i) {
-            switch (depth > 3 ? 0 : pick(8)) {
-            case 0:
-                add(parent, ModeCode);
-                break;
-            case 1:
-                add(parent, ModeBreak + pick(3));
-                break;
-            case 2: {
-                pugi::xml_node n = add(parent, ModeIf);
-                fill(add(n, ModeYes), depth + 1);
-                fill(add(n, ModeElse), depth + 1);
-                break;
-            }
-            case 3:
-            case 4:
-                fill(add(add(parent, pick(2) ? ModeWhile : (pick(2) ? ModeFor : ModeRepeat)), ModeCircleSet),
-                     depth + 1);
-                break;
-            case 5: {
-                pugi::xml_node n = add(parent, ModeSwitch);
-                for (int k = pick(3); k > 0; --k)
-                    fill(add(n, ModeCaseItem), depth + 1);
-                fill(add(n, ModeCaseDefault), depth + 1);
-                break;
-            }
-            case 6: {
-                pugi::xml_node n = add(parent, ModeTry);
-                fill(add(n, ModeCircleSet), depth + 1);
-                fill(add(n, ModeCatch), depth + 1);
-                if (pick(2))
-                    fill(add(n, ModeFinally), depth + 1);
-                break;
-            }
-            default:
-                fill(add(parent, ModeSet), depth + 1);
-                break;
-            }
-        }
-    }
-
-    std::mt19937 m_random;
-};
-
 // Every example exported by the command line, and random charts with hostile captions, as files
 // of the format in `dir`. PlantUML takes a second or two per chart, so it gets fewer.
 QStringList chartFiles(const QTemporaryDir& dir, const char* format, const QString& extension,
@@ -146,7 +77,7 @@ QStringList chartFiles(const QTemporaryDir& dir, const char* format, const QStri
     for (unsigned seed = 1; seed <= randomCharts; ++seed) {
         pugi::xml_document doc;
         pugi::xml_node root = doc.append_child("Root");
-        RandomChart(seed).build(root);
+        RandomChart(seed, kHostile).build(root);
         const QByteArray text = QByteArray(format) == "mermaid" ? mermaidChart(root, TVornConfig())
                                                                 : plantUmlChart(root, TVornConfig());
         files << writeFile(dir, QStringLiteral("random%1").arg(seed) + extension, text);

@@ -182,7 +182,8 @@ TEST(ImportFixtures, CaptionsCommentsAndMappingsAsDocumented)
     const std::string py = treeText(inventory.document_element());
     const char* expected[] = {
         "0 [base] {#!/usr/bin/env python3} ()",
-        "1201 [class Item] {@dataclass\\nclass Item:} ()\n    210 [name: str] {name: str\\ncount: int = 0} "
+        "1201 [class Item] {@dataclass\\nclass Item:} ()\n    210 [name: str...] {name: str\\ncount: int = "
+        "0} "
         "()\n"
         "    1201 [restock(self, amount)] {def restock(self, amount):} ()",
         "304 [NO] {} ()\n            301 [count < 0] {count < 0} ()",

@@ -51,6 +51,15 @@ struct OpenEdge
     QByteArray label; // quoted, or empty for none
 };
 
+// A loop or SWITCH that the walk is inside of: where its BREAKs and CONTINUEs lead.
+struct JumpFrame
+{
+    bool loop;
+    QByteArray test;                 // a FOR's or WHILE's test; a REPEAT's is drawn after its body
+    std::vector<OpenEdge> breaks;    // leave with the construct
+    std::vector<OpenEdge> continues; // wait for a REPEAT's test
+};
+
 class MermaidWalk
 {
 public:
@@ -67,6 +76,7 @@ public:
             perform(a);
         }
         m_nodes += "    endNode([\"END\"])\n";
+        m_open.insert(m_open.end(), m_exits.begin(), m_exits.end());
         connectOpen("endNode");
         return "flowchart TD\n" + m_nodes + m_edges;
     }
@@ -82,6 +92,7 @@ private:
         LoopBack,    // the flow returns to the test `id`, and leaves it along NO
         StartRepeat, // the body's first figure will be where a REPEAT returns to
         EndRepeat,   // the REPEAT's test after its body
+        EndSwitch,   // the SWITCH's BREAKs join the flow after it
         Box,         // a box that says `label`
     };
 
@@ -145,9 +156,14 @@ private:
         case Op::LoopBack:
             connectOpen(a.id);
             m_open = {{a.id, no()}};
+            leaveFrame();
             return;
         case Op::StartRepeat:
             m_repeatStarts.emplace_back();
+            m_frames.push_back({true, {}, {}, {}});
+            return;
+        case Op::EndSwitch:
+            leaveFrame();
             return;
         case Op::Box:
             figure(newId(), '[' + a.label + ']');
@@ -156,10 +172,13 @@ private:
             const QByteArray id = newId();
             QByteArray first = m_repeatStarts.back();
             m_repeatStarts.pop_back();
+            const std::vector<OpenEdge>& continues = m_frames.back().continues;
+            m_open.insert(m_open.end(), continues.begin(), continues.end());
             figure(id, '{' + quoted(outlineElement(a.node, m_settings).lines) + '}');
             m_open.clear();
             edge(id, first.isEmpty() ? id : first, yes());
             m_open = {{id, no()}};
+            leaveFrame();
             return;
         }
         }
@@ -174,9 +193,12 @@ private:
             for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling())
                 plan.push_back({Op::Enter, c});
             break;
-        case OutlineShape::Box:
-            figure(newId(), '[' + quoted(e.lines) + ']');
+        case OutlineShape::Box: {
+            const QByteArray id = newId();
+            figure(id, '[' + quoted(e.lines) + ']');
+            jump(node, id);
             break;
+        }
         case OutlineShape::If: {
             const QByteArray id = newId();
             figure(id, '{' + quoted(e.lines) + '}');
@@ -193,6 +215,7 @@ private:
         case OutlineShape::Loop: {
             const QByteArray id = newId();
             figure(id, '{' + quoted(e.lines) + '}');
+            m_frames.push_back({true, id, {}, {}});
             plan.push_back({Op::Branch, {}, id, yes()});
             plan.push_back({Op::Enter, node.first_child()});
             plan.push_back({Op::LoopBack, {}, id});
@@ -206,6 +229,7 @@ private:
         case OutlineShape::Switch: {
             const QByteArray id = newId();
             figure(id, '{' + quoted(e.lines) + '}');
+            m_frames.push_back({false, {}, {}, {}});
             plan.push_back({Op::StartBranches});
             for (pugi::xml_node item = node.first_child(); item; item = item.next_sibling()) {
                 plan.push_back({Op::Branch, {}, id, quoted(figureLines(item, m_settings))});
@@ -213,6 +237,7 @@ private:
                 plan.push_back({Op::Collect});
             }
             plan.push_back({Op::EndBranches});
+            plan.push_back({Op::EndSwitch});
             break;
         }
         case OutlineShape::Try: {
@@ -248,6 +273,38 @@ private:
         }
     }
 
+    // A BREAK, CONTINUE or EXIT leads to its target, never to the statement after it: after its
+    // loop or SWITCH, to its loop's test, to the end. A jump with nothing around it to leave
+    // (outside any loop, or below a chart root inside one) leaves the chart.
+    void jump(pugi::xml_node node, const QByteArray& id)
+    {
+        const int mode = modeOf(node);
+        if (mode != ModeBreak && mode != ModeContinue && mode != ModeReturn)
+            return;
+        m_open.clear();
+        auto frame = m_frames.rbegin();
+        if (mode == ModeContinue) {
+            while (frame != m_frames.rend() && !frame->loop)
+                ++frame;
+        }
+        if (mode == ModeReturn || frame == m_frames.rend())
+            m_exits.push_back({id, {}});
+        else if (mode == ModeBreak)
+            frame->breaks.push_back({id, {}});
+        else if (!frame->test.isEmpty())
+            edge(id, frame->test, {});
+        else
+            frame->continues.push_back({id, {}});
+    }
+
+    // The flow after a loop or SWITCH takes in the BREAKs that left it.
+    void leaveFrame()
+    {
+        const std::vector<OpenEdge>& breaks = m_frames.back().breaks;
+        m_open.insert(m_open.end(), breaks.begin(), breaks.end());
+        m_frames.pop_back();
+    }
+
     const TVornConfig& m_settings;
     QByteArray m_nodes;
     QByteArray m_edges;
@@ -255,6 +312,8 @@ private:
     std::vector<OpenEdge> m_open;
     std::vector<std::vector<OpenEdge>> m_branches;
     std::vector<QByteArray> m_repeatStarts;
+    std::vector<JumpFrame> m_frames;
+    std::vector<OpenEdge> m_exits; // lead to END
     std::vector<Action> m_stack;
 };
 

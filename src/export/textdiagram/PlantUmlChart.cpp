@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 
+#include <array>
 #include <vector>
 
 namespace ostrel {
@@ -50,6 +51,15 @@ QByteArray escaped(const QStringList& lines)
     return out;
 }
 
+// PlantUML's connectors are named by one character. A chart that needs more names than these
+// uses them again; by then its circles are far apart.
+QByteArray connectorName(int index)
+{
+    static const QString names =
+        QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz123456789");
+    return QString(names[index % names.size()]).toUtf8();
+}
+
 class PlantUmlWalk
 {
 public:
@@ -58,26 +68,56 @@ public:
     QByteArray run(pugi::xml_node chartRoot)
     {
         m_text = "@startuml\nstart\n";
-        m_stack.push_back({chartRoot, {}, 0});
+        m_stack.push_back({Op::Enter, chartRoot, {}, 0});
         while (!m_stack.empty()) {
             Action a = std::move(m_stack.back());
             m_stack.pop_back();
-            if (a.node)
+            switch (a.op) {
+            case Op::Enter:
                 enter(a.node, a.level);
-            else
+                break;
+            case Op::Text:
                 line(a.level, a.text);
+                break;
+            case Op::BodyEnd:
+                if (!m_frames.back().continueName.isEmpty())
+                    line(a.level, '(' + m_frames.back().continueName + ')');
+                break;
+            case Op::Leave:
+                if (!m_frames.back().breakName.isEmpty())
+                    line(a.level, '(' + m_frames.back().breakName + ')');
+                m_frames.pop_back();
+                break;
+            }
         }
         m_text += "stop\n@enduml\n";
         return m_text;
     }
 
 private:
-    // Draws `node` at `level`, or writes `text` at `level` when there is no node.
+    enum class Op
+    {
+        Enter,   // draw `node` at `level`
+        Text,    // write `text` at `level`
+        BodyEnd, // the end of a loop's body, where its CONTINUEs meet
+        Leave,   // the end of a loop or SWITCH, where its BREAKs meet
+    };
+
     struct Action
     {
+        Op op;
         pugi::xml_node node;
         QByteArray text;
         int level;
+    };
+
+    // A loop or SWITCH that the walk is inside of. Its jumps lead to connectors, circles named
+    // alike at the jump and at the target, named when the first jump needs them.
+    struct JumpFrame
+    {
+        bool loop;
+        QByteArray breakName;
+        QByteArray continueName;
     };
 
     void line(int level, const QByteArray& text) { m_text += QByteArray(2 * level, ' ') + text + '\n'; }
@@ -87,11 +127,12 @@ private:
         const OutlineElement e = outlineElement(node, m_settings);
         const QByteArray label = escaped(e.lines);
         std::vector<Action> plan;
-        const auto text = [&](int at, const QByteArray& t) { plan.push_back({{}, t, at}); };
+        const auto text = [&](int at, const QByteArray& t) { plan.push_back({Op::Text, {}, t, at}); };
         const auto child = [&](pugi::xml_node c, int at) {
             if (c)
-                plan.push_back({c, {}, at});
+                plan.push_back({Op::Enter, c, {}, at});
         };
+        const auto mark = [&](Op op, int at) { plan.push_back({op, {}, {}, at}); };
         switch (e.shape) {
         case OutlineShape::Sequence:
             for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling())
@@ -99,6 +140,7 @@ private:
             break;
         case OutlineShape::Box:
             line(level, ':' + label + ';');
+            jump(node, level);
             break;
         case OutlineShape::If:
             line(level, "if (" + label + ") then (YES)");
@@ -109,21 +151,37 @@ private:
             break;
         case OutlineShape::Loop:
             line(level, "while (" + label + ") is (YES)");
+            m_frames.push_back({true, {}, {}});
             child(node.first_child(), level + 1);
+            mark(Op::BodyEnd, level + 1);
             text(level, "endwhile (NO)");
+            mark(Op::Leave, level);
             break;
         case OutlineShape::Repeat:
             line(level, "repeat");
+            m_frames.push_back({true, {}, {}});
             child(node.first_child(), level + 1);
+            mark(Op::BodyEnd, level + 1);
             text(level, "repeat while (" + label + ") is (YES) not (NO)");
+            mark(Op::Leave, level);
             break;
         case OutlineShape::Switch:
+            m_frames.push_back({false, {}, {}});
+            if (!node.first_child().next_sibling()) {
+                // One part is always taken. PlantUML cannot draw a switch of one case that control
+                // never leaves (a case that ends in a jump), so it is a box and its statements.
+                line(level, ':' + label + ';');
+                child(node.first_child(), level + 1);
+                mark(Op::Leave, level);
+                break;
+            }
             line(level, "switch (" + label + ")");
             for (pugi::xml_node item = node.first_child(); item; item = item.next_sibling()) {
                 text(level, "case (" + escaped(figureLines(item, m_settings)) + ")");
                 child(item, level + 1);
             }
             text(level, "endswitch");
+            mark(Op::Leave, level);
             break;
         case OutlineShape::Try: {
             // The guarded body and each EXCEPT part side by side; a FINALLY part below them.
@@ -152,8 +210,42 @@ private:
             m_stack.push_back(std::move(*it));
     }
 
+    // A BREAK, CONTINUE or EXIT leads to its target, never to the statement after it: a
+    // connector to the point after its loop or SWITCH or to its loop's test, or the end. A jump
+    // with nothing around it to leave (outside any loop, or below a chart root inside one)
+    // leaves the chart.
+    void jump(pugi::xml_node node, int level)
+    {
+        const int mode = modeOf(node);
+        if (mode != ModeBreak && mode != ModeContinue && mode != ModeReturn)
+            return;
+        auto frame = m_frames.rbegin();
+        if (mode == ModeContinue) {
+            while (frame != m_frames.rend() && !frame->loop)
+                ++frame;
+        }
+        if (mode == ModeReturn || frame == m_frames.rend()) {
+            line(level, "stop");
+            return;
+        }
+        // PlantUML cannot detach a flow that stands right in a case of a switch; there the
+        // flow ends after the connector instead, and a BREAK that closes its case simply runs
+        // on to the point after the switch, which is where it leads.
+        const bool inCase =
+            IsModeInList(modeOf(node.parent()), std::array{int(ModeCaseItem), int(ModeCaseDefault)});
+        if (inCase && mode == ModeBreak && !node.next_sibling())
+            return;
+        QByteArray& name = mode == ModeBreak ? frame->breakName : frame->continueName;
+        if (name.isEmpty())
+            name = connectorName(m_connectors++);
+        line(level, '(' + name + ')');
+        line(level, inCase ? "end" : "detach");
+    }
+
     const TVornConfig& m_settings;
     QByteArray m_text;
+    std::vector<JumpFrame> m_frames;
+    int m_connectors = 0;
     std::vector<Action> m_stack;
 };
 

@@ -12,7 +12,9 @@ namespace ostrel {
 // activity diagram of the chart root's subtree. Both follow the structure of the tree, not the
 // chart's positions: START and END, decisions for IF, FOR, WHILE, REPEAT and SWITCH, boxes for
 // the rest. A compound statement that the chart shows collapsed is one box with its kind's name,
-// and Code without detail shows its kind's name, as in the chart.
+// and Code without detail shows its kind's name, as in the chart. BREAK, CONTINUE and EXIT lead
+// where control goes (after their loop or SWITCH, to their loop's test, to the end), never into
+// the statement after them.
 QByteArray mermaidChart(pugi::xml_node chartRoot, const TVornConfig& settings);
 QByteArray plantUmlChart(pugi::xml_node chartRoot, const TVornConfig& settings);
 
