@@ -669,7 +669,8 @@ private:
     // unread after the final "end.").
     static bool isMainBlock(pugi::xml_node node)
     {
-        if (node.parent().parent().type() != pugi::node_document || !declaresOnly(attrTextOrEmpty(node, "Source")))
+        if (node.parent().parent().type() != pugi::node_document ||
+            !declaresOnly(attrTextOrEmpty(node, "Source")))
             return false;
         for (pugi::xml_node n = node.next_sibling(); n; n = n.next_sibling()) {
             const auto enabled = attrBool(n, "Enabled");

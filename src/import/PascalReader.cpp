@@ -71,13 +71,15 @@ private:
         std::string head(attrTextOrEmpty(root, "Source"));
         head.erase(std::remove(head.begin(), head.end(), '\r'), head.end());
         const size_t headStart = head.empty() ? npos : s.rfind(head, p);
-        if (headStart == npos || !(kw(headStart, "program") || kw(headStart, "library") || kw(headStart, "unit")))
+        if (headStart == npos ||
+            !(kw(headStart, "program") || kw(headStart, "library") || kw(headStart, "unit")))
             return;
         const size_t uses = skipSpace(p);
         if (!kw(uses, "uses") || !isLineStart(uses))
             return;
         const size_t semicolon = s.find(';', uses);
-        if (semicolon == npos || !trimmed(s.substr(semicolon + 1, lineEnd(semicolon) - semicolon - 1)).empty())
+        if (semicolon == npos ||
+            !trimmed(s.substr(semicolon + 1, lineEnd(semicolon) - semicolon - 1)).empty())
             return;
         setAttr(root, "Source", rootSourceText(s.substr(headStart, semicolon + 1 - headStart)));
         p = std::min(lineEnd(semicolon) + 1, s.size());

@@ -467,7 +467,8 @@ TEST(ImportRoundTrip, EveryExampleComesBackExactlyInItsOwnLanguage)
         ASSERT_TRUE(example.load_file(dir.filePath(file).toLocal8Bit().constData()));
         const pugi::xml_node root = example.document_element();
         std::string name(attrTextOrEmpty(root, "Language"));
-        const LanguageItem* language = findLanguageByText(QString::fromStdString(name.empty() ? "C/Cpp" : name));
+        const LanguageItem* language =
+            findLanguageByText(QString::fromStdString(name.empty() ? "C/Cpp" : name));
         ASSERT_NE(language, nullptr);
         std::string code;
         ASSERT_TRUE(GenerateCode(root, language->unit, TCodeGenOptions(), code).ok());

@@ -143,11 +143,11 @@ TEST_P(StepRun, CallingFramesShowTheirOwnVariables)
     const std::string call = l().name == std::string("Python") ? "r(3)" : "r(3);";
     RunOptions options;
     options.breakpoints = {NodePath{0, 0}};
-    ProjectRun run(project(l().name, std::string(R"x(<FUNCTION Mode="1201" Caption="r" Source=")x") +
-                                         attr(l().recurse) + R"x("><RETURN Mode="1005" Caption="ret" Source=")x" +
-                                         attr(l().recurseReturn) + R"x("/></FUNCTION>)x" +
-                                         code(call.c_str(), "call")),
-                   options);
+    ProjectRun run(
+        project(l().name, std::string(R"x(<FUNCTION Mode="1201" Caption="r" Source=")x") + attr(l().recurse) +
+                              R"x("><RETURN Mode="1005" Caption="ret" Source=")x" + attr(l().recurseReturn) +
+                              R"x("/></FUNCTION>)x" + code(call.c_str(), "call")),
+        options);
     const RunRecord r = run.run([](Runner& runner, const RunStep&) { runner.resume(); });
     EXPECT_EQ(r.status, 0) << r.err.toStdString();
     ASSERT_EQ(r.stops.size(), 4);

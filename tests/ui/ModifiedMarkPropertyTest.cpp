@@ -119,7 +119,8 @@ TEST_P(ModifiedMark, IsSetWheneverTheDocumentDiffersFromItsFileAndNothingIsDisca
         const std::string after = contentText(w.document().root());
         if (replaces) {
             const bool asked = int(f.prompts->questions.size()) > questionsBefore;
-            ASSERT_EQ(asked, wasModified) << "a replacing command asks exactly when there is work to lose; " << log;
+            ASSERT_EQ(asked, wasModified)
+                << "a replacing command asks exactly when there is work to lose; " << log;
             asks += asked;
             if (asked && !discard) {
                 ASSERT_EQ(after, before) << "Cancel keeps the document; " << log;
