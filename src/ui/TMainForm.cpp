@@ -27,6 +27,7 @@
 #include "ui/TForm_About.h"
 #include "ui/TForm_Options.h"
 #include "ui/TreePane.h"
+#include "ui/ViewActions.h"
 #include "ui/WindowMemory.h"
 #include "ui/WindowPrompts.h"
 
@@ -114,55 +115,13 @@ bool TMainForm::setMemory(std::shared_ptr<WindowMemory> memory)
     if (auto* dialogs = dynamic_cast<DialogPrompts*>(m_prompts.get()))
         dialogs->setMemory(m_memory.get());
     updateRecentFilesMenu();
-    if (m_memory && m_memory->shrinkCharts() != m_chartPane->shrinksToFit()) {
-        QSignalBlocker block(m_actions.menuShrinkToFit);
-        m_actions.menuShrinkToFit->setChecked(m_memory->shrinkCharts());
-        m_chartPane->setShrinkToFit(m_memory->shrinkCharts());
-    }
+    m_viewActions->memoryRestored();
     return m_memory && m_memory->restoreWindow(*this, *m_mainSplitter, *m_leftSplitter);
 }
 
 void TMainForm::setShrinkToFit(bool on)
 {
-    if (m_actions.menuShrinkToFit->isChecked() != on) {
-        // The action's own signal comes back here.
-        m_actions.menuShrinkToFit->setChecked(on);
-        return;
-    }
-    if (m_memory)
-        m_memory->setShrinkCharts(on);
-    m_chartPane->setShrinkToFit(on);
-}
-
-void TMainForm::setReadableChart(bool on)
-{
-    if (m_actions.menuReadableChart->isChecked() != on) {
-        m_actions.menuReadableChart->setChecked(on);
-        return;
-    }
-    const ChartStyles style = on ? ChartStyles::Readable : ChartStyles::Classic;
-    if (m_settings.ChartStyle == style)
-        return;
-    setChartStyle(m_settings, style);
-    if (!WriteSettings(m_settingsPath, m_settings))
-        statusBar()->showMessage(
-            QStringLiteral(
-                "The chart style could not be saved to \"%1\"; it is used until the program closes.")
-                .arg(m_settingsPath),
-            8000);
-    UpdateChart();
-}
-
-void TMainForm::setOneFunctionAtATime(bool on)
-{
-    m_session.setShowsOneFunction(on);
-    if (m_settings.OneFunctionAtATime == on)
-        return;
-    m_settings.OneFunctionAtATime = on;
-    if (!WriteOneFunctionAtATime(m_settingsPath, on))
-        statusBar()->showMessage(
-            QStringLiteral("The view could not be saved to \"%1\"; the next start will not have it.")
-                .arg(m_settingsPath));
+    m_viewActions->setShrinkToFit(on);
 }
 
 void TMainForm::rememberFile(const QString& path)
@@ -292,12 +251,7 @@ void TMainForm::connectActions()
         updateStatus();
     });
     connect(a.menuResetZoom, &QAction::triggered, m_chartPane, &ChartPane::resetZoom);
-    connect(a.menuShrinkToFit, &QAction::toggled, this, &TMainForm::setShrinkToFit);
-    a.menuReadableChart->setChecked(m_settings.ChartStyle == ChartStyles::Readable);
-    connect(a.menuReadableChart, &QAction::toggled, this, &TMainForm::setReadableChart);
-    a.menuOneFunction->setChecked(m_settings.OneFunctionAtATime);
-    m_session.setShowsOneFunction(m_settings.OneFunctionAtATime);
-    connect(a.menuOneFunction, &QAction::toggled, this, &TMainForm::setOneFunctionAtATime);
+    m_viewActions = new ViewActions(*this);
     connect(m_treePane, &TreePane::currentShown, this, &TMainForm::updateStatus);
     connect(m_chartPane, &ChartPane::drawn, this, &TMainForm::updateStatus);
 }
@@ -428,10 +382,7 @@ void TMainForm::sourceImported()
 void TMainForm::showOptions()
 {
     m_options->exec();
-    {
-        QSignalBlocker block(m_actions.menuReadableChart);
-        m_actions.menuReadableChart->setChecked(m_settings.ChartStyle == ChartStyles::Readable);
-    }
+    m_viewActions->settingsChanged();
     // Whatever the user chose, the chart is drawn anew (OK also put the zoom back to 1), and the
     // code follows the code options.
     UpdateChart();

@@ -36,6 +36,7 @@ class NodeInspector;
 class NodeTreeView;
 class ProjectTreeModel;
 class RunActions;
+class ViewActions;
 class WindowPrompts;
 
 // The program's one window: the tree with the inspector under it on the left, the chart and the
@@ -60,11 +61,9 @@ public:
     // it fits; off, it is laid out at exactly its zoom and the chart page draws only what is in
     // view. The choice is remembered and the chart is drawn anew.
     void setShrinkToFit(bool on);
-    // View > "One function at a time": the chart follows the current node's function; remembered.
-    void setOneFunctionAtATime(bool on);
     bool shrinksToFit() const { return m_chartPane->shrinksToFit(); }
-    // View > Readable chart: the chart style of the settings, saved with them, the chart drawn anew.
-    void setReadableChart(bool on);
+    // The View menu's other choices: the readable chart style, one function at a time.
+    ViewActions& viewActions() const { return *m_viewActions; }
     // The chart page: its picture, zoom and mouse.
     ChartPane& chartPane() const { return *m_chartPane; }
     void zoomAt(bool in, QPoint viewportPos) { m_chartPane->zoomAt(in, viewportPos); }
@@ -219,6 +218,7 @@ private:
     std::unique_ptr<ExportActions> m_exportActions;
     ImportActions* m_importActions = nullptr;
     RunActions* m_runActions = nullptr;
+    ViewActions* m_viewActions = nullptr;
     std::shared_ptr<WindowMemory> m_memory;
 };
 
