@@ -4,6 +4,7 @@
 #include "chart/ChartLayout.h"
 #include "chart/ChartMetrics.h"
 #include "chart/ChartNumbers.h"
+#include "chart/FunctionTitle.h"
 #include "chart/JumpTarget.h"
 #include "model/NodeKinds.h"
 #include "model/XmlAttributes.h"
@@ -104,8 +105,7 @@ private:
             return true;
         }
         if (mode == ModeFunction && (expanded || !hasChildren)) {
-            const QString caption = attrQString(element, "Caption");
-            s.DrawTerminator(caption.isEmpty() ? GetModeName(mode) : caption, b.X, b.Y);
+            s.DrawTerminator(functionTitle(attrQString(element, "Caption"), GetModeName(mode)), b.X, b.Y);
             line(b.X, b.Y + BH, b.X, b.Y + BH + SV);
             s.DrawTerminator(QStringLiteral("END"), b.X, functionEnd(b));
             return true;

@@ -8,6 +8,7 @@
 #include "chart/ChartNumbers.h"
 #include "chart/ChartRefresh.h"
 #include "chart/DrawNode.h"
+#include "chart/FunctionTitle.h"
 #include "export/svg/ExportSvg.h"
 #include "model/NodeKinds.h"
 #include "model/NodeTree.h"
@@ -257,7 +258,7 @@ void checkReadable(pugi::xml_node root)
             const GeometrySurface::Figure* title =
                 figureAt(s, QPointF(b.X, b.Y), QStringLiteral("terminator"));
             ASSERT_TRUE(title) << "function \"" << caption.toStdString() << "\" has no title";
-            EXPECT_EQ(title->text, caption.isEmpty() ? GetModeName(mode) : caption);
+            EXPECT_EQ(title->text, functionTitle(caption, GetModeName(mode)));
             EXPECT_TRUE(figureAt(s, QPointF(b.X, b.Y + b.H - l.BH - l.SV), QStringLiteral("terminator")))
                 << "function \"" << caption.toStdString() << "\" has no end";
         } else if (collapsed) {
@@ -587,6 +588,38 @@ TEST(ReadableChart, ShrinkingToFitStopsAtHalfTheZoom)
     ASSERT_TRUE(DrawChart(root, TVornConfig(), {}, classic, ChartRows::WhenShown).ok());
     EXPECT_LT(classic.scale, 0.5f);
     EXPECT_LE(classic.size.height(), MaxChartHeight);
+}
+
+} // namespace
+} // namespace ostrel::test
+
+namespace ostrel::test {
+namespace {
+
+TEST(FunctionTitle, IsTheNameOfTheFunctionWhereTheCaptionIsItsHead)
+{
+    const struct
+    {
+        const char* caption;
+        const char* title;
+    } cases[] = {
+        {"static int sum_positive(const int *values, int n)", "sum_positive"},
+        {"int main(void)", "main"},
+        {"char *name_of(int n)", "name_of"},
+        {"procedure RunMenu;", "RunMenu"},
+        {"function Factorial(n: Integer): Int64;", "Factorial"},
+        {"def is_prime(n):", "is_prime"},
+        {"merge_sort(a, n)", "merge_sort"},
+        {"A::A()", "A::A"},
+        {"Main program", "Main program"},
+        {"RunMenu", "RunMenu"},
+        {"  ", "Function"},
+        {"", "Function"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(functionTitle(QString::fromUtf8(c.caption), QStringLiteral("Function")),
+                  QString::fromUtf8(c.title))
+            << c.caption;
 }
 
 } // namespace
