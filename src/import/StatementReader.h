@@ -65,7 +65,6 @@ protected:
     // file's one long line as on short ones.
     std::vector<std::size_t> lineStarts;
     std::size_t p = 0;
-    int depth = 0;
 
     [[noreturn]] void fail(std::size_t at, std::string message) const
     {
@@ -195,6 +194,11 @@ protected:
         return false;
     }
     virtual Item statement(pugi::xml_node parent, Level level, const Lead& lead, int& wrappers) = 0;
+
+private:
+    // How many lists and statements the reader is inside now: enter() and leave() count it, and
+    // enter() refuses code deeper than MaxStatementDepth.
+    int depth = 0;
 };
 
 } // namespace ostrel::import
