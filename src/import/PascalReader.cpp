@@ -618,7 +618,7 @@ private:
         expectEnd(begin, "begin");
         if (top) {
             setAttrInt(n, "Mode", ModeFunction);
-            n.set_name("FUNCTION");
+            checkAllocated(n.set_name("FUNCTION"));
             if (!lead.has)
                 setCaption(n, "begin");
             if (at(skipBlanks(p), '.')) {
@@ -651,7 +651,7 @@ private:
         while (n.first_child())
             n.remove_child(n.first_child());
         const std::string text = textFrom(from, p);
-        n.set_name("CODE");
+        checkAllocated(n.set_name("CODE"));
         setAttrInt(n, "Mode", ModeCode);
         setAttr(n, "Source", text);
         if (!lead.has)

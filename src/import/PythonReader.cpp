@@ -669,7 +669,7 @@ private:
             !attrTextOrEmpty(yes, "Comment").empty() || !attrTextOrEmpty(no, "Comment").empty())
             return;
         const std::string inner(trimmed(cond.substr(5, cond.size() - 6)));
-        loop.set_name("REPEAT");
+        checkAllocated(loop.set_name("REPEAT"));
         setAttrInt(loop, "Mode", ModeRepeat);
         setAttr(loop, "Source", inner);
         if (!lead.has)

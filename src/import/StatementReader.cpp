@@ -129,13 +129,13 @@ void StatementReader::applyLead(pugi::xml_node node, const Lead& lead)
 
 pugi::xml_node StatementReader::wrapInTry(pugi::xml_node parent, pugi::xml_node top)
 {
-    pugi::xml_node outer = parent.insert_child_after("TRY", top);
+    pugi::xml_node outer = checkAllocated(parent.insert_child_after("TRY", top));
     setAttrInt(outer, "Mode", ModeTry);
     setAttr(outer, "Caption", std::string_view("Try"));
     setAttr(outer, "Source", std::string_view());
     setAttr(outer, "Comment", std::string_view());
     pugi::xml_node body = addNode(outer, "EXCEPT", ModeCircleSet, "", "");
-    body.append_move(top);
+    checkAllocated(body.append_move(top));
     return outer;
 }
 
