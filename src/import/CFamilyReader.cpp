@@ -1068,19 +1068,7 @@ private:
     // True when control can run off the end of a case's statements into the next case.
     static bool fallsThrough(pugi::xml_node part)
     {
-        const pugi::xml_node last = part.last_child();
-        if (!last)
-            return true;
-        const int mode = modeOf(last);
-        if (mode == ModeBreak || mode == ModeReturn || mode == ModeContinue)
-            return false;
-        if (mode != ModeCode)
-            return true;
-        const std::string_view src = trimmed(attrTextOrEmpty(last, "Source"));
-        const size_t lastLine = src.rfind('\n');
-        const std::string_view line = trimmed(src.substr(lastLine == npos ? 0 : lastLine + 1));
-        return !(line.starts_with("throw") || line.starts_with("goto") || line.starts_with("break;") ||
-                 line.starts_with("return") || line.starts_with("continue;"));
+        return runsOffEnd(part, {"throw", "goto", "break;", "return", "continue;"});
     }
 
     // The parts of a switch; false when its default part stands before other cases and control

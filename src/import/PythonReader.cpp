@@ -820,21 +820,7 @@ private:
 
     // True when control can leave a block at its end (it does not end with return, raise,
     // break or continue).
-    static bool endsNormally(pugi::xml_node part)
-    {
-        const pugi::xml_node last = part.last_child();
-        if (!last)
-            return true;
-        const int mode = modeOf(last);
-        if (mode == ModeReturn || mode == ModeBreak || mode == ModeContinue)
-            return false;
-        if (mode != ModeCode)
-            return true;
-        const std::string_view src = trimmed(attrTextOrEmpty(last, "Source"));
-        const size_t lastLine = src.rfind('\n');
-        const std::string_view line = trimmed(src.substr(lastLine == npos ? 0 : lastLine + 1));
-        return !(line.starts_with("raise") || line.starts_with("return"));
-    }
+    static bool endsNormally(pugi::xml_node part) { return runsOffEnd(part, {"raise", "return"}); }
 
     pugi::xml_node parseTry(pugi::xml_node parent, const Lead& lead)
     {

@@ -127,6 +127,26 @@ void StatementReader::applyLead(pugi::xml_node node, const Lead& lead)
         appendComment(node, lead.comment);
 }
 
+bool StatementReader::runsOffEnd(pugi::xml_node part, std::initializer_list<std::string_view> jumps)
+{
+    const pugi::xml_node last = part.last_child();
+    if (!last)
+        return true;
+    const int mode = modeOf(last);
+    if (mode == ModeBreak || mode == ModeReturn || mode == ModeContinue)
+        return false;
+    if (mode != ModeCode)
+        return true;
+    const std::string_view src = trimmed(attrTextOrEmpty(last, "Source"));
+    const size_t lastLine = src.rfind('\n');
+    const std::string_view line = trimmed(src.substr(lastLine == npos ? 0 : lastLine + 1));
+    for (std::string_view jump : jumps) {
+        if (line.starts_with(jump))
+            return false;
+    }
+    return true;
+}
+
 pugi::xml_node StatementReader::wrapInTry(pugi::xml_node parent, pugi::xml_node top)
 {
     pugi::xml_node outer = checkAllocated(parent.insert_child_after("TRY", top));

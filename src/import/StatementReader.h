@@ -9,6 +9,7 @@
 
 #include <pugixml.hpp>
 
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -95,6 +96,10 @@ protected:
     void leave() { --depth; }
 
     static void applyLead(pugi::xml_node node, const Lead& lead);
+    // True when control can run past the end of `part`: it does not end with a BREAK, CONTINUE or
+    // EXIT node, nor with a CODE whose last line starts with one of `jumps` (the language's own
+    // words that leave a block, such as "throw" or "raise").
+    static bool runsOffEnd(pugi::xml_node part, std::initializer_list<std::string_view> jumps);
     // Every further handler of a try wraps the TRY before it in a TRY of its own, whose body holds
     // it, so that the handlers are tried in their order. The new TRY.
     static pugi::xml_node wrapInTry(pugi::xml_node parent, pugi::xml_node top);
