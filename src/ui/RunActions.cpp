@@ -17,6 +17,8 @@
 #include <QActionGroup>
 #include <QHelpEvent>
 #include <QLabel>
+#include <QPainter>
+#include <QPixmap>
 #include <QScrollArea>
 #include <QSlider>
 #include <QStyle>
@@ -28,6 +30,19 @@
 namespace ostrel {
 
 namespace {
+
+// The breakpoint's own mark, as the chart shows it on a figure: a red dot.
+QIcon breakpointIcon()
+{
+    QPixmap dot(32, 32);
+    dot.fill(Qt::transparent);
+    QPainter painter(&dot);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(QColor(0x8B, 0x00, 0x00), 2));
+    painter.setBrush(QColor(0xD0, 0x20, 0x20));
+    painter.drawEllipse(QRectF(5, 5, 22, 22));
+    return QIcon(dot);
+}
 
 QAction* runAction(QObject* parent, const QString& text, const QString& hint, const QString& name,
                    const QKeySequence& keys = QKeySequence())
@@ -103,6 +118,7 @@ void RunActions::buildActions()
         runAction(&w, QStringLiteral("Toggle &breakpoint"),
                   QStringLiteral("Pause the program whenever it reaches the current figure, or no longer"),
                   QStringLiteral("ToggleBreakpoint"), QKeySequence(Qt::Key_F9));
+    toggleBreakpoint->setIcon(breakpointIcon());
     showCounts =
         runAction(&w, QStringLiteral("Show how often each figure ran"),
                   QStringLiteral("Shade each figure by how often the last run ran it; its count shows "
